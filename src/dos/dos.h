@@ -1,0 +1,84 @@
+// The system's DOS service layer: thin wrappers over int 21h that return
+// plain values instead of the carry flag, and treat a critical error during
+// a call as a failure (`critErrorCode` is cleared before each file call and
+// checked after it). No wrapper shows a message; callers turn -1 into their
+// own result codes.
+//
+// Paths are host paths ("/" separates; "\" is taken as "/"), matched without
+// regard to case. Far pointers are RealAddress values into the PC's memory;
+// `dosPointer` gives the host pointer the system's code works through.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/address.h"
+
+namespace mirvo::dos {
+
+using platform::RealAddress;
+
+// The DOS error code of the last critical error, 0 for none. Set by the
+// session's critical-error handler; cleared by each file wrapper.
+extern std::uint16_t critErrorCode;
+
+// Open access bytes for dosOpen.
+inline constexpr std::uint8_t kOpenRead = 0x00;
+inline constexpr std::uint8_t kOpenWrite = 0x01;
+inline constexpr std::uint8_t kOpenReadWrite = 0x02;
+
+// Files. Handles are DOS handles (0..4 the standard ones).
+[[nodiscard]] int dosOpen(const char* path, std::uint8_t access);  // handle, or -1
+[[nodiscard]] int dosCreate(const char* path);                     // handle, or -1
+// 0 when at least one byte was read, -2 when none (end of file), -1 on error.
+// `bytesRead` (may be null) receives the count.
+[[nodiscard]] int dosRead(int handle, void* buffer, std::uint16_t size,
+                          std::uint16_t* bytesRead = nullptr);
+int dosWrite(int handle, const void* buffer, std::uint16_t size);  // 0, or -1
+int dosClose(int handle);                                          // 0, or -1
+int dosSeekStart(int handle, std::uint32_t position);              // 0, or -1
+int dosSeekEnd(int handle, std::int32_t distance);                 // 0, or -1
+std::uint32_t dosTell(int handle);                                 // position, 0 on error
+std::uint32_t dosFileLength(int handle);                           // length, found by seeking
+int dosDelete(const char* path);                                   // 0, or -1
+bool dosIsDevice(int handle);      // IOCTL 00h: bit 7 of the device information
+bool dosOutputReady(int handle);   // IOCTL 07h: AL = FFh
+
+// Directory search. The name found is at offset 30 of the DTA.
+RealAddress dosGetDta();
+void dosSetDta(RealAddress dta);
+int dosFindFirst(const char* pattern);  // 0, or -1 when no file matches
+int dosFindNext();                      // 0, or -1 when no more files
+bool dosFileExists(const char* path);   // find first under a temporary DTA
+
+// Drives and directories.
+char dosCurrentDrive();                                    // 'A' + drive number
+bool dosCurrentDirectory(char drive, char* out, std::size_t size);  // ends in the separator
+std::int32_t dosDiskFreeKb(char drive);                    // at most 65280, -1 invalid drive
+
+// Memory. dosAllocate returns the far pointer to offset 12 of a new block.
+RealAddress dosAllocate(std::uint32_t bytes);  // null on failure
+int dosFree(RealAddress block);                // 0; -3 when the offset is not 12
+void* dosPointer(RealAddress at, std::uint32_t size);  // host pointer, null off the edge
+
+// Process and environment.
+std::uint16_t dosVersion();             // major × 256 + minor, asked once and kept
+std::uint16_t dosEnvironmentSegment();  // from PSP offset 2Ch
+void dosWriteStdErr(const char* text);
+// Copies the variable's value (name folded to lower case for the match) up to
+// size − 1 characters; 1 when found, 0 otherwise.
+int dosGetEnv(const char* name, char* out, std::size_t size);
+// The program's own path, read after the environment's double NUL.
+bool dosProgramPath(char* out, std::size_t size);
+
+// Path functions over host paths.
+void pathDirectory(const char* path, char* out, std::size_t size);  // up to the last separator
+void pathFileName(const char* path, char* out, std::size_t size);   // after it
+void pathBaseName(const char* path, char* out, std::size_t size);   // file name up to the "."
+// Copies the next element of a ";"-separated list; returns the characters
+// consumed, the separator included.
+int pathNextElement(const char* list, char* out, std::size_t size);
+// Adds a directory to a ";"-separated list (see dos.cpp for the rules).
+void pathAddDirectory(char* list, std::size_t maximum, const char* directory);
+
+}  // namespace mirvo::dos

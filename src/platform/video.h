@@ -1,0 +1,54 @@
+// The video adapter: class MDA, CGA, EGA or VGA, its BIOS (int 10h), the
+// equipment word (int 11h), the BIOS data it keeps, the CRT controller and
+// mode-select ports, the CGA status port 3DAh whose retrace bits change on
+// every read so that waits on them end, and the text buffers at B000h and
+// B800h. EGA and VGA offer 25, 43 and 50 line modes (and the VGA the
+// 400-line 28-row mode); VGA also the planar graphics modes 10h, 11h, 12h.
+//
+// The face reads what is shown through `videoScreen`; it never writes
+// video memory.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc.h"
+
+namespace mirvo::platform {
+
+enum class AdapterClass : std::uint8_t { mda, cga, ega, vga };
+
+struct VideoConfig {
+  AdapterClass adapter = AdapterClass::vga;
+  std::uint16_t rows = 25;     // text rows at power-on
+  std::uint16_t columns = 80;  // text columns at power-on
+};
+
+// Installs the adapter: int 10h and int 11h, the ports, and the BIOS data of
+// a text mode with the configured rows and columns (mode 7 on MDA, 3 else).
+void videoInstall(Pc& pc, const VideoConfig& config);
+
+// The terminal changed size: a VGA text screen takes the new rows and
+// columns (BIOS data and the state table follow) and `videoResizeCount`
+// grows by one, so a program can learn of it.
+void videoResize(Pc& pc, std::uint16_t rows, std::uint16_t columns);
+std::uint32_t videoResizeCount(const Pc& pc);
+
+// What the face shows.
+struct VideoScreen {
+  bool graphics = false;              // a planar graphics mode is set
+  const std::uint8_t* cells = nullptr;  // rows × columns cells of page 0, char then attribute
+  std::uint16_t rows = 0;
+  std::uint16_t columns = 0;
+  bool blink = true;                  // attribute bit 7 blinks (else: bright background)
+  bool cursorVisible = false;
+  std::uint16_t cursorRow = 0;
+  std::uint16_t cursorColumn = 0;
+  // Graphics modes: the four planes of 64 KiB each, 80 bytes a pixel row.
+  const std::uint8_t* planes[4] = {nullptr, nullptr, nullptr, nullptr};
+  std::uint16_t pixelRows = 0;
+  // The 16 palette registers (EGA colour numbers, 6 bits each).
+  std::uint8_t palette[16] = {};
+};
+VideoScreen videoScreen(const Pc& pc);
+
+}  // namespace mirvo::platform
