@@ -10,6 +10,13 @@ endfunction()
 # folder, named mirvo_NAME, linking the given targets.
 function(mirvo_layer name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    # A layer with headers only so far.
+    add_library(mirvo_${name} INTERFACE)
+    target_include_directories(mirvo_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(mirvo_${name} INTERFACE ${ARGN})
+    return()
+  endif()
   add_library(mirvo_${name} STATIC ${sources})
   target_include_directories(mirvo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(mirvo_${name} PUBLIC ${ARGN})

@@ -21,7 +21,15 @@ std::string hexAddress(RealAddress at) {
 
 }  // namespace
 
-Pc::Pc(Face& face) : face_(&face) { currentPc = this; }
+Pc::Pc(Face& face) : face_(&face) {
+  currentPc = this;
+  // Every vector starts at a handler that returns at once, as a BIOS points
+  // the vectors it does not serve at an IRET. Devices install over these.
+  const RealAddress unused = addEntry("unused vector", [](Registers&) {});
+  for (int number = 0; number < 256; ++number) {
+    setVector(static_cast<std::uint8_t>(number), unused);
+  }
+}
 
 Pc::~Pc() {
   if (currentPc == this) currentPc = nullptr;

@@ -1,0 +1,36 @@
+# The two commands a fresh machine needs: `make run` and `make check`.
+# Both install missing Debian packages first (scripts/install-deps).
+
+BUILD_DIR ?= build
+ASAN_DIR ?= build-asan
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS = -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+# Seconds each fuzz target runs in `make check`.
+FUZZ_SECONDS ?= 30
+
+.PHONY: run check build asan deps format clean
+
+deps:
+	@./scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+asan: deps
+	cmake -S . -B $(ASAN_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DMIRVO_SANITIZE=ON -DMIRVO_FUZZ=ON -DMIRVO_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+
+run: build
+	./scripts/run-default $(BUILD_DIR)
+
+check: build asan
+	ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --label-exclude fuzz
+	ctest --test-dir $(ASAN_DIR) -j $(JOBS) --output-on-failure
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD_DIR) $(ASAN_DIR)
