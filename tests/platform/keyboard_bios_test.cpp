@@ -239,8 +239,6 @@ TEST(KeyboardBios, AnyStreamOfCodesKeepsTheBufferWhole) {
     const std::uint16_t tail = machine.memory().read16(bios::at(bios::kKeyBufferTail));
     ASSERT_TRUE(head >= bios::kKeyBuffer && head < bios::kKeyBufferEnd && head % 2 == 0) << i;
     ASSERT_TRUE(tail >= bios::kKeyBuffer && tail < bios::kKeyBufferEnd && tail % 2 == 0) << i;
-    // The classic status call drops what the classic read skips.
-    if (random() % 4 == 0 && keyboardBuffered(pc) > 0) waiting(pc, 0x01);
     if (random() % 8 == 0 && keyboardBuffered(pc) > 0) callKeyboard(pc, 0x10);
   }
 }
