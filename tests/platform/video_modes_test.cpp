@@ -90,6 +90,26 @@ TEST(VideoModes, LineModesFollowScanLinesAndFont) {
   }
 }
 
+TEST(VideoModes, ScanLineSelectionTakesEffectAtTheNextModeSet) {
+  struct Case {
+    std::uint8_t selector;
+    std::uint16_t charHeight;
+  };
+  for (const Case& c : {Case{0, 8}, Case{1, 14}, Case{2, 16}}) {
+    SCOPED_TRACE(static_cast<int>(c.selector));
+    HeadlessPc machine(videoOnly(AdapterClass::vga));
+    Pc& pc = machine.pc();
+    EXPECT_EQ(int10(pc, static_cast<std::uint16_t>(0x1200 | c.selector), 0x0030).al(), 0x12);
+    EXPECT_EQ(int10(pc, 0x1130).cx, 16);  // not yet
+    int10(pc, 0x0003);
+    EXPECT_EQ(int10(pc, 0x1130).cx, c.charHeight);
+    EXPECT_EQ(videoScreen(pc).rows, 25);
+    // The 8x8 font then gives scan lines / 8 rows.
+    int10(pc, 0x1112, 0x0000);
+    EXPECT_EQ(videoScreen(pc).rows, (c.charHeight * 25) / 8);
+  }
+}
+
 TEST(VideoModes, LineModesLeaveMonochromeAndCgaAlone) {
   for (AdapterClass adapter : {AdapterClass::mda, AdapterClass::cga}) {
     HeadlessPc machine(videoOnly(adapter));
