@@ -21,10 +21,17 @@ struct VideoConfig {
   AdapterClass adapter = AdapterClass::vga;
   std::uint16_t rows = 25;     // text rows at power-on
   std::uint16_t columns = 80;  // text columns at power-on
+  // The screen is a terminal's: every text mode keeps these rows and columns
+  // (font loads change the character height only). Off, the adapter lays its
+  // modes out as the hardware does (25 rows, or scan lines / font height).
+  bool fixedSize = false;
 };
 
 // Installs the adapter: int 10h and int 11h, the ports, and the BIOS data of
 // a text mode with the configured rows and columns (mode 7 on MDA, 3 else).
+// An MDA or CGA is always 80x25. On an EGA or VGA the font follows the rows
+// as a PC in that line mode has it: up to 25 rows 8x16 (EGA 8x14), 26 to 28
+// rows 8x14, more 8x8 (29 to 43 rows with 350 scan lines, else 400).
 void videoInstall(Pc& pc, const VideoConfig& config);
 
 // The terminal changed size: a VGA text screen takes the new rows and
@@ -35,18 +42,23 @@ std::uint32_t videoResizeCount(const Pc& pc);
 
 // What the face shows.
 struct VideoScreen {
-  bool graphics = false;              // a planar graphics mode is set
+  bool graphics = false;                // a planar graphics mode is set
+  std::uint8_t mode = 3;                // BIOS video mode
+  std::uint16_t charHeight = 16;        // scan lines of a character cell
   const std::uint8_t* cells = nullptr;  // rows × columns cells of page 0, char then attribute
   std::uint16_t rows = 0;
   std::uint16_t columns = 0;
-  bool blink = true;                  // attribute bit 7 blinks (else: bright background)
+  bool blink = true;  // attribute bit 7 blinks (else: bright background)
   bool cursorVisible = false;
   std::uint16_t cursorRow = 0;
   std::uint16_t cursorColumn = 0;
-  // Graphics modes: the four planes of 64 KiB each, 80 bytes a pixel row.
+  // Graphics modes: the four planes of 64 KiB each, 80 bytes a pixel row,
+  // 640 pixels wide; bit 7 of a byte is its leftmost pixel.
   const std::uint8_t* planes[4] = {nullptr, nullptr, nullptr, nullptr};
   std::uint16_t pixelRows = 0;
-  // The 16 palette registers (EGA colour numbers, 6 bits each).
+  // The colour of each pixel value (plane 0 in bit 0 ... plane 3 in bit 3)
+  // as an EGA colour number of 6 bits (rgbRGB): the palette registers with
+  // the colour plane enable applied, so mode 11h shows 0 black, 1 white.
   std::uint8_t palette[16] = {};
 };
 VideoScreen videoScreen(const Pc& pc);
