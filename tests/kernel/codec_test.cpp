@@ -30,7 +30,9 @@ const DecodeCase kDecodeCases[] = {
     {std::string("\xFF\x01", 2), "\x01"},
     {std::string("\xFF\xFF", 2), "\xFF"},
     {std::string("a\x02\x00", 3) + "b", "ab"},  // word 0 does not exist: nothing
-    {"c\x02\x08" "d", "cd"},                    // nor does a word above the count
+    {"c\x02\x08"
+     "d",
+     "cd"},                                      // nor does a word above the count
     {std::string("\x01\x03\x00", 3) + "x", ""},  // a run of the byte 0 ends the string
     {std::string(140, 'w'), std::string(132, 'w')},
     {std::string("\x01\xC8=", 3), std::string(132, '=')},
@@ -53,8 +55,7 @@ class CodecTest : public KernelTest {
   // Reopens `file` in a block that leaves exactly `freeAfterLoad` bytes free
   // once page 0 is loaded.
   KdbResult openWithFree(const std::string& file, std::uint16_t freeAfterLoad) {
-    if (open(file) != KdbResult::ok || kdbLoadPage(0) != KdbResult::ok)
-      return KdbResult::fileError;
+    if (open(file) != KdbResult::ok || kdbLoadPage(0) != KdbResult::ok) return KdbResult::fileError;
     const Arena& arena = kernelState().arena;
     const auto used = static_cast<std::uint16_t>(arena.top - arena.start);
     const KdbResult r = open(file, static_cast<std::uint16_t>(used + 1 + freeAfterLoad));
