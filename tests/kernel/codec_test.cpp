@@ -10,6 +10,7 @@ namespace {
 
 using testing::FixtureDatabase;
 using testing::FixturePage;
+using namespace std::string_literals;
 
 struct DecodeCase {
   std::string stored;
@@ -165,7 +166,7 @@ TEST_F(CodecTest, BuiltPagesGoThroughTheSameLineAndLinkOperations) {
   ASSERT_EQ(open(db), KdbResult::ok);
   const LinkInfo links[] = {{0, 0, 5, 2, 42}, {1, 3, 3, 0, -7}};
   const LinkInfo highlights[] = {{1, 0, 3, 1, 0}};
-  const std::string text = std::string("first\0sec\xFF\x02nd\0", 14);
+  const std::string text = "first\0sec\xFF\x02nd\0"s;
   ASSERT_EQ(kdbBuildPage(-20, "Generated list", 2, links, 1, highlights, 2, text.data()),
             KdbResult::ok);
   PageInfo info;
@@ -185,7 +186,7 @@ TEST_F(CodecTest, BuiltPagesGoThroughTheSameLineAndLinkOperations) {
 
   // Appending after the line index exists drops the index with the old text
   // kept in place; word tokens refer to the open database's words.
-  const std::string more = std::string("\x04\x03 line\0\x01\x00x\0fifth\0", 20);
+  const std::string more = "\x04\x03 line\0\x01\x00x\0fifth\0"s;
   ASSERT_EQ(kdbAppendLines(3, more.data(), static_cast<std::uint16_t>(more.size())), KdbResult::ok);
   EXPECT_EQ(line(0), "first");
   EXPECT_EQ(line(2), "Three line");

@@ -158,6 +158,12 @@ TEST_F(KernelTest, TheProbedTitleIsBoundedByTheCallersFortyCharacters) {
   testing::hostDosPutFile("nonul.qdb", headerFile(info(0, 0, 0) + chunk("FN", "abc") + "FZ"));
   ASSERT_EQ(kdbProbe("nonul.qdb", &size, title), KdbResult::ok);
   EXPECT_STREQ(title, "abc");
+  // A file that ends inside the title is no database, and leaves no title.
+  std::memset(title, '#', sizeof title);
+  testing::hostDosPutFile("cut.qdb",
+                          headerFile(info(0, 0, 0) + "FN\x50\x00" + std::string(45, 'T')));
+  EXPECT_EQ(kdbProbe("cut.qdb", &size, title), KdbResult::fileError);
+  EXPECT_STREQ(title, "");
 }
 
 TEST_F(KernelTest, ALaterChunkReplacesTheEarlierOnesTableAndEmptyTablesReadAsEmpty) {
