@@ -157,6 +157,7 @@ class Parser {
   const ParseOptions& options_;
   Database db_;
   std::string file_;
+  std::string firstFile_;
   int line_ = 0;
   std::vector<std::string> includeStack_;
   Page* page_ = nullptr;
@@ -227,6 +228,7 @@ void Parser::parseFile(const std::string& path, const Location* includedFrom, in
   int savedLine = line_;
   includeStack_.push_back(path);
   file_ = path;
+  if (firstFile_.empty()) firstFile_ = path;
   std::string_view rest = *text;
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
   line_ = 0;
@@ -633,14 +635,16 @@ void Parser::endPage() {
 // Database directives.
 
 void Parser::doTitle(std::u32string_view args, int column) {
+  skipBlanks(args, column);
+  int start = column + (!args.empty() && args.front() == U'"' ? 1 : 0);
   auto text = takeString(args, column);
   if (!text) return;
   if (text->empty()) return error(column, "@title needs the database's title after it");
   if (titleSeen_) warning(1, "the title is given twice; the last @title counts");
-  auto bytes = toCp437(*text, column - static_cast<int>(text->size()));
+  auto bytes = toCp437(*text, start);
   if (!bytes) return;
   if (bytes->size() > kMaxTitleLength)
-    return error(column, "the title is " + std::to_string(bytes->size()) +
+    return error(start, "the title is " + std::to_string(bytes->size()) +
                              " characters long; a title holds at most 40, so shorten it");
   titleSeen_ = true;
   db_.hasTitle = true;
@@ -669,8 +673,9 @@ void Parser::doSet(std::u32string_view args, int column) {
   auto nameBytes = toCp437(name, column);
   auto valueBytes = toCp437(*text, valueColumn);
   if (!nameBytes || !valueBytes) return;
+  // Any value can be stored; a doubtful one is only a warning.
   if (std::string problem = checkDatabaseSetting(*nameBytes, *valueBytes); !problem.empty())
-    return error(valueColumn, problem);
+    warning(valueColumn, problem);
   addSetting(db_.settings, *nameBytes, *valueBytes, column);
 }
 
@@ -886,12 +891,14 @@ void Parser::doCompress(std::u32string_view args, int column) {
 }
 
 void Parser::doInclude(std::u32string_view args, int column) {
+  skipBlanks(args, column);
+  int start = column;
   auto text = takeString(args, column);
   if (!text) return;
   if (text->empty()) return error(column, "@include needs the name of the file to include");
   std::filesystem::path path(toUtf8(*text));
   if (path.is_relative()) path = std::filesystem::path(file_).parent_path() / path;
-  Location from = at(column);
+  Location from = at(start);
   parseFile(path.lexically_normal().string(), &from, static_cast<int>(includeStack_.size()));
 }
 
@@ -902,13 +909,15 @@ void Parser::doPage(std::u32string_view args, int column) {
   endPage();
   std::u32string_view t = trim(args);
   bool wasQuoted = !t.empty() && t.front() == U'"';
+  skipBlanks(args, column);
+  int start = column + (wasQuoted ? 1 : 0);
   auto text = takeString(args, column);
   if (!text) return;
   Page page;
   if (!text->empty() || wasQuoted) {
-    auto bytes = toCp437(*text, column - static_cast<int>(text->size()));
+    auto bytes = toCp437(*text, start);
     if (bytes && bytes->size() > kMaxNameLength)
-      error(column, "the page name is " + std::to_string(bytes->size()) +
+      error(start, "the page name is " + std::to_string(bytes->size()) +
                         " characters long; a name holds at most 62, so shorten it");
     if (bytes) {
       page.hasName = true;
@@ -1273,15 +1282,15 @@ Database Parser::finish() {
                      [](const Span& a, const Span& b) { return a.line < b.line; });
   }
   if (db_.pages.empty() && !diag_.hasErrors())
-    diag_.error({file_, 0, 0}, "the source has no pages; add at least one '@page NAME' with text");
+    diag_.error({firstFile_, 0, 0}, "the source has no pages; add at least one '@page NAME' with text");
   bool home = false;
   for (const Redirect& r : db_.redirects) home = home || r.key == -8;
   if (!home && !db_.pages.empty())
-    diag_.warning({file_, 0, 0},
+    diag_.warning({firstFile_, 0, 0},
                   "no page is the home page, so the viewer cannot open the "
                   "database; add '@as home' to the first page");
   if (!db_.hasTitle && !db_.pages.empty())
-    diag_.warning({file_, 0, 0},
+    diag_.warning({firstFile_, 0, 0},
                   "the database has no title; add '@title TEXT' so that lists "
                   "and messages can name it");
   return std::move(db_);
