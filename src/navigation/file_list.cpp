@@ -135,7 +135,8 @@ void buildFileList(bool showProgress) {
     ui::msgOpen(nullptr, static_cast<int>(std::strlen(kSearching)) + 4, 4, ui::kMsgNoButtons);
     ui::msgLine(kSearching, 2, 1);
   }
-  const platform::RealAddress dta = dos::dosAllocate(dos::kDtaSize);
+  // A DOS block is used from its byte 12.
+  const platform::RealAddress dta = dos::dosAllocate(dos::kDtaSize + 12);
   char pathVariable[kPathVariableSize];
   if (dos::dosGetEnv("PATH", pathVariable, sizeof pathVariable) == 0) pathVariable[0] = '\0';
   if (dta.segment != 0 || dta.offset != 0) {

@@ -74,7 +74,8 @@ bool parseDelimiters(const char* text) {
   if (end[1] != ',' || end[2] != '"') return false;
   const char* right = end + 3;
   const char* rightEnd = std::strchr(right, '"');
-  const int rightLength = rightEnd != nullptr ? static_cast<int>(rightEnd - right) : ui::strLength(right);
+  const int rightLength =
+      rightEnd != nullptr ? static_cast<int>(rightEnd - right) : ui::strLength(right);
   if (leftLength >= kDelimiterSize || rightLength >= kDelimiterSize) return false;
   std::memcpy(state.leftDelimiters, text + 1, static_cast<std::size_t>(leftLength));
   state.leftDelimiters[leftLength] = '\0';
@@ -205,7 +206,8 @@ void buildSearchPath() {
 // The entry's full path, its file name, or its file name without extension.
 bool entryMatches(int index, const char* name) {
   const char* path = navigation::fileEntryPath(index);
-  if (navigation::fileEntryKind(index) != navigation::kKindDatabase || path == nullptr) return false;
+  if (navigation::fileEntryKind(index) != navigation::kKindDatabase || path == nullptr)
+    return false;
   char part[kStartNameSize];
   if (ui::strCompareNoCase(path, name) == 0) return true;
   dos::pathFileName(path, part, sizeof part);
@@ -282,7 +284,8 @@ void dataDirectory(char* out, std::uint16_t size) {
     dos::pathDirectory(program, directory, sizeof directory);
     const std::size_t length = std::strlen(directory);
     constexpr const char* kBin = "/bin/";
-    if (length >= 5 && std::strcmp(directory + length - 5, kBin) == 0 && length + 8 < sizeof directory) {
+    if (length >= 5 && std::strcmp(directory + length - 5, kBin) == 0 &&
+        length + 8 < sizeof directory) {
       std::strcpy(directory + length - 4, "share/mirvo/");
       ui::strCopyMax(out, directory, size - 1);
       return;
@@ -299,7 +302,8 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   if (argc > 0 && argv[0] != nullptr) setProgramNameFromPath(argv[0]);
   config::ViewerSettings& settings = state.settings;
   settings.windowRows = static_cast<std::uint8_t>(ui::vidRows() > 255 ? 255 : ui::vidRows());
-  settings.windowColumns = static_cast<std::uint8_t>(ui::vidColumns() > 255 ? 255 : ui::vidColumns());
+  settings.windowColumns =
+      static_cast<std::uint8_t>(ui::vidColumns() > 255 ? 255 : ui::vidColumns());
 
   // 2-4. The configuration file, and the start file it names.
   config::buildConfigPath();
@@ -327,7 +331,8 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
 
   // 8. The display, its colours, the user's screen.
   ui::vidDetect();
-  if (ui::vidAdapter() == ui::kAdapterMono || (settings.optionFlags & config::kOptBlackAndWhite) != 0) {
+  if (ui::vidAdapter() == ui::kAdapterMono ||
+      (settings.optionFlags & config::kOptBlackAndWhite) != 0) {
     settings.optionFlags |= config::kOptBlackAndWhite;
     settings.colors = config::monoColors;
   } else {
@@ -361,7 +366,9 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   if (startSize > size) size = startSize;
   if (size > kLargestPageBuffer) size = kLargestPageBuffer;
   if (size > 0) {
-    settings.pageBuffer = dos::dosAllocate(size);
+    // The buffer starts at byte 12 of its block, so the block holds 12
+    // bytes more than the buffer.
+    settings.pageBuffer = dos::dosAllocate(size + 12);
     if (settings.pageBuffer.segment == 0) failAfterScreen(4, settings.databaseName);
     settings.bufferSize = static_cast<std::uint16_t>(size);
   }

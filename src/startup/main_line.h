@@ -18,8 +18,8 @@
 
 namespace mirvo::startup {
 
-inline constexpr int kStartNameSize = 256;   // a host path and its NUL
-inline constexpr int kDelimiterSize = 128;   // each /L delimiter set
+inline constexpr int kStartNameSize = 256;  // a host path and its NUL
+inline constexpr int kDelimiterSize = 128;  // each /L delimiter set
 inline constexpr std::uint16_t kLargestPageBuffer = 65500;
 
 // Environment variables and the data directory's places.

@@ -36,8 +36,23 @@ TEST_F(BacktrackTest, AFullStackDropsItsOldestOrdinaryEntryAndNeverFallsBelowThe
 
   std::vector<std::int16_t> popped;
   for (int i = 0; i < 18; ++i) popped.push_back(pop());
-  const std::vector<std::int16_t> expected = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2,
-                                              viewer::pgHome, viewer::cmdExit, viewer::cmdExit,
+  const std::vector<std::int16_t> expected = {15,
+                                              14,
+                                              13,
+                                              12,
+                                              11,
+                                              10,
+                                              9,
+                                              8,
+                                              7,
+                                              6,
+                                              5,
+                                              4,
+                                              3,
+                                              2,
+                                              viewer::pgHome,
+                                              viewer::cmdExit,
+                                              viewer::cmdExit,
                                               viewer::cmdExit};
   EXPECT_EQ(popped, expected);
   EXPECT_EQ(backtrackCount(), 0);

@@ -73,8 +73,14 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+// "{dir}" in an environment string stands for the directory.
 inline platform::HeadlessOptions withDirectory(const std::string& directory,
                                                std::vector<std::string> environment = {}) {
+  for (std::string& variable : environment) {
+    for (auto at = variable.find("{dir}"); at != std::string::npos; at = variable.find("{dir}")) {
+      variable.replace(at, 5, directory);
+    }
+  }
   platform::HeadlessOptions options;
   options.dosConfig.currentDirectory = directory;
   options.dosConfig.programPath = directory + "bin/mirvo";
@@ -100,14 +106,14 @@ inline void forgetModules() {
 
 class NavigationTest : public ::testing::Test {
  protected:
-  NavigationTest()
+  explicit NavigationTest(std::vector<std::string> environment = {})
       : directory(temporaryDirectory()),
-        machine(withDirectory(directory)),
+        machine(withDirectory(directory, std::move(environment))),
         heapArea(kernel::kNearHeapSize) {
     kernel::nearHeapSetup(kernel::nearHeap(), heapArea.data(), heapArea.data() + heapArea.size());
     forgetModules();
     fakeSession().settings.bufferSize = 65500;
-    fakeSession().settings.pageBuffer = dos::dosAllocate(65500);
+    fakeSession().settings.pageBuffer = dos::dosAllocate(65500 + 12);
     fakeSession().settings.windowRows = 25;
     fakeSession().settings.windowColumns = 80;
   }
