@@ -16,7 +16,6 @@
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "ui/ui_heap.h"
 #include "ui/ui_settings.h"
 #include "ui/windows.h"
 #include "viewer/commands.h"
@@ -42,17 +41,6 @@ constexpr int kEnvironmentSize = 1024;
 
 bool quiet() {
   return (viewer::viewerFlags() & config::kViewerQuiet) != 0;
-}
-
-// The toolkit's blocks come from the viewer's near heap.
-void* heapAllocate(std::size_t bytes) {
-  return kernel::nearHeapAllocate(kernel::nearHeap(), bytes);
-}
-void heapRelease(void* block) {
-  if (block != nullptr) kernel::nearHeapFree(kernel::nearHeap(), block);
-}
-void* heapResize(void* block, std::size_t bytes) {
-  return kernel::nearHeapResize(kernel::nearHeap(), block, bytes);
 }
 
 int databaseSetting(char* value, const char* name, std::uint16_t size) {
@@ -297,7 +285,6 @@ void dataDirectory(char* out, std::uint16_t size) {
 int startupMain(int argc, const char* const* argv, int residentFlag) {
   // 1. The heap, the hot keys, the window size.
   state = StartupState{};
-  ui::uiSetHeap(ui::UiHeap{heapAllocate, heapRelease, heapResize});
   ui::uiSetSettingLookup(databaseSetting);
   if (argc > 0 && argv[0] != nullptr) setProgramNameFromPath(argv[0]);
   config::ViewerSettings& settings = state.settings;
