@@ -1,0 +1,44 @@
+// Generated list pages: lists the user picks from (the file list, the
+// history list, the about page) are built as ordinary hypertext pages in
+// memory, inside a decorative panel, and handed to the kernel's page
+// builder; the normal page display then shows them. A chosen line is a link
+// whose target is the caller's value.
+//
+// A list is built in one go: listBegin, any listLine / listChoice /
+// listHighlightLine, then listEnd. Lines are written in the stored page-text
+// coding (runs as 01h n b; bytes 01h..05h and FFh escaped as FFh b). Results
+// are 0, or 4 when the toolkit heap has no room.
+#pragma once
+
+#include <cstdint>
+
+namespace mirvo::ui {
+
+// A link or highlight record of a built page (the five values of a link).
+struct ListSpan {
+  std::uint16_t line;
+  std::uint16_t column;
+  std::uint16_t length;
+  std::uint16_t kind;
+  std::int16_t target;
+};
+
+// The kernel's page builder, as the list hands a finished page to it.
+using ListPageBuilder = int (*)(int pageNumber, const char* title, int linkCount,
+                                const ListSpan* links, int highlightCount,
+                                const ListSpan* highlights, int lineCount, const char* text);
+void listSetBuilder(ListPageBuilder builder);
+
+// The viewer window's column count and the page text area's height.
+void listSetLayout(int windowColumns, int textHeight);
+
+int listBegin(int maxLinks, int maxHighlights, int textSize);
+int listLine(const char* text, int alignment);
+int listChoice(const char* text, int alignment, int value);
+int listHighlightLine(const char* text, int alignment, int kind);
+int listEnd(int pageNumber, const char* title, int fill);
+
+// The panel's content width W.
+int listWidth();
+
+}  // namespace mirvo::ui
