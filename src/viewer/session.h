@@ -41,4 +41,7 @@ kernel::DatabaseInfo& currentDatabase();
 kernel::PageInfo& currentPage();
 bool viewerReady();
 
+// The start-up's settings, which every pop-up starts the viewer with.
+void setPopUpSettings(const config::ViewerSettings* settings);
+
 }  // namespace mirvo::viewer
