@@ -46,11 +46,7 @@ int kbdPeek() {
   Registers r;
   r.setAh(0x01);
   pcInt(0x16, r);
-  if (r.zero()) {
-    // Nothing waiting: let time pass so that the poll ends.
-    pc().idle();
-    return 0;
-  }
+  if (r.zero()) return 0;
   if (r.al() == 0) return r.ah() == 0 ? 3 : -static_cast<int>(r.ah());
   return static_cast<std::int16_t>(r.ax);
 }

@@ -16,7 +16,6 @@ ListState listState;
 namespace {
 
 constexpr int kOutOfMemory = 4;
-constexpr int kNoBuilder = 6;  // no page builder bound: no page can be made
 constexpr std::uint32_t kGrowth = 133;
 constexpr std::uint8_t kRun = 0x01;
 constexpr std::uint8_t kEscape = 0xFF;
@@ -89,8 +88,6 @@ bool writeLine(const std::uint8_t (&left)[3], std::uint8_t fill, const char* tex
 
 }  // namespace
 
-void listSetBuilder(ListPageBuilder builder) { listState.builder = builder; }
-
 void listSetLayout(int windowColumns, int textHeight) {
   listState.windowColumns = windowColumns;
   listState.textHeight = textHeight;
@@ -103,9 +100,9 @@ int listBegin(int maxLinks, int maxHighlights, int textSize) {
   maxLinks = std::max(maxLinks, 0);
   maxHighlights = std::max(maxHighlights, 0);
   const auto textBytes = static_cast<std::uint32_t>(std::max(textSize, 1));
-  listState.listLinks = static_cast<ListSpan*>(uiAlloc(sizeof(ListSpan) * static_cast<std::size_t>(std::max(maxLinks, 1))));
+  listState.listLinks = static_cast<kernel::LinkInfo*>(uiAlloc(sizeof(kernel::LinkInfo) * static_cast<std::size_t>(std::max(maxLinks, 1))));
   listState.listHighlights =
-      static_cast<ListSpan*>(uiAlloc(sizeof(ListSpan) * static_cast<std::size_t>(std::max(maxHighlights, 1))));
+      static_cast<kernel::LinkInfo*>(uiAlloc(sizeof(kernel::LinkInfo) * static_cast<std::size_t>(std::max(maxHighlights, 1))));
   listState.listText = static_cast<char*>(uiAlloc(textBytes));
   if (listState.listLinks == nullptr || listState.listHighlights == nullptr ||
       listState.listText == nullptr) {
@@ -158,7 +155,7 @@ int listChoice(const char* text, int alignment, int value) {
   if (result != 0) return result;
   if (listState.listLinkCount < listState.maxLinks) {
     listState.listLinks[listState.listLinkCount++] =
-        ListSpan{static_cast<std::uint16_t>(listState.listLineCount - 1), kLinkColumn,
+        kernel::LinkInfo{static_cast<std::uint16_t>(listState.listLineCount - 1), kLinkColumn,
                  static_cast<std::uint16_t>(listState.listWidth - 2), 0,
                  static_cast<std::int16_t>(value)};
   }
@@ -170,7 +167,7 @@ int listHighlightLine(const char* text, int alignment, int kind) {
   if (result != 0) return result;
   if (listState.listHighlightCount < listState.maxHighlights) {
     listState.listHighlights[listState.listHighlightCount++] =
-        ListSpan{static_cast<std::uint16_t>(listState.listLineCount - 1), kLinkColumn,
+        kernel::LinkInfo{static_cast<std::uint16_t>(listState.listLineCount - 1), kLinkColumn,
                  static_cast<std::uint16_t>(listState.listWidth - 1),
                  static_cast<std::uint16_t>(kind), 0};
   }
@@ -191,12 +188,11 @@ int listEnd(int pageNumber, const char* title, int fill) {
     std::strncpy(shortTitle, title, kTitleLimit + 1);
     shortTitle[kTitleLimit + 1] = '\0';
     strEllipsis(shortTitle, kTitleLimit);
-    result = listState.builder != nullptr
-                 ? listState.builder(pageNumber, shortTitle, listState.listLinkCount,
-                                     listState.listLinks, listState.listHighlightCount,
-                                     listState.listHighlights, listState.listLineCount,
-                                     listState.listText)
-                 : kNoBuilder;
+    result = static_cast<int>(kernel::kdbBuildPage(
+        static_cast<std::int16_t>(pageNumber), shortTitle,
+        static_cast<std::uint16_t>(listState.listLinkCount), listState.listLinks,
+        static_cast<std::uint16_t>(listState.listHighlightCount), listState.listHighlights,
+        static_cast<std::uint16_t>(listState.listLineCount), listState.listText));
   }
   freeBlocks();
   return result;

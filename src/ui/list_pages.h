@@ -12,22 +12,9 @@
 
 #include <cstdint>
 
+#include "kernel/kdb.h"
+
 namespace mirvo::ui {
-
-// A link or highlight record of a built page (the five values of a link).
-struct ListSpan {
-  std::uint16_t line;
-  std::uint16_t column;
-  std::uint16_t length;
-  std::uint16_t kind;
-  std::int16_t target;
-};
-
-// The kernel's page builder, as the list hands a finished page to it.
-using ListPageBuilder = int (*)(int pageNumber, const char* title, int linkCount,
-                                const ListSpan* links, int highlightCount,
-                                const ListSpan* highlights, int lineCount, const char* text);
-void listSetBuilder(ListPageBuilder builder);
 
 // The viewer window's column count and the page text area's height.
 void listSetLayout(int windowColumns, int textHeight);
@@ -36,6 +23,7 @@ int listBegin(int maxLinks, int maxHighlights, int textSize);
 int listLine(const char* text, int alignment);
 int listChoice(const char* text, int alignment, int value);
 int listHighlightLine(const char* text, int alignment, int kind);
+// Hands the page to the kernel's page builder (its result: 0 or 4).
 int listEnd(int pageNumber, const char* title, int fill);
 
 // The panel's content width W.

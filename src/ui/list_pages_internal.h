@@ -11,8 +11,8 @@ struct ListState {
   int listWidth = 68;  // W: window columns - 12
   int windowColumns = 80;
   int textHeight = 21;
-  ListSpan* listLinks = nullptr;
-  ListSpan* listHighlights = nullptr;
+  kernel::LinkInfo* listLinks = nullptr;  // the kind goes in `attribute`
+  kernel::LinkInfo* listHighlights = nullptr;
   char* listText = nullptr;
   std::uint32_t writePosition = 0;
   std::uint32_t blockEnd = 0;  // size of listText
@@ -21,7 +21,6 @@ struct ListState {
   int listLineCount = 0;
   int listLinkCount = 0;
   int listHighlightCount = 0;
-  ListPageBuilder builder = nullptr;
 };
 
 extern ListState listState;

@@ -10,7 +10,7 @@
 
 namespace mirvo::ui {
 
-inline constexpr int kMenuRecords = 76;  // the built-in table with its end record
+inline constexpr int kMenuRecords = 89;  // the built-in table with its end record
 inline constexpr int kMaxMenuDepth = 4;  // the built-in table nests three deep
 
 struct MenuLevel {

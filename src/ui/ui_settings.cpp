@@ -1,8 +1,8 @@
 // The toolkit's bindings to the viewer's settings, layout and hooks.
 #include "ui/ui_settings.h"
 
-#include <cstdlib>
-
+#include "kernel/kdb.h"
+#include "kernel/near_heap.h"
 #include "ui/ui_heap.h"
 
 namespace mirvo::ui {
@@ -16,17 +16,9 @@ struct SettingsState {
   UiHook shortNameHook = nullptr;
   UiHook menuRefreshHook = nullptr;
   SettingLookup settingLookup = nullptr;
-  UiHeap heap;
 };
 
 SettingsState settingsState;
-
-void* hostAllocate(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
-void hostRelease(void* block) { std::free(block); }
-void* hostResize(void* block, std::size_t bytes) {
-  return std::realloc(block, bytes == 0 ? 1 : bytes);
-}
-constexpr UiHeap kHostHeap{hostAllocate, hostRelease, hostResize};
 
 }  // namespace
 
@@ -58,20 +50,19 @@ void uiRunMenuRefreshHook() {
 }
 
 void uiSetSettingLookup(SettingLookup lookup) { settingsState.settingLookup = lookup; }
+
 int uiDatabaseSetting(char* value, const char* name, std::uint16_t size) {
   if (size > 0) value[0] = '\0';
-  if (settingsState.settingLookup == nullptr) return 6;
-  return settingsState.settingLookup(value, name, size);
+  if (settingsState.settingLookup != nullptr) return settingsState.settingLookup(value, name, size);
+  return static_cast<int>(kernel::kdbGetDatabaseSetting(value, name, size));
 }
 
-void uiSetHeap(const UiHeap& heap) { settingsState.heap = heap; }
-const UiHeap& uiHeap() {
-  return settingsState.heap.allocate != nullptr ? settingsState.heap : kHostHeap;
-}
-void* uiAlloc(std::size_t bytes) { return uiHeap().allocate(bytes); }
+void* uiAlloc(std::size_t bytes) { return kernel::nearHeapAllocate(kernel::nearHeap(), bytes); }
 void uiFree(void* block) {
-  if (block != nullptr) uiHeap().release(block);
+  if (block != nullptr) kernel::nearHeapFree(kernel::nearHeap(), block);
 }
-void* uiResize(void* block, std::size_t bytes) { return uiHeap().resize(block, bytes); }
+void* uiResize(void* block, std::size_t bytes) {
+  return kernel::nearHeapResize(kernel::nearHeap(), block, bytes);
+}
 
 }  // namespace mirvo::ui

@@ -43,9 +43,9 @@ void uiSetMenuRefreshHook(UiHook hook);
 void uiRunShortNameHook();
 void uiRunMenuRefreshHook();
 
-// Database settings (name=value) of the open database, as the kernel's
-// setting lookup answers: 0 and the value copied, 6 no database, 7 absent,
-// 8 too long for `size`. Unbound, every lookup answers 6.
+// A setting (name=value) of the open database, as the kernel answers: 0
+// with the value copied, 6 no database, 7 absent, 8 too long for `size`.
+// The lookup is the kernel's unless another is set (null: the kernel's).
 using SettingLookup = int (*)(char* value, const char* name, std::uint16_t size);
 void uiSetSettingLookup(SettingLookup lookup);
 int uiDatabaseSetting(char* value, const char* name, std::uint16_t size);

@@ -326,7 +326,7 @@ void openingTransition() {
     ui::vidClearRect(l.textRect, blank);
     return;
   }
-  const int stepMs = stepDelayMs(delayCalibration(), option(config::kOptSnowControl));
+  const int stepMs = stepDelayMs(delayCalibration(), option(config::kOptCgaSnow));
   Rect source = entry.highlightRect;
   Rect target = l.textRect;
   if ((viewerState().viewerFlags & config::kViewerBacktracking) == 0) {

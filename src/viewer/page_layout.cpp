@@ -68,6 +68,8 @@ void layoutReset() {
   calibratedPasses = -1;
 }
 
+int windowTextHeight() { return layoutState.textHeight; }
+
 bool pageScrolls() { return (viewerState().currentPage.pageFlags & kPageScrolls) != 0; }
 
 void computeLayout() {
@@ -119,7 +121,7 @@ void computeLayout() {
 void setColours(const ui::ColorScheme& scheme, bool redraw) {
   ViewerState& v = viewerState();
   v.settings.colors = scheme;
-  if ((v.settings.optionFlags & config::kOptNoBlinkColors) != 0) {
+  if ((v.settings.optionFlags & config::kOptNoBlink) != 0) {
     config::noBlinkConvert(v.settings.colors);
   }
   const ui::ColorScheme& c = v.settings.colors;

@@ -251,7 +251,7 @@ int startViewer(const config::ViewerSettings& settings) {
   state.settings = settings;
   state.mousePresent = (settings.optionFlags & config::kOptMouseIgnore) == 0;
   ui::mouSetOn(state.mousePresent);
-  ui::vidSetSnow(settings.optionFlags & config::kOptSnowControl);
+  ui::vidSetSnow(settings.optionFlags & config::kOptCgaSnow);
   ui::vidDetect();
   rememberScreenSize();
   bindToolkit();
