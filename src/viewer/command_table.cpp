@@ -21,10 +21,18 @@ constexpr std::int16_t kKeyF10 = -68;
 constexpr std::int16_t kKeyShiftF4 = -87;
 constexpr std::int16_t kKeyShiftF5 = -88;
 
-std::int16_t browsePrevious() { return navigation::browsePrev(); }
-std::int16_t browseNext() { return navigation::browseNext(); }
-std::int16_t fileList() { return navigation::showFileList(); }
-std::int16_t historyList() { return navigation::showHistoryList(); }
+std::int16_t browsePrevious() {
+  return navigation::browsePrev();
+}
+std::int16_t browseNext() {
+  return navigation::browseNext();
+}
+std::int16_t fileList() {
+  return navigation::showFileList();
+}
+std::int16_t historyList() {
+  return navigation::showHistoryList();
+}
 
 constexpr std::array<CommandRow, 18> kCommands = {{
     {cmdExit, "Exit", kKeyF10, nullptr},
@@ -49,7 +57,9 @@ constexpr std::array<CommandRow, 18> kCommands = {{
 
 }  // namespace
 
-std::span<const CommandRow> commandTable() { return kCommands; }
+std::span<const CommandRow> commandTable() {
+  return kCommands;
+}
 
 const CommandRow* findCommand(std::int16_t code) {
   for (const CommandRow& row : kCommands) {

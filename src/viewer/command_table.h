@@ -16,8 +16,8 @@ using CommandHandler = std::int16_t (*)();
 struct CommandRow {
   std::int16_t code;
   const char* name;
-  std::int16_t key;         // the page key that gives the command, 0 none
-  CommandHandler handler;   // null: not available in this release
+  std::int16_t key;        // the page key that gives the command, 0 none
+  CommandHandler handler;  // null: not available in this release
 };
 
 std::span<const CommandRow> commandTable();

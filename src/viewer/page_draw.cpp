@@ -2,6 +2,7 @@
 // and the database short name, the page text, the scroll bar and the opening
 // transitions. Every drawing step recomputes the layout first.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,32 +27,40 @@ constexpr std::uint8_t kBoxTopLeft = 0xDA;
 constexpr std::uint8_t kBoxBottomLeft = 0xC0;
 constexpr std::uint8_t kBoxTopRight = 0xBF;
 constexpr std::uint8_t kBoxBottomRight = 0xD9;
-constexpr std::uint8_t kBoxTeeDown = 0xC2;
-constexpr std::uint8_t kBoxTeeUp = 0xC1;
 constexpr std::uint8_t kBoxTeeLeft = 0xB4;   // ┤
 constexpr std::uint8_t kBoxTeeRight = 0xC3;  // ├
 constexpr std::uint8_t kTrack = 0xB0;
-constexpr std::uint8_t kArrowUp = 0x18;
-constexpr std::uint8_t kArrowDown = 0x19;
 constexpr std::uint8_t kThumbLeft = 0xDE;
 constexpr std::uint8_t kThumbMiddle = 0xDB;
 constexpr std::uint8_t kThumbRight = 0xDD;
 constexpr int kShortNameMax = 49;
 
-const config::ViewerSettings& settings() { return viewerState().settings; }
-std::uint8_t colour(int entry) { return settings().colors[static_cast<std::size_t>(entry)]; }
-bool option(std::uint16_t bit) { return (settings().optionFlags & bit) != 0; }
+const config::ViewerSettings& settings() {
+  return viewerState().settings;
+}
+std::uint8_t colour(int entry) {
+  return settings().colors[static_cast<std::size_t>(entry)];
+}
+bool option(std::uint16_t bit) {
+  return (settings().optionFlags & bit) != 0;
+}
 
-std::uint8_t byte(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
+std::uint8_t byte(int value) {
+  return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+}
 
-// The page name as the border shows it: its length, cut to the room.
+// The page name as the border shows it: its length, cut to the room. The
+// border's last cell is the column of the scroll bar's top corner (or of its
+// tee), so the name and its two tees end one cell before it.
 int borderNameLength() {
   const char* name = viewerState().currentPage.name;
   const int length = name == nullptr ? 0 : static_cast<int>(std::strlen(name));
-  return std::clamp(length, 0, std::max(0, layout().textWidth - 1));
+  return std::clamp(length, 0, std::max(0, layout().textWidth - 3));
 }
 
-int borderNameStart(int length) { return (layout().textWidth - length) / 2; }
+int borderNameStart(int length) {
+  return (layout().textWidth - length) / 2;
+}
 
 // " name " of the database, the short name setting or else its title.
 void shortNameText(char* text, std::size_t size) {
@@ -59,7 +68,8 @@ void shortNameText(char* text, std::size_t size) {
   const char* name = value;
   if (kernel::kdbGetDatabaseSetting(value, "ShortName", sizeof value) != kernel::KdbResult::ok ||
       value[0] == '\0') {
-    name = viewerState().currentDatabase.title != nullptr ? viewerState().currentDatabase.title : "";
+    name =
+        viewerState().currentDatabase.title != nullptr ? viewerState().currentDatabase.title : "";
   }
   const std::size_t length = std::min(std::strlen(name), static_cast<std::size_t>(kShortNameMax));
   std::snprintf(text, size, " %.*s ", static_cast<int>(length), name);
@@ -95,9 +105,9 @@ void zoom(Rect source, Rect target, int stepMs) {
   source = clipped(source, clip);
   target = clipped(target, clip);
   const ui::Cell blank = ui::makeCell(' ', colour(ui::kColorPageText));
-  const int steps = std::max({std::abs(target.left - source.left), std::abs(target.top - source.top),
-                              std::abs(target.right - source.right),
-                              std::abs(target.bottom - source.bottom)});
+  const int steps =
+      std::max({std::abs(target.left - source.left), std::abs(target.top - source.top),
+                std::abs(target.right - source.right), std::abs(target.bottom - source.bottom)});
   for (int step = 0; step <= steps; ++step) {
     const Rect r{byte(towards(source.left, target.left, step, steps)),
                  byte(towards(source.top, target.top, step, steps)),
@@ -195,11 +205,12 @@ void drawShortName() {
     if (start <= nameEnd) start = nameEnd + 1;
     if (start > last) return;
     length = std::min(length, last - start + 1);
-    l.shortNameRect = Rect{byte(start), byte(l.frameTop), byte(start + length - 1), byte(l.frameTop)};
+    l.shortNameRect =
+        Rect{byte(start), byte(l.frameTop), byte(start + length - 1), byte(l.frameTop)};
   }
   for (int i = 0; i < length; ++i) {
-    ui::vidPutChar(static_cast<std::uint8_t>(text[i]), l.shortNameRect.top, l.shortNameRect.left + i,
-                   colour(ui::kColorMenuHot));
+    ui::vidPutChar(static_cast<std::uint8_t>(text[i]), l.shortNameRect.top,
+                   l.shortNameRect.left + i, colour(ui::kColorMenuHot));
   }
 }
 
@@ -224,8 +235,8 @@ void drawTextLines() {
   for (int i = 0; i < l.textHeight; ++i) {
     std::uint16_t count = static_cast<std::uint16_t>(width);
     if (kernel::kdbGetLineCells(static_cast<std::uint16_t>(l.scrollTop + i), &count, cells,
-                                l.spanAttributes.data(), kSpanAttributeCount) !=
-        kernel::KdbResult::ok) {
+                                l.spanAttributes.data(),
+                                kSpanAttributeCount) != kernel::KdbResult::ok) {
       break;
     }
     ui::vidPutCells(cells, l.textTop + i, l.textLeft, std::min<int>(count, width));
@@ -248,7 +259,9 @@ void drawScrollBar() {
     if (b.bottom - 1 >= b.top + 1) {
       ui::vidFillColumn(r, b.top + 1, b.bottom - 1, ui::makeCell(kBoxVertical, frame));
     }
-    put("\xC4\xC4\xBF", b.top, r - 2, frame);
+    // The title border already holds the top row's lines (and perhaps the
+    // end of a long page name) left of the corner.
+    ui::vidPutChar(kBoxTopRight, b.top, r, frame);
     put("\xC4\xC4\xD9", b.bottom, r - 2, frame);
     return;
   }
@@ -258,8 +271,8 @@ void drawScrollBar() {
     if (b.bottom - 2 >= b.top + 2) {
       ui::vidFillColumn(r, b.top + 2, b.bottom - 2, ui::makeCell(kTrack, track));
     }
-    ui::vidPutChar(kArrowUp, b.top + 1, r, track);
-    ui::vidPutChar(kArrowDown, b.bottom - 1, r, track);
+    ui::vidPutChar(0x18, b.top + 1, r, track);
+    ui::vidPutChar(0x19, b.bottom - 1, r, track);
   } else {
     if (b.bottom - 2 >= b.top + 2) {
       ui::vidFillColumn(r - 2, b.top + 2, b.bottom - 2, ui::makeCell(kBoxVertical, track));

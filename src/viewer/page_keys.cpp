@@ -75,19 +75,39 @@ struct MoveKey {
 };
 
 constexpr std::array<MoveKey, 22> kMoveKeys = {{
-    {ui::kKeyRight, Move::next},    {kKeyTab, Move::next},           {' ', Move::next},
-    {'6', Move::next},              {ui::kKeyLeft, Move::previous},  {kKeyShiftTab, Move::previous},
-    {'4', Move::previous},          {ui::kKeyDown, Move::down},      {'2', Move::down},
-    {ui::kKeyUp, Move::up},         {'8', Move::up},                 {ui::kKeyPgDn, Move::pageDown},
-    {'3', Move::pageDown},          {ui::kKeyPgUp, Move::pageUp},    {'9', Move::pageUp},
-    {ui::kKeyEnd, Move::end},       {ui::kKeyHome, Move::home},      {kKeyCtrlEnd, Move::lastVisible},
-    {'1', Move::lastVisible},       {kKeyCtrlHome, Move::firstVisible}, {'7', Move::firstVisible},
+    {ui::kKeyRight, Move::next},
+    {kKeyTab, Move::next},
+    {' ', Move::next},
+    {'6', Move::next},
+    {ui::kKeyLeft, Move::previous},
+    {kKeyShiftTab, Move::previous},
+    {'4', Move::previous},
+    {ui::kKeyDown, Move::down},
+    {'2', Move::down},
+    {ui::kKeyUp, Move::up},
+    {'8', Move::up},
+    {ui::kKeyPgDn, Move::pageDown},
+    {'3', Move::pageDown},
+    {ui::kKeyPgUp, Move::pageUp},
+    {'9', Move::pageUp},
+    {ui::kKeyEnd, Move::end},
+    {ui::kKeyHome, Move::home},
+    {kKeyCtrlEnd, Move::lastVisible},
+    {'1', Move::lastVisible},
+    {kKeyCtrlHome, Move::firstVisible},
+    {'7', Move::firstVisible},
     {kEventNone, Move::none},
 }};
 
-const config::ViewerSettings& settings() { return viewerState().settings; }
-bool option(std::uint16_t bit) { return (settings().optionFlags & bit) != 0; }
-int linkCount() { return viewerState().currentPage.linkCount; }
+const config::ViewerSettings& settings() {
+  return viewerState().settings;
+}
+bool option(std::uint16_t bit) {
+  return (settings().optionFlags & bit) != 0;
+}
+int linkCount() {
+  return viewerState().currentPage.linkCount;
+}
 
 bool fetchLink(std::int16_t link, LinkInfo* info) {
   return link >= 0 && kernel::kdbGetLink(link, info) == KdbResult::ok;
@@ -154,7 +174,9 @@ std::int16_t linkByLetter(int letter, std::int16_t current) {
   return current;
 }
 
-bool isLetter(int key) { return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'); }
+bool isLetter(int key) {
+  return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
+}
 
 const MoveKey* findMoveKey(int key) {
   for (const MoveKey& row : kMoveKeys) {
@@ -216,7 +238,9 @@ std::int16_t follow(std::int16_t page, bool* done) {
 
 }  // namespace
 
-PageKeysState& pageKeys() { return keysState; }
+PageKeysState& pageKeys() {
+  return keysState;
+}
 
 bool linkVisible(std::int16_t link) {
   LinkInfo info;
@@ -226,9 +250,13 @@ bool linkVisible(std::int16_t link) {
          info.column < l.textWidth;
 }
 
-std::int16_t firstVisibleLink() { return nextVisibleLink(kNoLink); }
+std::int16_t firstVisibleLink() {
+  return nextVisibleLink(kNoLink);
+}
 
-std::int16_t lastVisibleLink() { return prevVisibleLink(static_cast<std::int16_t>(linkCount())); }
+std::int16_t lastVisibleLink() {
+  return prevVisibleLink(static_cast<std::int16_t>(linkCount()));
+}
 
 std::int16_t nextVisibleLink(std::int16_t link) {
   for (int n = std::max(0, link + 1); n < linkCount(); ++n) {

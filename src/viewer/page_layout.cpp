@@ -28,7 +28,9 @@ namespace {
 LayoutState layoutState;
 int calibratedPasses = -1;  // -1: not measured yet
 
-std::uint8_t byte(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
+std::uint8_t byte(int value) {
+  return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+}
 
 constexpr int kCalibrationRounds = 5;
 constexpr int kCalibrationSpanMs = 10;
@@ -40,8 +42,8 @@ constexpr int kCalibrationPassLimit = 1 << 20;
 
 bool keyWaiting() {
   const platform::PcMemory& memory = platform::pc().memory();
-  return memory.read16(platform::at(platform::kKeyBufferHead)) !=
-         memory.read16(platform::at(platform::kKeyBufferTail));
+  return memory.read16(platform::bios::at(platform::bios::kKeyBufferHead)) !=
+         memory.read16(platform::bios::at(platform::bios::kKeyBufferTail));
 }
 
 int measurePasses() {
@@ -61,16 +63,22 @@ int measurePasses() {
 
 }  // namespace
 
-LayoutState& layout() { return layoutState; }
+LayoutState& layout() {
+  return layoutState;
+}
 
 void layoutReset() {
   layoutState = LayoutState{};
   calibratedPasses = -1;
 }
 
-int windowTextHeight() { return layoutState.textHeight; }
+int windowTextHeight() {
+  return layoutState.textHeight;
+}
 
-bool pageScrolls() { return (viewerState().currentPage.pageFlags & kPageScrolls) != 0; }
+bool pageScrolls() {
+  return (viewerState().currentPage.pageFlags & kPageScrolls) != 0;
+}
 
 void computeLayout() {
   ViewerState& v = viewerState();

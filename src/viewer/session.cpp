@@ -43,7 +43,9 @@ constexpr std::uint64_t kInstallTitleMs = 1500;
 constexpr const char* kPressAnyKey = " Press any key to continue... ";
 constexpr const char* kNotAvailable = "Not available yet.";
 
-int code(KdbResult result) { return static_cast<int>(result); }
+int code(KdbResult result) {
+  return static_cast<int>(result);
+}
 
 // Maps a page number through the redirect table and loads it.
 int loadPage(std::int16_t page) {
@@ -95,8 +97,8 @@ void showTitlePage() {
   const int height = std::min<int>(state.currentPage.lineCount, rows);
   const int top = (rows - height) / 2;
   LayoutState& l = layout();
-  ui::vidSetClip(ui::Rect{0, 0, static_cast<std::uint8_t>(columns - 1),
-                          static_cast<std::uint8_t>(rows - 1)});
+  ui::vidSetClip(
+      ui::Rect{0, 0, static_cast<std::uint8_t>(columns - 1), static_cast<std::uint8_t>(rows - 1)});
   ui::vidClearScreen(state.settings.colors[ui::kColorPageText]);
   kernel::KdbCell cells[kLineCells];
   for (int i = 0; i < height; ++i) {
@@ -139,7 +141,8 @@ void showNoteWindow() {
   int width = 0;
   char text[kLineCells];
   for (int i = 0; i < lines; ++i) {
-    if (kernel::kdbGetLine(static_cast<std::uint16_t>(i), sizeof text, text) != KdbResult::ok) break;
+    if (kernel::kdbGetLine(static_cast<std::uint16_t>(i), sizeof text, text) != KdbResult::ok)
+      break;
     width = std::max(width, std::min(static_cast<int>(std::strlen(text)), widest));
   }
   if (titled) width = std::max(width, static_cast<int>(std::strlen(state.pageName)) + 4);
@@ -151,7 +154,8 @@ void showNoteWindow() {
   if (top + lines + 2 > rows) top = 0;
   ui::msgOpenAt(titled ? state.pageName : "", width, lines, column, top);
   for (int i = 0; i < lines; ++i) {
-    if (kernel::kdbGetLine(static_cast<std::uint16_t>(i), sizeof text, text) != KdbResult::ok) break;
+    if (kernel::kdbGetLine(static_cast<std::uint16_t>(i), sizeof text, text) != KdbResult::ok)
+      break;
     text[widest] = '\0';
     ui::dlgText(text, i + 1, 2);
   }
@@ -185,15 +189,33 @@ std::int16_t firstLookup() {
 
 }  // namespace
 
-ViewerState& viewerState() { return state; }
-config::ViewerSettings& viewerSettings() { return state.settings; }
-std::uint8_t& viewerFlags() { return state.viewerFlags; }
-std::uint8_t& runFlags() { return state.runFlags; }
-char* keywordBuffer() { return state.keyword; }
-kernel::DatabaseInfo& currentDatabase() { return state.currentDatabase; }
-kernel::PageInfo& currentPage() { return state.currentPage; }
-bool viewerReady() { return state.ready; }
-void setPopUpSettings(const config::ViewerSettings* settings) { popUpSettings = settings; }
+ViewerState& viewerState() {
+  return state;
+}
+config::ViewerSettings& viewerSettings() {
+  return state.settings;
+}
+std::uint8_t& viewerFlags() {
+  return state.viewerFlags;
+}
+std::uint8_t& runFlags() {
+  return state.runFlags;
+}
+char* keywordBuffer() {
+  return state.keyword;
+}
+kernel::DatabaseInfo& currentDatabase() {
+  return state.currentDatabase;
+}
+kernel::PageInfo& currentPage() {
+  return state.currentPage;
+}
+bool viewerReady() {
+  return state.ready;
+}
+void setPopUpSettings(const config::ViewerSettings* settings) {
+  popUpSettings = settings;
+}
 
 void copyCurrentPage() {
   kernel::PageInfo info;
@@ -380,8 +402,8 @@ std::int16_t showPage(std::int16_t page) {
   LayoutState& l = layout();
   l.scrollTop = 0;
   if ((state.viewerFlags & config::kViewerBacktracking) != 0) {
-    l.scrollTop = std::clamp<std::int16_t>(navigation::backtrackCurrent().scrollTop, 0,
-                                           l.maxScrollTop);
+    l.scrollTop =
+        std::clamp<std::int16_t>(navigation::backtrackCurrent().scrollTop, 0, l.maxScrollTop);
   }
   ui::mouHide();
   openingTransition();
@@ -397,8 +419,8 @@ int popUpEntry() {
   config::ViewerSettings settings = *popUpSettings;
   const resident::KernelLink& link = resident::kernelLink();
   settings.pageBuffer = platform::RealAddress{link.pageBufferSegment, 12};
-  settings.bufferSize = static_cast<std::uint16_t>(std::min<std::uint32_t>(
-      std::uint32_t{link.pageBufferParagraphs} * 16, 0xFFFF));
+  settings.bufferSize = static_cast<std::uint16_t>(
+      std::min<std::uint32_t>(std::uint32_t{link.pageBufferParagraphs} * 16, 0xFFFF));
   ui::vidDetect();
   const std::uint16_t mode = ui::vidMode();
   if (mode > 3 && mode != 7) {
@@ -453,7 +475,8 @@ int popUpEntry() {
       readFarString(memory.read32(at), popUpPath, kPopUpPathSize - 1);
       const std::uint32_t topic = memory.read32(at.plus(4));
       const auto page = static_cast<std::int16_t>(memory.read16(at.plus(8)));
-      std::snprintf(state.settings.databaseName, sizeof state.settings.databaseName, "%s", popUpPath);
+      std::snprintf(state.settings.databaseName, sizeof state.settings.databaseName, "%s",
+                    popUpPath);
       settings = state.settings;
       (void)stopViewer();
       result = startViewer(settings);
