@@ -369,6 +369,21 @@ DosError dosDeleteFile(Pc& pc, std::string_view path) {
   });
 }
 
+DosError dosRenameFile(Pc& pc, std::string_view from, std::string_view to) {
+  if (from.empty() || to.empty()) return DosError::pathNotFound;
+  if (dosDeviceByName(from) || dosDeviceByName(to)) return DosError::accessDenied;
+  const std::string source = dosResolvePath(pc, from);
+  const std::string target = dosResolvePath(pc, to);
+  struct stat info;
+  if (::lstat(source.c_str(), &info) != 0) return missingError(source);
+  if (S_ISDIR(info.st_mode) || isDirectory(target)) return DosError::accessDenied;
+  if (!isDirectory(parentOf(target))) return DosError::pathNotFound;
+  return dosWithCritical(pc, true, DosDevice::file, [&]() -> DosHostResult {
+    if (::rename(source.c_str(), target.c_str()) != 0) return hostOpenError(errno, target, true);
+    return {};
+  });
+}
+
 DosError dosDuplicateHandle(Pc& pc, std::uint16_t handle, std::uint16_t& copy) {
   if (openFile(pc, handle) == nullptr) return DosError::invalidHandle;
   const DosError error = freeHandle(pc, copy);
@@ -437,6 +452,17 @@ DosError dosChangeDirectory(Pc& pc, std::string_view path) {
   if (::realpath(hostPath.c_str(), canonical) == nullptr) return DosError::pathNotFound;
   dosKernel(pc).currentDirectory = canonical;
   return DosError::none;
+}
+
+DosError dosMakeDirectory(Pc& pc, std::string_view path) {
+  if (path.empty()) return DosError::pathNotFound;
+  const std::string hostPath = dosResolvePath(pc, path);
+  if (!isDirectory(parentOf(hostPath))) return DosError::pathNotFound;
+  return dosWithCritical(pc, true, DosDevice::file, [&]() -> DosHostResult {
+    if (::mkdir(hostPath.c_str(), 0777) == 0) return {};
+    if (errno == EEXIST) return {DosError::accessDenied};
+    return hostOpenError(errno, hostPath, true);
+  });
 }
 
 std::uint8_t dosCurrentDriveNumber(const Pc&) {

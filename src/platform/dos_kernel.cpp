@@ -226,6 +226,13 @@ void dispatch(Pc& pc, Registers& r) {
       r.dx = space.totalClusters;
       return;
     }
+    case 0x39:  // make directory
+      if (const auto name = path(dsdx)) {
+        error = dosMakeDirectory(pc, *name);
+      } else {
+        error = DosError::pathNotFound;
+      }
+      break;
     case 0x3B:  // change directory
       if (const auto name = path(dsdx)) {
         error = dosChangeDirectory(pc, *name);
@@ -415,6 +422,12 @@ void dispatch(Pc& pc, Registers& r) {
           error = DosError::invalidFunction;
       }
       break;
+    case 0x56: {  // rename DS:DX to ES:DI
+      const auto from = path(dsdx);
+      const auto to = path(RealAddress{r.es, r.di});
+      error = from && to ? dosRenameFile(pc, *from, *to) : DosError::pathNotFound;
+      break;
+    }
     case 0x59:  // extended error
       r.ax = dos.lastError.code;
       r.setBh(dos.lastError.errorClass);

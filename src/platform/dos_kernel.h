@@ -184,6 +184,10 @@ inline constexpr std::uint16_t kMemoryTopSegment = 0xA000;  // 640 KiB
 [[nodiscard]] DosError dosSeekHandle(Pc& pc, std::uint16_t handle, std::uint8_t origin,
                                      std::int32_t distance, std::uint32_t& position);
 [[nodiscard]] DosError dosDeleteFile(Pc& pc, std::string_view path);
+// Rename (function 56h). Platform adaptation: an existing file of the new
+// name is replaced, as the host's rename does, so a program can replace a
+// file atomically by writing a temporary one and renaming it.
+[[nodiscard]] DosError dosRenameFile(Pc& pc, std::string_view from, std::string_view to);
 [[nodiscard]] DosError dosDuplicateHandle(Pc& pc, std::uint16_t handle, std::uint16_t& copy);
 [[nodiscard]] DosError dosForceDuplicate(Pc& pc, std::uint16_t handle, std::uint16_t target);
 // IOCTL 00h: device information word (bit 7: character device).
@@ -199,6 +203,7 @@ std::string dosResolvePath(const Pc& pc, std::string_view path);
 
 // Directories and drives (drive numbers: 0 = A).
 [[nodiscard]] DosError dosChangeDirectory(Pc& pc, std::string_view path);
+[[nodiscard]] DosError dosMakeDirectory(Pc& pc, std::string_view path);
 // The current directory without its leading "/" ("" at the root).
 [[nodiscard]] DosError dosGetCurrentDirectory(const Pc& pc, std::uint8_t drive,
                                               std::string& directory);
