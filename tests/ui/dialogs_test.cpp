@@ -184,5 +184,72 @@ TEST(Dialog, GoldenWithAnInputLine) {
   EXPECT_EQ(dialog[2].rect, (Rect{30, 5, 0, 0}));
 }
 
+
+TEST(DialogMouse, ClicksOnLabelsGiveTheirKeysAndTheRightButtonGivesEsc) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> moves;  // column, row, buttons
+    int key;
+  };
+  // A 40 x 4 box with both buttons: " [Enter=OK] " at 22..33 and
+  // " [Esc=Cancel] " at 44..57 on row 13.
+  const Case cases[] = {
+      {"a click on the first button", {{25, 13, 1}, {25, 13, 0}}, 13},
+      {"a click on the second button", {{50, 13, 1}, {50, 13, 0}}, 27},
+      {"a press released outside the button", {{25, 13, 1}, {25, 12, 1}, {25, 12, 0}}, 0},
+      {"a left click outside every label", {{40, 11, 1}, {40, 11, 0}}, 0},
+      {"a right click anywhere", {{2, 2, 2}, {70, 20, 2}, {70, 20, 0}}, 27},
+  };
+  for (const Case& c : cases) {
+    UiMachine ui;
+    ui.enableMouse();
+    msgOpen("Confirm", 40, 4, kMsgOkCancel);
+    for (const auto& m : c.moves) {
+      ui.machine.mouse(static_cast<std::uint16_t>(m[0]), static_cast<std::uint16_t>(m[1]),
+                       static_cast<std::uint8_t>(m[2]));
+    }
+    int key = 1000;
+    ui.machine.start([&] { key = dlgWaitEvent(); });
+    EXPECT_TRUE(ui.machine.finished()) << c.what;
+    EXPECT_EQ(key, c.key) << c.what;
+    msgClose();
+  }
+}
+
+TEST(DialogMouse, WithOneButtonAClickGivesEnterWhateverItsLabel) {
+  UiMachine ui;
+  ui.enableMouse();
+  msgOpen("Stop", 40, 4, kMsgCancel);
+  ui.machine.click(40, 13);
+  int key = 0;
+  ui.machine.start([&] { key = dlgWaitEvent(); });
+  EXPECT_EQ(key, 13);
+  msgClose();
+}
+
+TEST(DialogMouse, AClickOnTheInputFieldMovesTheEditPosition) {
+  UiMachine ui;
+  ui.enableMouse();
+  HotArea dialog[4] = {
+      HotArea{0, Rect{40, 4, 0, 0}, 0, 0, 3, 0},
+      HotArea{1, Rect{4, 3, 0, 0}, kHotRelease, 0, kKeyEnter, 0},
+      HotArea{2, Rect{20, 3, 0, 0}, kHotRelease, 0, kKeyEsc, 0},
+      HotArea{3, Rect{}, kHotRelease, kDialogNoLabel, kInputFieldCode, 0},
+  };
+  const char* texts[] = {"Search", " [OK] ", " [Cancel] ", ""};
+  dlgOpen(dialog, texts, 1);
+  char buffer[40] = "topic";
+  // The field starts at column 20 + 2 + 6 = 28 on row 11.
+  ui.machine.click(30, 11);
+  ui.machine.type("X");
+  ui.machine.click(26, 13);  // " [OK] " gives Enter
+  int found = 0;
+  ui.machine.start([&] { found = dlgInput(buffer, 20, "Text: ", 1, 2); });
+  ASSERT_TRUE(ui.machine.finished());
+  EXPECT_EQ(found, 1);
+  EXPECT_STREQ(buffer, "toXic");
+  dlgClose();
+}
+
 }  // namespace
 }  // namespace mirvo::ui::test

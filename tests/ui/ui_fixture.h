@@ -64,6 +64,12 @@ class UiMachine {
   }
 
   void setOptions(std::uint16_t bits) { options_ = bits; }
+
+  // Finds the mouse driver and shows the pointer, as the start-up does.
+  void enableMouse() {
+    ASSERT_EQ(mouInit(), 1);
+    mouShow();
+  }
   std::uint16_t& options() { return options_; }
 
   // A page as the viewer shows one: the window frame, a few lines of text
