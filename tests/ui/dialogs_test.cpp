@@ -108,11 +108,7 @@ TEST(MessageBox, GoldenForEachButtonSet) {
     UiMachine ui;
     ui.drawPage();
     const std::string page = ui.screen();
-    msgOpen("Find Text", 44, 6, c.buttons);
-    msgLine("Searching for the text you asked for", 1, 1);
-    msgLine("-", 2, 0);
-    msgLine("A line long enough to be shortened with the three dots", 3, 0);
-    msgLine("right", 4, 2);
+    openDemoMessage(c.buttons);
     EXPECT_TRUE(mirvo::test::matchesGolden(c.golden, ui.screen()));
     msgClose();
     EXPECT_EQ(ui.screen(), page) << c.golden;
