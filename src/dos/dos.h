@@ -9,9 +9,8 @@
 // `dosPointer` gives the host pointer the system's code works through.
 //
 // Buffers and paths may be anywhere in host memory: a buffer inside the PC's
-// memory goes to DOS as it is; others pass through the transfer area, 4 KB
-// at a time, that the layer keeps in the program's block after the PSP
-// (PSP:0200h to PSP:17FFh, which the program's block always covers).
+// memory goes to DOS as it is; others pass through the transfer area DOS
+// lends in low memory (kDosTransferSegment), 4 KB at a time.
 #pragma once
 
 #include <cstddef>

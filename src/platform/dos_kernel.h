@@ -114,9 +114,8 @@ struct DosKeptProcess {
   std::uint8_t exitCode = 0;
 };
 
-// The program's block always covers the PSP and the start of the program's
-// image, where the system's DOS layer keeps its transfer area.
-inline constexpr std::uint16_t kProgramImageParagraphs = 0x180;
+// The smallest program block: the PSP.
+inline constexpr std::uint16_t kPspParagraphs = 0x10;
 
 struct DosConfig {
   std::uint16_t version = 0x0616;        // major × 256 + minor (6.22)
@@ -126,7 +125,7 @@ struct DosConfig {
   std::string currentDirectory;          // host directory; empty: the process's own
   std::vector<DosFault> faults;
   // Size of the program's block in paragraphs, counted from the PSP; 0 takes
-  // all free memory as DOS does for an EXE. At least kProgramImageParagraphs.
+  // all free memory as DOS does for an EXE. At least the PSP's 10h.
   std::uint16_t programParagraphs = 0x1000;
   int stdoutFd = 1;  // host descriptors behind handles 1 and 2
   int stderrFd = 2;
@@ -159,8 +158,14 @@ std::optional<DosKeptProcess> dosKeptProcess(const Pc& pc);
 inline constexpr std::uint16_t kDosDataSegment = 0x0070;
 inline constexpr std::uint16_t kCriticalErrorFlagOffset = 0x0000;
 inline constexpr std::uint16_t kInDosOffset = 0x0001;
-inline constexpr std::uint16_t kFirstArenaSegment = 0x0100;  // the first memory block's header
-inline constexpr std::uint16_t kMemoryTopSegment = 0xA000;   // 640 KiB
+// DOS lends the system's DOS layer a transfer area in its own low memory:
+// the system's code and data live in host memory, so host buffers and paths
+// pass through here on their way into int 21h. Its contents last one call.
+inline constexpr std::uint16_t kDosTransferSegment = 0x0100;
+inline constexpr std::uint16_t kDosTransferSize = 0x1800;
+inline constexpr std::uint16_t kFirstArenaSegment = 0x0280;  // the first memory block's header
+static_assert(kDosTransferSegment + kDosTransferSize / 16 <= kFirstArenaSegment);
+inline constexpr std::uint16_t kMemoryTopSegment = 0xA000;  // 640 KiB
 
 // ---- Typed services (the shim's work; tests call them directly) ----------
 

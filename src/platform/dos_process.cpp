@@ -72,7 +72,7 @@ void dosInstallProcess(Pc& pc) {
   std::uint16_t paragraphs = dos.config.programParagraphs;
   const std::uint16_t all = dosLargestFreeBlock(pc);
   if (paragraphs == 0 || paragraphs > all) paragraphs = all;
-  paragraphs = std::max(paragraphs, kProgramImageParagraphs);
+  paragraphs = std::max(paragraphs, kPspParagraphs);
   if (dosAllocateBlock(pc, paragraphs, segment, largest) != DosError::none || segment != psp) {
     pc.fault("the program's block does not fit in memory");
   }
