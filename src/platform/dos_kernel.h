@@ -184,6 +184,14 @@ inline constexpr std::uint16_t kMemoryTopSegment = 0xA000;  // 640 KiB
 [[nodiscard]] DosError dosSeekHandle(Pc& pc, std::uint16_t handle, std::uint8_t origin,
                                      std::int32_t distance, std::uint32_t& position);
 [[nodiscard]] DosError dosDeleteFile(Pc& pc, std::string_view path);
+// Renames a file; an existing file of the new name is replaced at once, as
+// the host's rename does, so a program can replace a file safely.
+[[nodiscard]] DosError dosRenameFile(Pc& pc, std::string_view from, std::string_view to);
+[[nodiscard]] DosError dosMakeDirectory(Pc& pc, std::string_view path);
+[[nodiscard]] DosError dosRemoveDirectory(Pc& pc, std::string_view path);
+// Attributes: 01h read-only, 10h directory, 20h archive (a normal file).
+[[nodiscard]] DosError dosGetAttributes(Pc& pc, std::string_view path, std::uint16_t& attributes);
+[[nodiscard]] DosError dosSetAttributes(Pc& pc, std::string_view path, std::uint16_t attributes);
 [[nodiscard]] DosError dosDuplicateHandle(Pc& pc, std::uint16_t handle, std::uint16_t& copy);
 [[nodiscard]] DosError dosForceDuplicate(Pc& pc, std::uint16_t handle, std::uint16_t target);
 // IOCTL 00h: device information word (bit 7: character device).
