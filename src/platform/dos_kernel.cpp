@@ -472,6 +472,8 @@ void int21(Pc& pc, Registers& r) {
     ~Leave() { memory.write8(inDos, static_cast<std::uint8_t>(memory.read8(inDos) - 1)); }
   } leave{memory, inDos};
   if (const auto failure = plannedFailure(pc, r.ah())) {
+    // A close that fails still gives the handle back, as the host's does.
+    if (r.ah() == 0x3E) (void)dosCloseHandle(pc, r.bx);
     answer(dosKernel(pc), r, *failure);
     return;
   }

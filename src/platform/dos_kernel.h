@@ -86,7 +86,8 @@ constexpr DosError dosErrorFromCritical(CriticalError code) {
 // later ones. `critical` raises int 24h with `criticalCode` instead of a
 // plain error return; the handler's answer is honoured (retry repeats the
 // call, which a transient fault then lets through; ignore carries the call
-// out; fail returns the matching error; abort ends the program).
+// out; fail returns the matching error; abort ends the program). A failed
+// close still frees the handle, as a host close does.
 struct DosFault {
   std::uint8_t function = 0;
   int after = 0;
@@ -139,6 +140,13 @@ struct DosConfig {
 };
 
 void dosKernelInstall(Pc& pc, const DosConfig& config);
+
+// What a program started on the host gets: the host's environment, the
+// executable's path (from /proc/self/exe, else argv[0]), the arguments
+// joined by spaces as the command tail (DOS keeps at most 126 characters of
+// it; the whole arguments stay with the program), and the process's
+// current directory.
+DosConfig dosHostConfig(int argc, const char* const* argv);
 
 // The running program's PSP segment (the one made at install).
 std::uint16_t dosPspSegment(const Pc& pc);

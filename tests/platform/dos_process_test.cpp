@@ -46,6 +46,24 @@ TEST_F(DosProcess, ThePspHoldsTheTailTheHandlesAndTheEnvironment) {
   EXPECT_EQ((RealAddress{dta.es, dta.bx}), (RealAddress{psp, 0x80}));
 }
 
+TEST_F(DosProcess, AHostProgramGetsTheHostEnvironmentPathAndArguments) {
+  ::setenv("MIRVO_TEST_VARIABLE", "set by the test", 1);
+  const char* const argv[] = {"mirvo", "/M=MANUAL", "keyword"};
+  const DosConfig config = dosHostConfig(3, argv);
+  EXPECT_NE(std::find(config.environment.begin(), config.environment.end(),
+                      "MIRVO_TEST_VARIABLE=set by the test"),
+            config.environment.end());
+  EXPECT_TRUE(config.programPath.ends_with("platform_tests")) << config.programPath;
+  EXPECT_EQ(config.commandTail, " /M=MANUAL keyword");
+  ::unsetenv("MIRVO_TEST_VARIABLE");
+  // A tail longer than the PSP holds is cut there.
+  DosConfig longTail;
+  longTail.commandTail = std::string(300, 'x');
+  boot(longTail);
+  EXPECT_EQ(memory().read8(RealAddress{dosPspSegment(pc()), 0x80}), 126);
+  EXPECT_EQ(memory().read8(RealAddress{dosPspSegment(pc()), 0xFF}), '\r');
+}
+
 TEST_F(DosProcess, VersionVectorsAndTheInDosAddress) {
   DosConfig config;
   config.version = 0x0314;
@@ -215,6 +233,15 @@ TEST_F(DosProcess, TheFaultPlanFailsTheNthCallOnceOrFromThenOn) {
     // Other functions are not touched.
     EXPECT_FALSE(dos(0x3C00, putString("g.txt")).carry());
   }
+  // Faults may join the plan while the PC runs; they count from then on.
+  dosAddFault(pc(), DosFault{.function = 0x41, .after = 0, .error = DosError::writeProtected});
+  const RealAddress name = putString("f.txt");
+  const Registers refused = dos(0x4100, name);
+  EXPECT_TRUE(refused.carry());
+  EXPECT_EQ(refused.ax, 19);
+  EXPECT_TRUE(exists("f.txt"));
+  EXPECT_FALSE(dos(0x4100, name).carry());
+  EXPECT_FALSE(exists("f.txt"));
 }
 
 }  // namespace
