@@ -21,7 +21,10 @@
 // characters (the DTA is 30 + 256 bytes); Get Current Directory writes up to
 // 255 characters plus a NUL; a device name is recognised only as the whole
 // path ("PRN", "nul", "LPT1:"), never inside a directory, so host files that
-// happen to be called "aux.txt" stay files.
+// happen to be called "aux.txt" stay files. Terminate puts back the int
+// 22h-24h vectors from the PSP but leaves the process's files and memory
+// blocks as they are (the headless PC outlives its program, and a test
+// checks for leaks after the program ended).
 #pragma once
 
 #include <cstdint>
