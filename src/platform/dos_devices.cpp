@@ -94,7 +94,7 @@ DosHostResult printerWrite(DosKernel& dos, std::span<const std::uint8_t> data,
     return writeAll(dos.printerFd, data, count);
   }
   if (dos.printerPipe == nullptr) {
-    dos.printerPipe = ::popen(dos.config.printerCommand.c_str(), "w");
+    dos.printerPipe = ::popen(dos.config.printerCommand.c_str(), "we");
     if (dos.printerPipe == nullptr) return {DosError::none, true, CriticalError::notReady};
   }
   if (std::fwrite(data.data(), 1, data.size(), dos.printerPipe) != data.size() ||
