@@ -45,8 +45,12 @@ int dosSeekEnd(int handle, std::int32_t distance);                 // 0, or -1
 std::uint32_t dosTell(int handle);                                 // position, 0 on error
 std::uint32_t dosFileLength(int handle);                           // length, found by seeking
 int dosDelete(const char* path);                                   // 0, or -1
-bool dosIsDevice(int handle);     // IOCTL 00h: bit 7 of the device information
-bool dosOutputReady(int handle);  // IOCTL 07h: AL = FFh
+// Renames a file, replacing one of the new name at once (how a program
+// replaces a file it writes: a temporary file, then the rename). 0, or -1.
+int dosRename(const char* from, const char* to);
+int dosMakeDirectory(const char* path);  // 0, or -1 (also when it exists)
+bool dosIsDevice(int handle);            // IOCTL 00h: bit 7 of the device information
+bool dosOutputReady(int handle);         // IOCTL 07h: AL = FFh
 
 // Function 56h. An existing file of the new name is replaced (this platform's
 // rename), which makes "write a temporary file, rename it" an atomic replace.
