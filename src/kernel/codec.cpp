@@ -1,0 +1,249 @@
+#include "kernel/codec.h"
+
+#include <cstring>
+
+#include "kernel/format.h"
+
+namespace mirvo::kernel {
+namespace {
+
+namespace fmt = format;
+
+// Bytes a token occupies after its code byte; the decoder reads exactly these.
+std::uint32_t operandBytes(std::uint8_t code) {
+  switch (code) {
+    case fmt::kTokenRun:
+      return 2;
+    case fmt::kTokenWord:
+    case fmt::kTokenWordSpace:
+    case fmt::kTokenCapitalWord:
+    case fmt::kTokenCapitalWordSpace:
+    case fmt::kTokenEscape:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// A prefix code over at most 256 byte values has no code longer than 255
+// bits; a longer walk is a tree that leads nowhere.
+constexpr int kMaxCodeLength = 256;
+constexpr std::uint32_t kExpanderSlack = 32;
+constexpr std::int32_t kExpanderMinimum = 128;
+
+}  // namespace
+
+WordSource wordSource(const KernelState& state) {
+  const DbDirectory& d = state.directory;
+  WordSource words;
+  words.data = at(state, d.words);
+  words.bytes = d.words != 0 ? d.wordBytes : 0;
+  words.positions = at(state, d.wordTable);
+  words.count = d.wordTable != 0 ? d.wordCount : 0;
+  words.base = d.words;
+  return words;
+}
+
+std::uint16_t decodeLine(const std::uint8_t* source, std::uint32_t sourceBytes, char* out,
+                         std::uint16_t limit, const WordSource& words) {
+  if (limit == 0) return 0;
+  const std::uint16_t maximum = static_cast<std::uint16_t>(limit - 1);
+  std::uint16_t n = 0;
+  auto put = [&](std::uint8_t c) {
+    if (n < maximum) out[n++] = static_cast<char>(c);
+  };
+  auto putWord = [&](std::uint8_t k, bool capital, bool space) {
+    if (k == 0 || k > words.count || words.data == nullptr) return;
+    std::uint32_t p = get16(words.positions + 2u * k);
+    bool firstByte = true;
+    for (; p < words.bytes && words.data[p] != 0 && n < maximum; ++p) {
+      std::uint8_t c = words.data[p];
+      if (capital && firstByte) c = static_cast<std::uint8_t>(c - fmt::kCapitalShift);
+      firstByte = false;
+      put(c);
+    }
+    if (space) put(' ');
+  };
+  std::uint32_t p = 0;
+  while (p < sourceBytes && n < maximum) {
+    const std::uint8_t code = source[p++];
+    if (code == fmt::kTokenEnd) break;
+    if (p + operandBytes(code) > sourceBytes) break;  // a token cut off by the text's end
+    switch (code) {
+      case fmt::kTokenRun: {
+        const std::uint8_t count = source[p];
+        const std::uint8_t byte = source[p + 1];
+        p += 2;
+        for (int i = 0; i < count && n < maximum; ++i) put(byte);
+        break;
+      }
+      case fmt::kTokenWord:
+      case fmt::kTokenWordSpace:
+      case fmt::kTokenCapitalWord:
+      case fmt::kTokenCapitalWordSpace:
+        putWord(source[p++], code >= fmt::kTokenCapitalWord,
+                code == fmt::kTokenWordSpace || code == fmt::kTokenCapitalWordSpace);
+        break;
+      case fmt::kTokenEscape:
+        put(source[p++]);
+        break;
+      default:
+        put(code);
+        break;
+    }
+  }
+  out[n] = '\0';
+  return n;
+}
+
+std::uint32_t stepLine(const std::uint8_t* text, std::uint32_t length, std::uint32_t offset) {
+  std::uint32_t p = offset;
+  while (p < length) {
+    const std::uint8_t code = text[p++];
+    if (code == fmt::kTokenEnd) return p;
+    p += operandBytes(code);
+  }
+  return length;
+}
+
+bool linePosition(KernelState& state, std::uint16_t line, std::uint16_t* offset) {
+  PageBlock& page = state.page;
+  if (line >= page.lineCount) return false;
+  const std::uint8_t* text = at(state, page.text);
+  const std::uint32_t length = text != nullptr ? page.textLength : 0;
+  if (page.lineIndexBuilt) {
+    *offset = get16(at(state, page.lineIndex) + 2u * line);
+    return true;
+  }
+  const std::uint32_t indexBytes = 2u * page.lineCount;
+  const std::uint16_t index =
+      indexBytes <= 0xFFFF ? arenaAllocate(state.arena, static_cast<std::uint16_t>(indexBytes)) : 0;
+  if (index != 0) {
+    std::uint8_t* entries = at(state, index);
+    std::uint32_t p = 0;
+    for (std::uint32_t i = 0; i < page.lineCount; ++i) {
+      put16(entries + 2 * i, static_cast<std::uint16_t>(p));
+      p = stepLine(text, length, p);
+    }
+    page.lineIndex = index;
+    page.lineIndexBuilt = true;
+    *offset = get16(entries + 2u * line);
+    return true;
+  }
+  // No room for an index: walk from the cached line when it lies at or before.
+  std::int32_t n = 0;
+  std::uint32_t p = 0;
+  if (page.cachedLineNumber >= 0 && line >= page.cachedLineNumber) {
+    n = page.cachedLineNumber;
+    p = page.cachedLine;
+  }
+  for (; n < line; ++n) p = stepLine(text, length, p);
+  page.cachedLineNumber = line;
+  page.cachedLine = static_cast<std::uint16_t>(p);
+  *offset = static_cast<std::uint16_t>(p);
+  return true;
+}
+
+bool decodePageLine(KernelState& state, std::uint16_t line, char* out, std::uint16_t limit) {
+  std::uint16_t offset = 0;
+  if (!linePosition(state, line, &offset)) return false;
+  const std::uint8_t* text = at(state, state.page.text);
+  const std::uint32_t length = text != nullptr ? state.page.textLength : 0;
+  const std::uint32_t start = offset < length ? offset : length;
+  decodeLine(text + start, length - start, out, limit, wordSource(state));
+  return true;
+}
+
+KdbResult expandRecord(KernelState& state, std::uint32_t recordStart, std::uint32_t storedSize,
+                       std::uint16_t plainSize, std::uint8_t* destination) {
+  Arena& arena = state.arena;
+  // Room for the read buffer: the whole record and some slack when it fits,
+  // else whatever is free (the buffer then refills more often).
+  const std::int32_t room = arenaFreeSpace(arena) - (arena.top & 1);
+  std::uint32_t size = 0;
+  if (room >= 0 &&
+      static_cast<std::uint64_t>(storedSize) + kExpanderSlack <= static_cast<std::uint64_t>(room)) {
+    size = storedSize + kExpanderSlack;
+  } else if (room >= kExpanderMinimum) {
+    size = static_cast<std::uint32_t>(room) - kExpanderSlack;
+  } else {
+    return KdbResult::noMemory;
+  }
+  const auto bufferSize = static_cast<std::uint16_t>(size);
+  const std::uint16_t bufferPosition = arenaAllocate(arena, bufferSize);
+  if (bufferPosition == 0) return KdbResult::noMemory;
+  std::uint8_t* buffer = at(state, bufferPosition);
+  auto fillBuffer = [&]() {
+    const std::int32_t got = readerReadSome(state.reader, state.handle, bufferSize, buffer);
+    if (got > 0 && got < bufferSize) std::memset(buffer + got, 0, bufferSize - got);
+    return got;
+  };
+  if (readerSeek(state.reader, state.handle, recordStart) != 0 || fillBuffer() < 0) {
+    arenaRelease(arena, bufferPosition);
+    return KdbResult::fileError;
+  }
+  const std::uint8_t* tree = at(state, state.directory.codeTree);
+  const std::uint32_t treeBytes = tree != nullptr ? state.directory.codeTreeBytes : 0;
+  KdbResult result = treeBytes >= fmt::kTreeNodeSize ? KdbResult::ok : KdbResult::fileError;
+
+  std::uint32_t index = fmt::kCompressedLengthSize;
+  std::uint8_t current = buffer[index];
+  int bitsLeft = 8;
+  for (std::uint32_t out = 0; out < plainSize && result == KdbResult::ok; ++out) {
+    std::uint32_t node = 0;
+    for (int steps = 0;; ++steps) {
+      const std::uint32_t bit = current >> 7;
+      current = static_cast<std::uint8_t>(current << 1);
+      if (--bitsLeft == 0) {
+        current = buffer[++index];
+        bitsLeft = 8;
+        if (index == bufferSize - 1u) {
+          (void)fillBuffer();  // past the record's end: whatever the buffer holds
+          index = static_cast<std::uint32_t>(-1);
+        }
+      }
+      const std::uint32_t entryOffset = node + fmt::kTreeEntrySize * bit;
+      const std::uint16_t entry = get16(tree + entryOffset);
+      if ((entry & fmt::kTreeLeafBit) != 0) {
+        destination[out] = static_cast<std::uint8_t>(entry & 0xFF);
+        break;
+      }
+      const std::uint32_t child = entryOffset + entry;
+      if (child <= node || child + fmt::kTreeNodeSize > treeBytes || steps >= kMaxCodeLength) {
+        result = KdbResult::fileError;  // the tree loops or leads outside itself
+        break;
+      }
+      node = child;
+    }
+  }
+  arenaRelease(arena, bufferPosition);
+  return result;
+}
+
+void buildCells(const KernelState& state, std::uint16_t line, const char* text,
+                std::uint16_t length, KdbCell* cells, const std::uint8_t* attributes,
+                std::uint16_t attributeCount) {
+  const std::uint8_t normal = attributeCount > 0 ? attributes[0] : 0;
+  for (std::uint16_t i = 0; i < length; ++i)
+    cells[i] = static_cast<KdbCell>(static_cast<std::uint8_t>(text[i]) | (normal << 8));
+  auto paint = [&](const std::uint8_t* table, std::uint16_t count, std::uint32_t entrySize) {
+    for (std::uint16_t i = 0; table != nullptr && i < count; ++i) {
+      const std::uint8_t* entry = table + entrySize * i;
+      const std::uint16_t lineKind = get16(entry + fmt::kSpanLineKindOffset);
+      const std::uint16_t spanLine = lineKind >> fmt::kSpanKindBits;
+      if (spanLine < line) continue;
+      if (spanLine > line) break;
+      const std::uint32_t slot = (lineKind & fmt::kSpanKindMask) + 1u;
+      if (slot >= attributeCount) continue;  // no entry for this kind: stays text
+      const std::uint32_t column = entry[fmt::kSpanColumnOffset];
+      const std::uint32_t end = column + entry[fmt::kSpanLengthOffset];
+      for (std::uint32_t c = column; c < end && c < length; ++c)
+        cells[c] = static_cast<KdbCell>((cells[c] & 0xFF) | (attributes[slot] << 8));
+    }
+  };
+  const PageBlock& page = state.page;
+  paint(at(state, page.links), page.linkCount, fmt::kLinkEntrySize);
+  paint(at(state, page.highlights), page.highlightCount, fmt::kHighlightEntrySize);
+}
+
+}  // namespace mirvo::kernel

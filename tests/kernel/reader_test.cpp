@@ -1,0 +1,105 @@
+#include "kernel/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/host_dos_stub.h"
+
+namespace mirvo::kernel {
+namespace {
+
+using testing::hostDosReadCalls;
+using testing::hostDosSeekCalls;
+
+class ReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 400; ++i) bytes_ += static_cast<char>(i * 7 + 1);
+    testing::hostDosPutFile("data.bin", bytes_);
+    handle_ = readerOpen(reader_, "data.bin");
+    ASSERT_GE(handle_, 0);
+  }
+  void TearDown() override {
+    readerClose(reader_, handle_);
+    testing::hostDosFailReadsAfter(-1);
+    testing::hostDosRemoveFiles();
+  }
+  std::string read(std::uint16_t n) {
+    std::string out(n, '\0');
+    EXPECT_EQ(readerRead(reader_, handle_, n, out.data()), n);
+    return out;
+  }
+  std::string bytes_;
+  BlockReader reader_;
+  int handle_ = -1;
+};
+
+TEST_F(ReaderTest, OpensReadOnlyDenyNoneFromDosThree) {
+  EXPECT_EQ(testing::hostDosLastAccess(), 0x40);
+  testing::hostDosSetVersion(0x0214);
+  BlockReader old;
+  const int handle = readerOpen(old, "data.bin");
+  EXPECT_EQ(testing::hostDosLastAccess(), 0x00);
+  readerClose(old, handle);
+  testing::hostDosSetVersion(0x0700);
+}
+
+TEST_F(ReaderTest, ATwoByteReadAcrossTheBufferEndTakesOneByteFromEachFill) {
+  read(127);
+  const int reads = hostDosReadCalls();
+  EXPECT_EQ(read(2), bytes_.substr(127, 2));
+  EXPECT_EQ(hostDosReadCalls(), reads + 1);  // one fresh fill of 128 bytes
+  EXPECT_EQ(read(3), bytes_.substr(129, 3));
+  EXPECT_EQ(readerPosition(reader_), 132u);
+}
+
+TEST_F(ReaderTest, ReadsUpTo128BytesGoThroughTheBufferAndLongerOnesBypassIt) {
+  EXPECT_EQ(read(128), bytes_.substr(0, 128));
+  EXPECT_EQ(reader_.cursor, 128);
+  EXPECT_EQ(read(129), bytes_.substr(128, 129));
+  EXPECT_EQ(reader_.cursor, -1);
+  EXPECT_EQ(reader_.base, 257u);
+  EXPECT_EQ(read(4), bytes_.substr(257, 4));
+}
+
+TEST_F(ReaderTest, SkippingInsideTheBufferTouchesNoFile) {
+  read(2);
+  const int reads = hostDosReadCalls();
+  const int seeks = hostDosSeekCalls();
+  EXPECT_EQ(readerSkip(reader_, handle_, 100), 100);
+  EXPECT_EQ(readerSkip(reader_, handle_, 0), 0);
+  EXPECT_EQ(hostDosReadCalls(), reads);
+  EXPECT_EQ(hostDosSeekCalls(), seeks);
+  EXPECT_EQ(read(2), bytes_.substr(102, 2));
+  // A skip beyond the buffer seeks and empties it.
+  EXPECT_EQ(readerSkip(reader_, handle_, 200), 200);
+  EXPECT_EQ(reader_.cursor, -1);
+  EXPECT_EQ(read(2), bytes_.substr(304, 2));
+}
+
+TEST_F(ReaderTest, NoReadServesBytesPastTheEndOfTheFile) {
+  ASSERT_EQ(readerSeek(reader_, handle_, 390), 0);
+  char out[200];
+  EXPECT_EQ(readerRead(reader_, handle_, 11, out), -1);  // 10 bytes are left
+  ASSERT_EQ(readerSeek(reader_, handle_, 390), 0);
+  EXPECT_EQ(readerRead(reader_, handle_, 10, out), 10);
+  EXPECT_EQ(readerRead(reader_, handle_, 1, out), -1);
+  ASSERT_EQ(readerSeek(reader_, handle_, 250), 0);
+  EXPECT_EQ(readerRead(reader_, handle_, 151, out), -1);
+  // A skip past the end leaves nothing to read either.
+  ASSERT_EQ(readerSeek(reader_, handle_, 300), 0);
+  EXPECT_EQ(readerRead(reader_, handle_, 2, out), 2);
+  EXPECT_EQ(readerSkip(reader_, handle_, 120), 120);
+  EXPECT_EQ(readerRead(reader_, handle_, 1, out), -1);
+}
+
+TEST_F(ReaderTest, ADosFailureIsMinusOne) {
+  testing::hostDosFailReadsAfter(0);
+  char out[4];
+  EXPECT_EQ(readerRead(reader_, handle_, 4, out), -1);
+  EXPECT_EQ(readerReadSome(reader_, handle_, 4, out), -1);
+}
+
+}  // namespace
+}  // namespace mirvo::kernel
