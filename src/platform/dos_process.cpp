@@ -5,6 +5,9 @@
 // Memory at install: the environment block is the first in the arena, the
 // program's block (PSP first) follows it, the rest is free. Both blocks
 // belong to the PSP.
+#include <limits.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 
@@ -72,7 +75,7 @@ void dosInstallProcess(Pc& pc) {
   std::uint16_t paragraphs = dos.config.programParagraphs;
   const std::uint16_t all = dosLargestFreeBlock(pc);
   if (paragraphs == 0 || paragraphs > all) paragraphs = all;
-  paragraphs = std::max(paragraphs, kProgramImageParagraphs);
+  paragraphs = std::max(paragraphs, kPspParagraphs);
   if (dosAllocateBlock(pc, paragraphs, segment, largest) != DosError::none || segment != psp) {
     pc.fault("the program's block does not fit in memory");
   }
@@ -122,6 +125,25 @@ void dosRestoreProcessVectors(Pc& pc) {
   pc.setVector(0x22, RealAddress::fromPacked(memory.read32(RealAddress{psp, kPspTerminateVector})));
   pc.setVector(0x23, RealAddress::fromPacked(memory.read32(RealAddress{psp, kPspBreakVector})));
   pc.setVector(0x24, RealAddress::fromPacked(memory.read32(RealAddress{psp, kPspCriticalVector})));
+}
+
+DosConfig dosHostConfig(int argc, const char* const* argv) {
+  DosConfig config;
+  for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
+    config.environment.emplace_back(*variable);
+  }
+  char executable[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
+  if (length > 0) {
+    config.programPath.assign(executable, static_cast<std::size_t>(length));
+  } else if (argc > 0 && argv[0] != nullptr) {
+    config.programPath = argv[0];
+  }
+  for (int i = 1; i < argc; ++i) {
+    config.commandTail += ' ';
+    config.commandTail += argv[i];
+  }
+  return config;
 }
 
 void dosSetCurrentPsp(Pc& pc, std::uint16_t psp) {

@@ -22,16 +22,7 @@ struct ViewerSettings;
 
 namespace mirvo::viewer {
 
-// viewerFlags.
-inline constexpr std::uint8_t kViewerResident = 0x02;
-inline constexpr std::uint8_t kViewerQuiet = 0x08;
-inline constexpr std::uint8_t kViewerBacktracking = 0x80;
-// runFlags.
-inline constexpr std::uint8_t kRunInstall = 0x01;
-inline constexpr std::uint8_t kRunDelimiters = 0x02;
-inline constexpr std::uint8_t kRunKeepScreen = 0x04;
-inline constexpr std::uint8_t kRunMaxLines = 0x08;
-
+// viewerFlags and runFlags carry the bits of config/viewer_settings.h.
 inline constexpr int kKeywordSize = 64;  // at most 63 characters
 
 [[nodiscard]] int startViewer(const config::ViewerSettings& settings);

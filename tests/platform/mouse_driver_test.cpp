@@ -66,6 +66,14 @@ TEST(MouseDriver, ResetAnswersAndCentresAHiddenPointerOnTheTextScreen) {
   }
 }
 
+TEST(MouseDriver, LimitsFollowTheScreenTheVideoBiosSetUp) {
+  HeadlessOptions options = mouseOnly();
+  options.rows = 50;
+  HeadlessPc machine(options);
+  callMouse(machine.pc(), 0x04, 0, 0x7000, 0x7000);
+  EXPECT_EQ(position(machine.pc()), (Position{639, 399, 0}));
+}
+
 TEST(MouseDriver, ShowCounterShowsThePointerOnlyAtZero) {
   struct Case {
     const char* name;
