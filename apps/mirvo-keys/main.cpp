@@ -63,8 +63,7 @@ void putRow(int row, const std::string& text, std::uint8_t attribute) {
     pcInt(0x10, r);
     r.ax = 0;
     r.setAh(0x09);
-    r.setAl(column < static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[column])
-                                                   : ' ');
+    r.setAl(column < static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[column]) : ' ');
     r.setBh(0);
     r.setBl(attribute);
     r.cx = 1;
