@@ -110,6 +110,17 @@ e2e_wait_exit() {
   [ "$ended" = "ended status=$1" ] || e2e_fail "expected status $1: $ended"
 }
 
+# e2e_wait_crash SIGNAL: waits for the program to die of SIGNAL, or, in a
+# sanitizer build, for the sanitizer's report of it (which exits 1).
+e2e_wait_crash() {
+  e2e_wait_for "ended status="
+  local ended
+  ended=$(e2e_last_line "ended status=")
+  [ "$ended" = "ended status=$((128 + $(kill -l "$1")))" ] && return 0
+  [ "$ended" = "ended status=1" ] && e2e_screen | grep -q "Sanitizer" && return 0
+  e2e_fail "expected death by SIG$1: $ended"
+}
+
 # The terminal is as the program found it: main screen, cursor shown, no
 # mouse reporting, normal keypad.
 e2e_expect_restored() {
