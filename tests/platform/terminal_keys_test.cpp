@@ -151,7 +151,7 @@ const KeyCase kKeyCases[] = {
     {xterm, "\x08", {0x0E, 0x8E}, 8},                  // Backspace
     {xterm, " ", {0x39, 0xB9}, 32},                    // Space
     // The keypad in application mode.
-    {xterm, "\x1bOM", {0xE0, 0x1C, 0xE0, 0x9C}, 13},   // Enter
+    {xterm, "\x1bOM", {0x1C, 0x9C}, 13},  // Enter: terminfo names it key_enter, the main one
     {xterm, "\x1bOx", {0x2A, 0x48, 0xC8, 0xAA}, '8'},  // 8
     {xterm, "\x1bOk", {0x4E, 0xCE}, '+'},              // +
     // Characters.
