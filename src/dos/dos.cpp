@@ -286,31 +286,6 @@ int dosDelete(const char* path) {
   return failed(pathCall(0x4100, path)) ? -1 : 0;
 }
 
-int dosRename(const char* from, const char* to) {
-  critErrorCode = 0;
-  // The new name goes into the data area, the old one into the path area.
-  const std::size_t length = std::strlen(to);
-  if (length >= kDataSize) return -1;
-  platform::PcMemory& memory = pc().memory();
-  const RealAddress target = transfer(kDataOffset);
-  memory.copyIn(target.linear(), std::span(reinterpret_cast<const std::uint8_t*>(to), length));
-  memory.write8(target.linear().plus(static_cast<std::uint32_t>(length)), 0);
-  Registers r;
-  if (!putPath(from)) return -1;
-  const RealAddress source = transfer(kPathOffset);
-  r.ax = 0x5600;
-  r.ds = source.segment;
-  r.dx = source.offset;
-  r.es = target.segment;
-  r.di = target.offset;
-  return failed(call(r)) ? -1 : 0;
-}
-
-int dosMakeDirectory(const char* path) {
-  critErrorCode = 0;
-  return failed(pathCall(0x3900, path)) ? -1 : 0;
-}
-
 bool dosIsDevice(int handle) {
   critErrorCode = 0;
   Registers r;

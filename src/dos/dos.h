@@ -52,10 +52,6 @@ int dosMakeDirectory(const char* path);  // 0, or -1 (also when it exists)
 bool dosIsDevice(int handle);            // IOCTL 00h: bit 7 of the device information
 bool dosOutputReady(int handle);         // IOCTL 07h: AL = FFh
 
-// Function 56h. An existing file of the new name is replaced (this platform's
-// rename), which makes "write a temporary file, rename it" an atomic replace.
-int dosRename(const char* from, const char* to);  // 0, or -1
-
 // Directory search. The name found is at offset 30 of the DTA. Host names
 // may be long, so the name field holds up to 255 characters and a NUL: a DTA
 // takes kDtaSize bytes, not DOS's 43.
@@ -71,7 +67,6 @@ bool dosFileExists(const char* path);   // find first under a temporary DTA
 char dosCurrentDrive();                                             // 'A' + drive number
 bool dosCurrentDirectory(char drive, char* out, std::size_t size);  // ends in the separator
 std::int32_t dosDiskFreeKb(char drive);  // at most 65280, -1 invalid drive
-int dosMakeDirectory(const char* path);  // function 39h: 0, or -1
 
 // Memory. dosAllocate returns the far pointer to offset 12 of a new block.
 RealAddress dosAllocate(std::uint32_t bytes);          // null on failure
