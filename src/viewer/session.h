@@ -42,6 +42,9 @@ kernel::DatabaseInfo& currentDatabase();
 kernel::PageInfo& currentPage();
 bool viewerReady();
 
+// The start-up's settings, which every pop-up starts the viewer with.
+void setPopUpSettings(const config::ViewerSettings* settings);
+
 // What navigation needs of the page display when it loads a page or makes
 // another database current (the page layout's header has the rest).
 // Copies the kernel's page information into currentPage, name included.

@@ -386,3 +386,46 @@ TEST_F(KernelTest, EveryReadFailureDuringOpenOrLoadEndsInACleanCode) {
 
 }  // namespace
 }  // namespace mirvo::kernel
+
+namespace mirvo::kernel {
+namespace {
+
+TEST_F(KernelTest, ProbingAnotherFileLeavesTheOpenDatabaseWorking) {
+  ASSERT_EQ(open(threePages(true)), KdbResult::ok);
+  ASSERT_EQ(kdbLoadPage(1), KdbResult::ok);
+  EXPECT_EQ(line(0), "first line of page 1");
+  testing::FixtureDatabase other = onePage({"elsewhere"});
+  other.title = "Other";
+  testing::hostDosPutFile("other.qdb", writeDatabase(other));
+  std::uint16_t size = 0;
+  char title[41];
+  ASSERT_EQ(kdbProbe("other.qdb", &size, title), KdbResult::ok);
+  EXPECT_STREQ(title, "Other");
+  EXPECT_EQ(line(2), "----- end");
+  ASSERT_EQ(kdbLoadPage(2), KdbResult::ok);
+  EXPECT_EQ(line(0), "first line of page 2");
+  DatabaseInfo info;
+  ASSERT_EQ(kdbGetDatabaseInfo(&info), KdbResult::ok);
+  EXPECT_STREQ(info.title, "Three Pages");
+}
+
+TEST_F(KernelTest, ABlockTooSmallForTheTablesIsOutOfMemoryAndOpensNothing) {
+  const std::string file = writeDatabase(threePages(false));
+  for (std::uint16_t blockSize : {std::uint16_t{0}, std::uint16_t{40}, std::uint16_t{200}}) {
+    EXPECT_EQ(open(file, blockSize), KdbResult::noMemory) << blockSize;
+    DatabaseInfo info;
+    EXPECT_EQ(kdbGetDatabaseInfo(&info), KdbResult::noDatabase) << blockSize;
+  }
+  // A block that holds the tables but not a page: the load says so, and the
+  // database stays open.
+  ASSERT_EQ(open(file), KdbResult::ok);
+  const Arena& arena = kernelState().arena;
+  const auto tables = static_cast<std::uint16_t>(arena.top - arena.start);
+  ASSERT_EQ(open(file, static_cast<std::uint16_t>(tables + 20)), KdbResult::ok);
+  EXPECT_EQ(kdbLoadPage(0), KdbResult::noMemory);
+  std::int16_t home = 0;
+  EXPECT_EQ(kdbRedirect(-8, &home), KdbResult::ok);
+}
+
+}  // namespace
+}  // namespace mirvo::kernel

@@ -57,13 +57,18 @@ TerminalDecoder::~TerminalDecoder() {
 void TerminalDecoder::push(const char* bytes, std::size_t size) {
   if (termKey_ == nullptr) return;
   while (size > 0) {
-    std::size_t taken = termkey_push_bytes(termKey_, bytes, size);
-    if (taken == 0) {
+    std::size_t room = termkey_get_buffer_remaining(termKey_);
+    if (room == 0) {
       // The buffer is full of one unfinished sequence: take it as it stands.
       drain(true);
-      taken = termkey_push_bytes(termKey_, bytes, size);
-      if (taken == 0) return;
+      room = termkey_get_buffer_remaining(termKey_);
+      if (room == 0) return;
     }
+    // libtermkey answers (size_t)-1 for a full buffer, so never offer more
+    // than it has room for.
+    const std::size_t offered = size < room ? size : room;
+    const std::size_t taken = termkey_push_bytes(termKey_, bytes, offered);
+    if (taken == 0 || taken > offered) return;
     bytes += taken;
     size -= taken;
     drain(false);
