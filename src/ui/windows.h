@@ -21,7 +21,8 @@ namespace mirvo::ui {
 // attribute plane's. A plane is cut into runs of at most 254 equal bytes;
 // a run of 5 or more, and always the plane's last run, is FFh n v; shorter
 // runs are literals, with a literal FFh doubled.
-struct SaveBlock {
+// Near-heap blocks are only word-aligned, so the record asks for no more.
+struct [[gnu::packed, gnu::aligned(2)]] SaveBlock {
   Rect area;
   // Lengths are 32 bits wide: a terminal screen can be larger than any
   // PC screen, and its saved copy larger than 64 KiB.
@@ -31,6 +32,7 @@ struct SaveBlock {
   std::uint8_t* data() { return reinterpret_cast<std::uint8_t*>(this + 1); }
   const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(this + 1); }
 };
+static_assert(alignof(SaveBlock) == 2 && sizeof(SaveBlock) == 12);
 
 int rectContains(const Rect& rect, int column, int row);
 int rectWidth(const Rect& rect);
