@@ -197,7 +197,7 @@ TEST(Scroll, PageScrollMovesTheTextAreaByOneLine) {
   UiMachine ui;
   for (int row = 0; row < 25; ++row)
     vidFillRow(row, 0, 79, makeCell(static_cast<std::uint8_t>('A' + row), 0x07));
-  vidSetPageArea(Rect{1, 2, 78, 22}, 0x1F);
+  vidSetPageArea(Rect{1, 2, 78, 22});
   pageScroll(1);  // down: the new blank line is the top one
   EXPECT_EQ(cellText(2, 1, 3), "   ");
   EXPECT_EQ(attributeAt(2, 1), 0x1F);
