@@ -191,7 +191,10 @@ TEST(IniWrite, WrittenValuesReadBack) {
   // Names that would break the line structure are refused.
   EXPECT_EQ(iniSetString("A\r\n[Viewer Global]", "k", "v"), kIniNoRoom);
   EXPECT_EQ(iniSetString("A", "k\n", "v"), kIniNoRoom);
-  EXPECT_EQ(iniSetString("A", "", "v"), kIniNoRoom);
+  for (const char* key : {"", ";k", "[Viewer Global]", "Remark", "a=b"}) {
+    EXPECT_EQ(iniSetString("A", key, "v"), kIniNoRoom) << key;
+  }
+  EXPECT_EQ(iniSetString("A", "re", "v"), kIniOk);
   EXPECT_EQ(iniClose(), kIniOk);
 }
 
