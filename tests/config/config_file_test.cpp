@@ -11,6 +11,7 @@
 #include "config/colors.h"
 #include "config/config_fixture.h"
 #include "platform/dos_kernel.h"
+#include "support/golden.h"
 #include "ui/menus.h"
 #include "ui/strings.h"
 #include "ui/ui_settings.h"
@@ -386,6 +387,24 @@ TEST_F(Saving, AFileThatCannotBeMadeIsReported) {
   EXPECT_EQ(saveConfiguration(1, 1, startSettings(), "Tour", "/t.qdb"), SaveResult::saveFailed);
   ASSERT_EQ(recordedMessages().size(), 1u);
   EXPECT_EQ(recordedMessages()[0].row1, "Unable to save configuration.");
+}
+
+TEST_F(Saving, TheBoxShowsTheWholePathAndWaitsForTheUser) {
+  // A relative MIRVOINIT keeps the path the same from run to run.
+  const std::string relative = "settings-of-the-hypertext-viewer/for-this-user";
+  ConfigMachine machine({"MIRVOINIT=" + relative});
+  std::filesystem::create_directories(machine.directory() + "/" + relative);
+  setConfigMessageHook(showConfigMessage);
+  machine.ui().drawPage();
+  SaveResult result = SaveResult::openFailed;
+  machine.ui().machine.start(
+      [&] { result = saveConfiguration(0, 1, startSettings(), "Tour", "/t.qdb"); });
+  EXPECT_TRUE(mirvo::test::matchesGolden("config-saved", machine.ui().screen()));
+  machine.ui().machine.key("enter");
+  machine.ui().machine.run();
+  EXPECT_TRUE(machine.ui().machine.finished());
+  EXPECT_EQ(result, SaveResult::saved);
+  setConfigMessageHook(recordMessage);
 }
 
 }  // namespace
