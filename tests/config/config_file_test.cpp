@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -309,7 +310,8 @@ TEST_F(Saving, ANewFileStartsWithTheGlobalSectionInItsOwnDirectory) {
             "vidZoomDisable=1\r\n"
             "vidCtlCgaSnow=0\r\n");
   ASSERT_EQ(recordedMessages().size(), 1u);
-  EXPECT_EQ(recordedMessages()[0].width, 35);
+  // 35 columns, or wide enough for the path with the frame and a blank each side.
+  EXPECT_EQ(recordedMessages()[0].width, std::max<int>(35, static_cast<int>(path.size()) + 4));
   EXPECT_EQ(recordedMessages()[0].height, 5);
   EXPECT_EQ(recordedMessages()[0].row1, "Configuration saved in:");
   EXPECT_EQ(recordedMessages()[0].row2, path);
