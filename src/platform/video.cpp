@@ -48,6 +48,7 @@ VideoScreen videoScreen(const Pc& pc) {
     const std::uint8_t enabled = adapter.ac[video::kAcPlaneEnable] & 0x0F;
     for (int value = 0; value < 16; ++value)
       screen.palette[value] = adapter.ac[value & enabled] & 0x3F;
+    screen.cells = adapter.graphicsText.data();
     return screen;
   }
 

@@ -110,6 +110,12 @@ void adapterInstallPorts(Pc& pc, Adapter& adapter) {
       [&adapter](std::uint8_t value) { adapter.crtc[adapter.crtcIndex] = value; });
   pc.addPort(
       base + 6, [&adapter] { return statusRead(adapter); }, [](std::uint8_t) {});
+  // Snow control waits on 3DAh whatever the adapter; on a PC with only an
+  // MDA that port answers the same way, so that the waits end.
+  if (adapter.mono()) {
+    pc.addPort(
+        0x3DA, [&adapter] { return statusRead(adapter); }, [](std::uint8_t) {});
+  }
 
   if (!adapter.egaOrBetter()) {
     // The mode-select register (write only) and, on the CGA, colour select.

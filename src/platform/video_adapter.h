@@ -26,6 +26,7 @@ inline constexpr std::uint16_t kColorSegment = 0xB800;
 inline constexpr std::uint16_t kGraphicsSegment = 0xA000;
 inline constexpr std::uint32_t kPlaneSize = 0x10000;
 inline constexpr std::uint16_t kGraphicsRowBytes = 80;  // 640 pixels, 8 a byte
+inline constexpr std::uint16_t kGraphicsTextRows = 30;  // 480 pixel rows of 16
 
 // Text buffer sizes: the MDA has 4 KiB, the others a 32 KiB window at B800h.
 inline constexpr std::uint32_t kMonoBufferSize = 0x1000;
@@ -99,6 +100,13 @@ struct Adapter final : PcDevice {
   std::vector<std::uint8_t> planes = std::vector<std::uint8_t>(4 * kPlaneSize, 0);
   std::vector<std::uint8_t> windowShadow = std::vector<std::uint8_t>(kPlaneSize, 0);
   int windowPlane = 0;  // the plane the window shows
+
+  // Graphics modes: the characters written through the BIOS, as cells
+  // (character, attribute; character 0 where none is). The adapter keeps
+  // no glyph bitmaps, so text goes here instead of into the planes, and the
+  // face draws it over the pixels.
+  std::vector<std::uint8_t> graphicsText =
+      std::vector<std::uint8_t>(std::size_t{kGraphicsTextRows} * kGraphicsRowBytes * 2, 0);
 
   std::uint32_t resizeCount = 0;
 

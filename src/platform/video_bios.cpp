@@ -64,8 +64,13 @@ void setCursor(Pc& pc, Adapter& adapter, std::uint8_t page, Position at) {
 // --- Graphics: one character cell is 8 pixels wide (one byte a plane) and
 // `charHeight` pixel rows high.
 
+std::uint8_t* graphicsCell(Adapter& adapter, std::uint16_t row, std::uint16_t column) {
+  return adapter.graphicsText.data() + (std::uint32_t{row} * kGraphicsRowBytes + column) * 2;
+}
+
 void graphicsFillCells(Adapter& adapter, std::uint16_t row, std::uint16_t left, std::uint16_t right,
                        std::uint8_t colour) {
+  std::fill(graphicsCell(adapter, row, left), graphicsCell(adapter, row, right) + 2, 0);
   for (std::uint16_t line = 0; line < adapter.charHeight; ++line) {
     const std::uint32_t start =
         (std::uint32_t{row} * adapter.charHeight + line) * kGraphicsRowBytes;
@@ -79,6 +84,8 @@ void graphicsFillCells(Adapter& adapter, std::uint16_t row, std::uint16_t left, 
 
 void graphicsCopyCells(Adapter& adapter, std::uint16_t from, std::uint16_t to, std::uint16_t left,
                        std::uint16_t right) {
+  std::copy(graphicsCell(adapter, from, left), graphicsCell(adapter, from, right) + 2,
+            graphicsCell(adapter, to, left));
   for (std::uint16_t line = 0; line < adapter.charHeight; ++line) {
     const std::uint32_t source =
         (std::uint32_t{from} * adapter.charHeight + line) * kGraphicsRowBytes;
@@ -154,18 +161,38 @@ void scroll(Pc& pc, Adapter& adapter, bool up, std::uint8_t lines, std::uint8_t 
 
 // --- Characters (functions 08h, 09h, 0Ah, 0Eh, 13h).
 
-// Writes `count` copies of a character from a position on; in a text mode
-// the cells run on into the next rows, up to the end of the page. Graphics
-// modes keep no character glyphs: the cells are left as they are.
-void writeCharacters(Pc& pc, const Adapter& adapter, std::uint8_t page, Position at,
+// A character in a graphics mode takes the colour in the attribute's low
+// bits on black; with bit 7 set it is combined by exclusive-or with what is
+// there, as the BIOS combines glyph pixels: over a full block (DBh) of
+// colour c it shows in c XOR colour on c.
+void graphicsPut(Adapter& adapter, Position at, std::uint8_t character, std::uint8_t attribute) {
+  std::uint8_t* cell = graphicsCell(adapter, at.row, at.column);
+  std::uint8_t foreground = attribute & 0x0F;
+  std::uint8_t background = 0;
+  if (attribute & 0x80) {
+    const std::uint8_t old = cell[1] & 0x0F;
+    foreground = static_cast<std::uint8_t>(old ^ foreground);
+    background = cell[0] == 0xDB ? old : static_cast<std::uint8_t>(cell[1] >> 4);
+  }
+  cell[0] = character;
+  cell[1] = static_cast<std::uint8_t>(background << 4 | foreground);
+}
+
+// Writes `count` copies of a character from a position on; the cells run on
+// into the next rows, up to the end of the page (graphics: the screen).
+void writeCharacters(Pc& pc, Adapter& adapter, std::uint8_t page, Position at,
                      std::uint8_t character, std::uint8_t attribute, bool withAttribute,
                      std::uint16_t count) {
-  if (adapter.graphics || page >= pageCount(pc, adapter)) return;
+  if (page >= pageCount(pc, adapter)) return;
   const std::uint32_t cells = std::uint32_t{adapter.rows} * adapter.columns;
   std::uint32_t index = std::uint32_t{at.row} * adapter.columns + at.column;
   for (std::uint16_t written = 0; written < count && index < cells; ++written, ++index) {
     const Position cell{static_cast<std::uint16_t>(index / adapter.columns),
                         static_cast<std::uint16_t>(index % adapter.columns)};
+    if (adapter.graphics) {
+      graphicsPut(adapter, cell, character, attribute);
+      continue;
+    }
     const LinearAddress address = cellAt(pc, adapter, page, cell);
     pc.memory().write8(address, character);
     if (withAttribute) pc.memory().write8(address.plus(1), attribute);
@@ -213,10 +240,11 @@ void teletypeStep(Pc& pc, Adapter& adapter, std::uint8_t page, Position& at, std
   lineFeed(pc, adapter, page, at);
 }
 
-void teletype(Pc& pc, Adapter& adapter, std::uint8_t character) {
+// In graphics modes BL gives the character's colour.
+void teletype(Pc& pc, Adapter& adapter, std::uint8_t character, std::uint8_t colour) {
   const std::uint8_t page = activePage(pc);
   Position at = cursorOf(pc, page);
-  teletypeStep(pc, adapter, page, at, character, 0, false);
+  teletypeStep(pc, adapter, page, at, character, colour, false);
   setCursor(pc, adapter, page, at);
 }
 
@@ -390,7 +418,12 @@ void videoInterrupt(Pc& pc, Adapter& adapter, Registers& r) {
       scroll(pc, adapter, r.ah() == 0x06, r.al(), r.bh(), Window{r.ch(), r.cl(), r.dh(), r.dl()});
       break;
     case 0x08: {
-      if (adapter.graphics || r.bh() >= pageCount(pc, adapter)) {
+      if (adapter.graphics) {
+        const Position at = cursorOf(pc, activePage(pc));
+        r.ax = graphicsCell(adapter, at.row, at.column)[0];
+        break;
+      }
+      if (r.bh() >= pageCount(pc, adapter)) {
         r.ax = 0;
         break;
       }
@@ -403,7 +436,7 @@ void videoInterrupt(Pc& pc, Adapter& adapter, Registers& r) {
                       r.cx);
       break;
     case 0x0E:
-      teletype(pc, adapter, r.al());
+      teletype(pc, adapter, r.al(), r.bl());
       break;
     case 0x0F: {
       std::uint8_t mode = pc.memory().read8(bios::at(bios::kVideoMode));

@@ -166,7 +166,10 @@ void modeSet(Pc& pc, Adapter& adapter, std::uint8_t modeAndFlag) {
   adapter.gc[5] = 0;  // write mode 0
 
   if (adapter.graphics) {
-    if (!keepMemory) std::fill(adapter.planes.begin(), adapter.planes.end(), 0);
+    if (!keepMemory) {
+      std::fill(adapter.planes.begin(), adapter.planes.end(), 0);
+      std::fill(adapter.graphicsText.begin(), adapter.graphicsText.end(), 0);
+    }
     adapter.windowPlane = 0;
     windowReload(pc, adapter);
   } else if (!keepMemory) {

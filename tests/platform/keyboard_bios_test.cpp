@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,44 @@ TEST(KeyboardBios, KeystrokesGiveTheWordsOfAnEnhancedBios) {
       // The status call took the word an older BIOS would not return.
       EXPECT_EQ(keyboardBuffered(pc), 0);
     }
+  }
+}
+
+TEST(KeyboardBios, KeysWithoutAWordStoreNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> codes;
+  };
+  const Case cases[] = {
+      {"ctrl+alt+del", {0x1D, 0x38, 0x53, 0xD3, 0xB8, 0x9D}},
+      {"ctrl+alt+grey del", {0x1D, 0x38, 0xE0, 0x53, 0xE0, 0xD3, 0xB8, 0x9D}},
+      {"pause", {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}},
+      {"ctrl+1", {0x1D, 0x02, 0x82, 0x9D}},
+      {"sysreq", {0x54, 0xD4}},
+      {"modifiers and locks alone", {0x2A, 0xAA, 0x1D, 0x9D, 0x3A, 0xBA, 0x45, 0xC5}},
+      {"break codes alone", {0x9E, 0xE0, 0xC8}},
+      {"keys no PC keyboard has", {0x55, 0x59, 0x7F, 0xE0, 0x10}},
+  };
+  for (const Case& c : cases) {
+    HeadlessPc machine(keyboardOnly());
+    machine.scanCodes(c.codes);
+    deliverAll(machine);
+    EXPECT_EQ(keyboardBuffered(machine.pc()), 0) << c.name;
+    EXPECT_EQ(machine.face().bells(), 0) << c.name;
+  }
+}
+
+TEST(KeyboardBios, AnyStreamOfCodesKeepsTheBufferWhole) {
+  HeadlessPc machine(keyboardOnly());
+  Pc& pc = machine.pc();
+  std::mt19937 random(2026);
+  for (int i = 0; i < 20000; ++i) {
+    keyboardScanCode(pc, static_cast<std::uint8_t>(random()));
+    const std::uint16_t head = machine.memory().read16(bios::at(bios::kKeyBufferHead));
+    const std::uint16_t tail = machine.memory().read16(bios::at(bios::kKeyBufferTail));
+    ASSERT_TRUE(head >= bios::kKeyBuffer && head < bios::kKeyBufferEnd && head % 2 == 0) << i;
+    ASSERT_TRUE(tail >= bios::kKeyBuffer && tail < bios::kKeyBufferEnd && tail % 2 == 0) << i;
+    if (random() % 8 == 0 && keyboardBuffered(pc) > 0) callKeyboard(pc, 0x10);
   }
 }
 

@@ -105,8 +105,9 @@ TEST(VideoAdapter, StatusPortRetraceBitsEndBothWaitLoops) {
     AdapterClass adapter;
     std::uint16_t port;
   };
-  for (const Case& c : {Case{AdapterClass::mda, 0x3BA}, Case{AdapterClass::cga, 0x3DA},
-                        Case{AdapterClass::ega, 0x3DA}, Case{AdapterClass::vga, 0x3DA}}) {
+  for (const Case& c : {Case{AdapterClass::mda, 0x3BA}, Case{AdapterClass::mda, 0x3DA},
+                        Case{AdapterClass::cga, 0x3DA}, Case{AdapterClass::ega, 0x3DA},
+                        Case{AdapterClass::vga, 0x3DA}}) {
     HeadlessPc machine(videoOnly(c.adapter));
     for (std::uint8_t bit : {std::uint8_t{0x01}, std::uint8_t{0x08}}) {
       SCOPED_TRACE(static_cast<int>(bit));

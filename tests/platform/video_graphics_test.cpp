@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string_view>
 
 #include "platform/host/headless_pc.h"
 #include "platform/screen_snapshot.h"
@@ -187,6 +188,65 @@ TEST(VideoGraphics, PaletteColoursPixelValues) {
   EXPECT_EQ(screen.palette[1], 0x3F);
   EXPECT_EQ(screen.palette[14], 0x00);
   EXPECT_EQ(screen.palette[15], 0x3F);
+}
+
+}  // namespace
+}  // namespace mirvo::platform
+
+namespace mirvo::platform {
+namespace {
+
+void writeString(Pc& pc, std::string_view text, std::uint8_t attribute, std::uint16_t position) {
+  constexpr RealAddress kSource{0x3000, 0};
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    pc.memory().write8(kSource.linear().plus(static_cast<std::uint32_t>(index)),
+                       static_cast<std::uint8_t>(text[index]));
+  }
+  Registers r;
+  r.ax = 0x1300;
+  r.bx = attribute;
+  r.cx = static_cast<std::uint16_t>(text.size());
+  r.dx = position;
+  r.es = kSource.segment;
+  r.bp = kSource.offset;
+  pc.interrupt(0x10, r);
+}
+
+std::uint8_t attributeAt(const VideoScreen& screen, int row, int column) {
+  return screen.cells[(row * screen.columns + column) * 2 + 1];
+}
+
+// The title bar of a picture page: a row of full blocks in colour 15, the
+// name written over it with attribute 8Fh comes out dark on the bar.
+TEST(VideoGraphics, BiosTextIsKeptAsCellsOverThePixels) {
+  HeadlessPc machine(videoOnly(AdapterClass::vga));
+  Pc& pc = machine.pc();
+  int10(pc, 0x0012);
+  int10(pc, 0x09DB, 0x000F, 80);
+  writeString(pc, "Picture", 0x8F, 0x0021);
+  writeString(pc, "a line", 0x0F, 0x0100);
+  int10(pc, 0x0200, 0, 0, 0x1D00);
+  int10(pc, 0x0E21, 0x000E);  // teletype: BL is the colour
+
+  VideoScreen screen = videoScreen(pc);
+  EXPECT_EQ(screen.cells[32 * 2], 0xDB);
+  EXPECT_EQ(screen.cells[33 * 2], 'P');
+  EXPECT_EQ(screen.cells[39 * 2], 'e');
+  EXPECT_EQ(screen.cells[40 * 2], 0xDB);
+  EXPECT_EQ(attributeAt(screen, 0, 33), 0xF0);  // dark on the bar
+  EXPECT_EQ(attributeAt(screen, 0, 0), 0x0F);
+  EXPECT_EQ(screenRowText(pc, 1).substr(0, 7), "a line ");
+  EXPECT_EQ(attributeAt(screen, 1, 0), 0x0F);
+  EXPECT_EQ(screenRowText(pc, 29).substr(0, 1), "!");
+  EXPECT_EQ(attributeAt(screen, 29, 0), 0x0E);
+  int10(pc, 0x0200, 0, 0, 0x0100);
+  EXPECT_EQ(int10(pc, 0x0800).al(), 'a');
+
+  // Scrolling moves the text with the pixels; a mode set clears it.
+  int10(pc, 0x0601, 0x0000, 0x0000, 0x1D4F);
+  EXPECT_EQ(screenRowText(pc, 0).substr(0, 6), "a line");
+  int10(pc, 0x0012);
+  EXPECT_EQ(videoScreen(pc).cells[0], 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/host/headless_pc.h"
 #include "platform/screen_snapshot.h"
 #include "platform/video.h"
+#include "support/golden.h"
 
 namespace mirvo::platform {
 namespace {
@@ -87,6 +88,26 @@ TEST(VideoModes, LineModesFollowScanLinesAndFont) {
     int10(pc, 0x0200, 0, 0, static_cast<std::uint16_t>((c.rows - 1) << 8));
     int10(pc, 0x0E5A);
     EXPECT_EQ(screenRowText(pc, c.rows - 1).substr(0, 1), "Z");
+  }
+}
+
+TEST(VideoModes, ScanLineSelectionTakesEffectAtTheNextModeSet) {
+  struct Case {
+    std::uint8_t selector;
+    std::uint16_t charHeight;
+  };
+  for (const Case& c : {Case{0, 8}, Case{1, 14}, Case{2, 16}}) {
+    SCOPED_TRACE(static_cast<int>(c.selector));
+    HeadlessPc machine(videoOnly(AdapterClass::vga));
+    Pc& pc = machine.pc();
+    EXPECT_EQ(int10(pc, static_cast<std::uint16_t>(0x1200 | c.selector), 0x0030).al(), 0x12);
+    EXPECT_EQ(int10(pc, 0x1130).cx, 16);  // not yet
+    int10(pc, 0x0003);
+    EXPECT_EQ(int10(pc, 0x1130).cx, c.charHeight);
+    EXPECT_EQ(videoScreen(pc).rows, 25);
+    // The 8x8 font then gives scan lines / 8 rows.
+    int10(pc, 0x1112, 0x0000);
+    EXPECT_EQ(videoScreen(pc).rows, (c.charHeight * 25) / 8);
   }
 }
 
@@ -217,6 +238,72 @@ TEST(VideoModes, TerminalSizeAtPowerOn) {
   videoResize(pc, 200, 255);
   EXPECT_EQ(videoScreen(pc).columns, 255);
   EXPECT_EQ(videoScreen(pc).rows, 64);
+}
+
+// The terminal face's adapter: every text mode has the terminal's size.
+class QuietFace final : public Face {
+ public:
+  void idle(Pc&) override { ++now_; }
+  std::uint64_t nowMs() const override { return now_; }
+  void bell() override {}
+
+ private:
+  std::uint64_t now_ = 0;
+};
+
+TEST(VideoModes, FixedSizeAdapterKeepsTheTerminalsRowsAndColumns) {
+  QuietFace face;
+  Pc pc(face);
+  videoInstall(pc, VideoConfig{AdapterClass::vga, 50, 132, true});
+  auto size = [&] {
+    const VideoScreen screen = videoScreen(pc);
+    return std::pair<int, int>(screen.rows, screen.columns);
+  };
+  EXPECT_EQ(size(), std::make_pair(50, 132));
+  int10(pc, 0x0003);
+  EXPECT_EQ(size(), std::make_pair(50, 132));
+  int10(pc, 0x1111, 0x0000);  // the 8x14 font: only the character height changes
+  EXPECT_EQ(size(), std::make_pair(50, 132));
+  EXPECT_EQ(int10(pc, 0x1130).cx, 14);
+  EXPECT_EQ(int10(pc, 0x1130).dl(), 49);
+  // Graphics modes keep their own resolution, and text comes back at size.
+  int10(pc, 0x0012);
+  EXPECT_EQ(videoScreen(pc).pixelRows, 480);
+  int10(pc, 0x0003);
+  EXPECT_EQ(size(), std::make_pair(50, 132));
+  EXPECT_EQ(videoResizeCount(pc), 0u);
+}
+
+// A 43-line EGA screen drawn through the BIOS alone: a cleared window, text
+// through write string and the teletype, a scrolled part, on the rows past 25.
+TEST(VideoModes, ScreenOfAnEgaIn43Lines) {
+  HeadlessPc machine(videoOnly(AdapterClass::ega, 43));
+  Pc& pc = machine.pc();
+  int10(pc, 0x0600, 0x1F00, 0x0000, 0x2A4F);
+  int10(pc, 0x0600, 0x4E00, 0x1E0A, 0x2845);
+  constexpr RealAddress source{0x3000, 0};
+  const std::string title = "Forty-three lines";
+  for (std::size_t index = 0; index < title.size(); ++index) {
+    pc.memory().write8(source.linear().plus(static_cast<std::uint32_t>(index)),
+                       static_cast<std::uint8_t>(title[index]));
+  }
+  Registers r;
+  r.ax = 0x1301;
+  r.bx = 0x0070;
+  r.cx = static_cast<std::uint16_t>(title.size());
+  r.dx = 0x1E0C;
+  r.es = source.segment;
+  pc.interrupt(0x10, r);
+  for (int line = 0; line < 12; ++line) {
+    int10(pc, 0x0200, 0, 0, static_cast<std::uint16_t>((0x20 + line) << 8 | 0x0C));
+    int10(pc, static_cast<std::uint16_t>(0x0E30 + line % 10));
+  }
+  int10(pc, 0x0702, 0x2E00, 0x200C, 0x2820);  // down two rows, new rows in 2Eh
+  int10(pc, 0x0200, 0, 0, 0x2A00);
+  for (char character : std::string("bottom row")) {
+    int10(pc, static_cast<std::uint16_t>(0x0E00 | character));
+  }
+  EXPECT_TRUE(test::matchesGolden("video-ega-43-lines", machine.screen()));
 }
 
 }  // namespace
