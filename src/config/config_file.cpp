@@ -275,7 +275,7 @@ void readGlobalConfig(ViewerSettings& settings) {
 }
 
 void readDatabaseConfig(ViewerSettings& settings, const char* title) {
-  if (iniOpen(gConfig.path) != kIniOk) return;
+  if (title == nullptr || iniOpen(gConfig.path) != kIniOk) return;
   std::uint16_t& flags = settings.optionFlags;
   readCurrentSwitch(title, "vidNoWinShadow", flags, kOptNoShadow);
   readCurrentSwitch(title, "vidThinScrollbar", flags, kOptThinScrollBar);
@@ -343,7 +343,7 @@ void writeGlobalConfig(const ViewerSettings& settings, const char* databasePath)
   writeSwitch(s, "prnFilterBoxChars", flags, kOptFilterBoxChars);
   iniSetString(s, "manExtensions", gConfig.extensionList);
   if (ui::menuIsChecked(kItemStartupFile) != 0) {
-    iniSetString(s, "manStartupFile", databasePath);
+    iniSetString(s, "manStartupFile", databasePath != nullptr ? databasePath : "");
     writeColors(s, settings);
   }
   iniSetInt(s, "vidBlackAndWhite", ui::menuIsChecked(kItemBlackAndWhite) != 0 ? 1 : 0);
@@ -351,6 +351,7 @@ void writeGlobalConfig(const ViewerSettings& settings, const char* databasePath)
 }
 
 void writeDatabaseConfig(const ViewerSettings& settings, const char* title) {
+  if (title == nullptr) return;  // no database: no section
   writeSwitch(title, "vidZoomDisable", settings.optionFlags, kOptNoZoom);
   writeColors(title, settings);
   writeWindow(title, settings);

@@ -381,6 +381,18 @@ TEST_F(Saving, FailuresSayWhatHappenedAndKeepTheOldFile) {
   }
 }
 
+TEST_F(Saving, WithoutADatabaseOnlyTheGlobalSectionIsWritten) {
+  ConfigMachine machine;
+  machine.writeConfig("[Viewer Global]\r\n");
+  ui::menuSetChecked(kItemStartupFile, 1);
+  ViewerSettings settings = startSettings();
+  applyDatabaseSettings(settings, nullptr);
+  EXPECT_EQ(saveConfiguration(1, 1, settings, nullptr, nullptr), SaveResult::saved);
+  const std::string text = machine.readConfig();
+  EXPECT_NE(text.find("manStartupFile=\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("\r\n[", 2), std::string::npos) << text;  // no second section
+}
+
 TEST_F(Saving, AFileThatCannotBeMadeIsReported) {
   const std::string home = makeTempDirectory();
   ConfigMachine machine({"HOME=" + home}, 25, home);
