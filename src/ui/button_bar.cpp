@@ -160,7 +160,8 @@ void buttonLoadDatabaseBar() {
     if (uiDatabaseSetting(value, name, sizeof value) != 0) break;
     const char* label = std::strlen(value) > 16 ? value + 16 : "";
     const std::size_t start = length;
-    if (static_cast<int>(length) < width) {
+    const bool shown = static_cast<int>(length) < width;
+    if (shown) {
       for (const char* p = label; *p != '\0' && length < kWorkSize - 1; ++p) text[length++] = *p;
     }
     Button& b = buttons[count++];
@@ -170,13 +171,22 @@ void buttonLoadDatabaseBar() {
     b.hotColumn = static_cast<std::uint8_t>(std::min<std::size_t>(start + fieldAt(value, 13), 255));
     b.key = static_cast<std::int16_t>(fieldAt(value, 5));
     b.command = static_cast<std::int16_t>(fieldAt(value, 0));
-    if (length < kWorkSize - 1) text[length++] = static_cast<char>(kSeparator);
+    if (shown && length < kWorkSize - 1) text[length++] = static_cast<char>(kSeparator);
     text[length] = '\0';
   }
   if (length > 0 && static_cast<std::uint8_t>(text[length - 1]) == kSeparator) text[--length] = '\0';
-  while (static_cast<int>(length) > width) {
-    text[--length] = '\0';
-    if (count > 0 && buttons[count - 1].length > 0) --buttons[count - 1].length;
+  if (static_cast<int>(length) > width) {
+    length = static_cast<std::size_t>(width);
+    text[length] = '\0';
+  }
+  // A label cut at the bar's end is clickable only as far as it shows.
+  for (int b = 0; b < count; ++b) {
+    const std::size_t end = std::min<std::size_t>(length, 255);
+    if (buttons[b].start >= end) {
+      buttons[b].length = 0;
+    } else if (buttons[b].start + buttons[b].length > end) {
+      buttons[b].length = static_cast<std::uint8_t>(end - buttons[b].start);
+    }
   }
   if (count > 0) {
     auto* shrunk = static_cast<Button*>(uiResize(buttons, sizeof(Button) * static_cast<std::size_t>(count)));

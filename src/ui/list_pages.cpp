@@ -174,7 +174,7 @@ int listHighlightLine(const char* text, int alignment, int kind) {
   return 0;
 }
 
-int listEnd(int pageNumber, const char* title, int fill) {
+int listWriteEnd(int fill) {
   if (listState.listText == nullptr) return kOutOfMemory;
   bool ok = writeLine(kEdgeLeft, kLower, nullptr, kBodyRight) &&
             writeLine(kMarginLeft, kLight, nullptr, kShadowRight) &&
@@ -182,8 +182,13 @@ int listEnd(int pageNumber, const char* title, int fill) {
   while (ok && fill != 0 && listState.listLineCount < listState.textHeight) {
     ok = writeLine(kMarginLeft, kMedium, nullptr, kMarginRight);
   }
-  int result = kOutOfMemory;
-  if (ok) {
+  return ok ? 0 : kOutOfMemory;
+}
+
+int listEnd(int pageNumber, const char* title, int fill) {
+  if (listState.listText == nullptr) return kOutOfMemory;
+  int result = listWriteEnd(fill);
+  if (result == 0) {
     char shortTitle[kTitleLimit + 2];
     std::strncpy(shortTitle, title, kTitleLimit + 1);
     shortTitle[kTitleLimit + 1] = '\0';

@@ -25,4 +25,8 @@ struct ListState {
 
 extern ListState listState;
 
+// The closing lines of listEnd (bottom edge, shadow, margin, and with `fill`
+// margins down to the text area's height): 0, or 4 when the block cannot grow.
+int listWriteEnd(int fill);
+
 }  // namespace mirvo::ui

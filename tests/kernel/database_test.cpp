@@ -25,7 +25,9 @@ FixtureDatabase threePages(bool compressed) {
   for (int i = 0; i < 3; ++i) {
     FixturePage page;
     page.name = "Page \x04\x01" + std::to_string(i);
-    page.lines = {"first line of page " + std::to_string(i), "\x05\x02" "follows",
+    page.lines = {"first line of page " + std::to_string(i),
+                  "\x05\x02"
+                  "follows",
                   std::string("\x01\x05-", 3) + " end"};
     page.flags = static_cast<std::uint32_t>(i);
     page.infoWord = static_cast<std::uint16_t>(100 + i);
@@ -156,6 +158,12 @@ TEST_F(KernelTest, TheProbedTitleIsBoundedByTheCallersFortyCharacters) {
   testing::hostDosPutFile("nonul.qdb", headerFile(info(0, 0, 0) + chunk("FN", "abc") + "FZ"));
   ASSERT_EQ(kdbProbe("nonul.qdb", &size, title), KdbResult::ok);
   EXPECT_STREQ(title, "abc");
+  // A file that ends inside the title is no database, and leaves no title.
+  std::memset(title, '#', sizeof title);
+  testing::hostDosPutFile("cut.qdb",
+                          headerFile(info(0, 0, 0) + "FN\x50\x00" + std::string(45, 'T')));
+  EXPECT_EQ(kdbProbe("cut.qdb", &size, title), KdbResult::fileError);
+  EXPECT_STREQ(title, "");
 }
 
 TEST_F(KernelTest, ALaterChunkReplacesTheEarlierOnesTableAndEmptyTablesReadAsEmpty) {
@@ -222,7 +230,8 @@ TEST_F(KernelTest, BadPageRecordsAreFileErrorsAndLeaveNoPage) {
         file = file.substr(0, file.size() - plain.size()) + c.whole;
       }
       ASSERT_EQ(open(file), KdbResult::ok) << c.what;
-      EXPECT_EQ(kdbLoadPage(1), KdbResult::fileError) << c.what << (compressed ? " (compressed)" : "");
+      EXPECT_EQ(kdbLoadPage(1), KdbResult::fileError)
+          << c.what << (compressed ? " (compressed)" : "");
       PageInfo page;
       EXPECT_EQ(kdbGetPageInfo(&page), KdbResult::noDatabase) << c.what;
       ASSERT_EQ(kdbLoadPage(0), KdbResult::ok) << c.what;  // the kernel stays usable
@@ -329,7 +338,8 @@ TEST_F(KernelTest, CompressedRecordsDecodeExactlyTheirPlainLength) {
 TEST_F(KernelTest, CodeTreesThatLoopOrLeadOutsideThemselvesAreFileErrors) {
   const std::string record = testing::plainRecord(FixturePage{});
   auto withTree = [&](const std::string& tree) {
-    const std::string stored = word(static_cast<std::uint16_t>(record.size())) + std::string(40, '\0');
+    const std::string stored =
+        word(static_cast<std::uint16_t>(record.size())) + std::string(40, '\0');
     const std::string head = std::string("ZmH!\0\0", 6) + chunk("FV", "00") +
                              chunk("FI", word(1) + word(100) + word(1000) + word(0) + word(0) +
                                              word(format::kFileFlagCompressed)) +
@@ -372,6 +382,49 @@ TEST_F(KernelTest, EveryReadFailureDuringOpenOrLoadEndsInACleanCode) {
     ASSERT_EQ(kdbLoadPage(1), KdbResult::ok);
     ASSERT_LT(failAfter, 100);
   }
+}
+
+}  // namespace
+}  // namespace mirvo::kernel
+
+namespace mirvo::kernel {
+namespace {
+
+TEST_F(KernelTest, ProbingAnotherFileLeavesTheOpenDatabaseWorking) {
+  ASSERT_EQ(open(threePages(true)), KdbResult::ok);
+  ASSERT_EQ(kdbLoadPage(1), KdbResult::ok);
+  EXPECT_EQ(line(0), "first line of page 1");
+  testing::FixtureDatabase other = onePage({"elsewhere"});
+  other.title = "Other";
+  testing::hostDosPutFile("other.qdb", writeDatabase(other));
+  std::uint16_t size = 0;
+  char title[41];
+  ASSERT_EQ(kdbProbe("other.qdb", &size, title), KdbResult::ok);
+  EXPECT_STREQ(title, "Other");
+  EXPECT_EQ(line(2), "----- end");
+  ASSERT_EQ(kdbLoadPage(2), KdbResult::ok);
+  EXPECT_EQ(line(0), "first line of page 2");
+  DatabaseInfo info;
+  ASSERT_EQ(kdbGetDatabaseInfo(&info), KdbResult::ok);
+  EXPECT_STREQ(info.title, "Three Pages");
+}
+
+TEST_F(KernelTest, ABlockTooSmallForTheTablesIsOutOfMemoryAndOpensNothing) {
+  const std::string file = writeDatabase(threePages(false));
+  for (std::uint16_t blockSize : {std::uint16_t{0}, std::uint16_t{40}, std::uint16_t{200}}) {
+    EXPECT_EQ(open(file, blockSize), KdbResult::noMemory) << blockSize;
+    DatabaseInfo info;
+    EXPECT_EQ(kdbGetDatabaseInfo(&info), KdbResult::noDatabase) << blockSize;
+  }
+  // A block that holds the tables but not a page: the load says so, and the
+  // database stays open.
+  ASSERT_EQ(open(file), KdbResult::ok);
+  const Arena& arena = kernelState().arena;
+  const auto tables = static_cast<std::uint16_t>(arena.top - arena.start);
+  ASSERT_EQ(open(file, static_cast<std::uint16_t>(tables + 20)), KdbResult::ok);
+  EXPECT_EQ(kdbLoadPage(0), KdbResult::noMemory);
+  std::int16_t home = 0;
+  EXPECT_EQ(kdbRedirect(-8, &home), KdbResult::ok);
 }
 
 }  // namespace

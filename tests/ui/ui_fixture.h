@@ -11,6 +11,7 @@
 #include "kernel/near_heap.h"
 #include "platform/host/headless_pc.h"
 #include "support/golden.h"
+#include "demo_screens.h"
 #include "ui/button_bar.h"
 #include "ui/color_scheme.h"
 #include "ui/input.h"
@@ -64,29 +65,16 @@ class UiMachine {
   }
 
   void setOptions(std::uint16_t bits) { options_ = bits; }
+
+  // Finds the mouse driver and shows the pointer, as the start-up does.
+  void enableMouse() {
+    ASSERT_EQ(mouInit(), 1);
+    mouShow();
+  }
   std::uint16_t& options() { return options_; }
 
-  // A page as the viewer shows one: the window frame, a few lines of text
-  // with a link, the menu bar and the button bar.
-  void drawPage() {
-    const int rows = vidRows();
-    const int columns = vidColumns();
-    for (int row = 0; row < rows; ++row) vidFillRow(row, 0, columns - 1, makeCell(' ', scheme[0]));
-    vidFrame(Rect{0, 1, static_cast<std::uint8_t>(columns - 1), static_cast<std::uint8_t>(rows - 2)},
-             scheme[kColorFrame]);
-    const char* lines[] = {"The quick brown fox jumps over the lazy dog; the dog sleeps on.",
-                           "Pack my box with five dozen liquor jugs, then follow this link.",
-                           "Sphinx of black quartz, judge my vow. How vexingly quick daft",
-                           "zebras jump! Bright vixens jump; dozy fowl quack."};
-    for (int i = 0; i < 4 && 3 + 2 * i < rows - 2; ++i) {
-      char line[128];
-      std::snprintf(line, sizeof line, "%.*s", std::max(0, columns - 4), lines[i]);
-      vidPutString(line, 3 + 2 * i, 2, scheme[0]);
-    }
-    if (rows > 5 && columns > 60) vidSetAttrs(5, 52, 9, scheme[kColorLink]);
-    menuDrawBar(-1);
-    buttonDrawBar();
-  }
+  // A page as the viewer shows one (demo_screens.h).
+  void drawPage() { drawDemoPage(scheme); }
 
   std::string screen() const { return machine.screen(); }
 
