@@ -70,11 +70,11 @@ RealAddress transfer(std::uint16_t offset) {
 }
 
 // Puts a path into the transfer area; false when it is too long.
-bool putPath(const char* path) {
+bool putPath(const char* path, std::uint16_t offset = kPathOffset) {
   const std::size_t length = std::strlen(path);
   if (length >= kPathSize) return false;
   platform::PcMemory& memory = pc().memory();
-  const RealAddress at = transfer(kPathOffset);
+  const RealAddress at = transfer(offset);
   memory.copyIn(at.linear(), std::span(reinterpret_cast<const std::uint8_t*>(path), length));
   memory.write8(at.linear().plus(static_cast<std::uint32_t>(length)), 0);
   return true;
@@ -261,34 +261,29 @@ std::uint32_t dosFileLength(int handle) {
   return position(end);
 }
 
-int dosDelete(const char* path) {
-  critErrorCode = 0;
-  return failed(pathCall(0x4100, path)) ? -1 : 0;
-}
-
 int dosRename(const char* from, const char* to) {
   critErrorCode = 0;
-  // The new name goes into the data area, the old one into the path area.
-  const std::size_t length = std::strlen(to);
-  if (length >= kDataSize) return -1;
-  platform::PcMemory& memory = pc().memory();
-  const RealAddress target = transfer(kDataOffset);
-  memory.copyIn(target.linear(), std::span(reinterpret_cast<const std::uint8_t*>(to), length));
-  memory.write8(target.linear().plus(static_cast<std::uint32_t>(length)), 0);
+  if (!putPath(to, kDataOffset)) return -1;  // the second path goes where data would
   Registers r;
+  const RealAddress target = transfer(kDataOffset);
+  r.es = target.segment;
+  r.di = target.offset;
   if (!putPath(from)) return -1;
   const RealAddress source = transfer(kPathOffset);
   r.ax = 0x5600;
   r.ds = source.segment;
   r.dx = source.offset;
-  r.es = target.segment;
-  r.di = target.offset;
   return failed(call(r)) ? -1 : 0;
 }
 
 int dosMakeDirectory(const char* path) {
   critErrorCode = 0;
   return failed(pathCall(0x3900, path)) ? -1 : 0;
+}
+
+int dosDelete(const char* path) {
+  critErrorCode = 0;
+  return failed(pathCall(0x4100, path)) ? -1 : 0;
 }
 
 bool dosIsDevice(int handle) {

@@ -86,6 +86,21 @@ TEST_F(DosLayer, SeeksTellAndTheLengthThatKeepsThePosition) {
   EXPECT_EQ(dosFileLength(handle), 0u);
 }
 
+TEST_F(DosLayer, AFileIsReplacedThroughATemporaryFileAndARename) {
+  writeFile("settings/mirvo.ini", "old");
+  boot();
+  EXPECT_EQ(dosMakeDirectory("Fresh"), 0);
+  EXPECT_EQ(dosMakeDirectory("fresh"), -1);
+  const int temporary = dosCreate("SETTINGS/mirvo.tmp");
+  ASSERT_GE(temporary, 0);
+  EXPECT_EQ(dosWrite(temporary, "new", 3), 0);
+  EXPECT_EQ(dosClose(temporary), 0);
+  EXPECT_EQ(dosRename("settings/MIRVO.TMP", "Settings/Mirvo.Ini"), 0);
+  EXPECT_EQ(readFile("settings/mirvo.ini"), "new");
+  EXPECT_FALSE(exists("settings/mirvo.tmp"));
+  EXPECT_EQ(dosRename("settings/mirvo.tmp", "x"), -1);
+}
+
 TEST_F(DosLayer, DeviceChecksAndDelete) {
   writeFile("gone.txt", "g");
   boot();
