@@ -128,6 +128,11 @@ TEST(MenuRun, ABookmarkSlotIsChosenByItsDigitOnlyOnceEnabled) {
 }
 
 TEST(MenuRun, HiddenMenuBarOpensNothing) {
+  {
+    UiMachine bar;
+    EXPECT_EQ(menuRun(menuId(8, 0)), -1);  // the database menu, not defined
+    EXPECT_EQ(menuRun(menuId(2, 0)), -1);  // a submenu is not on the bar
+  }
   UiMachine ui;
   ui.setOptions(kOptHideMenuBar);
   EXPECT_EQ(menuRun(menuId(0, 0)), -1);
