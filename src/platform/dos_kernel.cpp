@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -474,6 +475,10 @@ void int21(Pc& pc, Registers& r) {
   if (const auto failure = plannedFailure(pc, r.ah())) {
     // A close that fails still gives the handle back, as the host's does.
     if (r.ah() == 0x3E) (void)dosCloseHandle(pc, r.bx);
+    // A refused allocation names a largest block smaller than was asked.
+    if ((r.ah() == 0x48 || r.ah() == 0x4A) && *failure == DosError::insufficientMemory) {
+      r.bx = std::min<std::uint16_t>(dosLargestFreeBlock(pc), r.bx == 0 ? 0 : r.bx - 1);
+    }
     answer(dosKernel(pc), r, *failure);
     return;
   }

@@ -21,7 +21,10 @@
 // characters (the DTA is 30 + 256 bytes); Get Current Directory writes up to
 // 255 characters plus a NUL; a device name is recognised only as the whole
 // path ("PRN", "nul", "LPT1:"), never inside a directory, so host files that
-// happen to be called "aux.txt" stay files.
+// happen to be called "aux.txt" stay files. Terminate puts back the int
+// 22h-24h vectors from the PSP but leaves the process's files and memory
+// blocks as they are (the headless PC outlives its program, and a test
+// checks for leaks after the program ended).
 #pragma once
 
 #include <cstdint>
@@ -101,11 +104,23 @@ struct DosFault {
 struct DosExecRequest {
   std::string program;      // host path, resolved without regard to case
   std::string commandTail;  // without the length byte and the CR
+  std::string directory;    // the current directory, where the program runs
 };
 // Runs a program for int 21h function 4B00h: DosError::none and the exit
 // code, or the error of a failed start. The terminal face provides one that
-// steps aside and runs the host program.
+// hands the terminal over and calls dosRunHostProgram.
 using DosExecHook = std::function<DosError(Pc&, const DosExecRequest&, std::uint8_t& exitCode)>;
+
+// The host command line a Load and Execute call stands for. A tail in the
+// command interpreter's form ("/E:1024/c dir", "/C dir": switches, then /C
+// and a command line) gives {program, "-c", "dir"}, as a POSIX shell takes
+// it; any other tail is split at blanks into arguments.
+std::vector<std::string> dosHostCommand(const DosExecRequest& request);
+// Runs the host command of `request` and waits for it: DosError::none and
+// its exit code, or the error of a failed start (fileNotFound,
+// accessDenied, insufficientMemory). The terminal face hands the terminal
+// over around this call.
+DosError dosRunHostProgram(const DosExecRequest& request, std::uint8_t& exitCode);
 
 // A Keep Process call (int 21h function 31h): the process ended, its block
 // shrunk to `paragraphs`, and stays in memory.
@@ -141,11 +156,12 @@ struct DosConfig {
 
 void dosKernelInstall(Pc& pc, const DosConfig& config);
 
-// What a program started on the host gets: the host's environment, the
-// executable's path (from /proc/self/exe, else argv[0]), the arguments
-// joined by spaces as the command tail (DOS keeps at most 126 characters of
-// it; the whole arguments stay with the program), and the process's
-// current directory.
+// What a program started on the host gets: the host's environment (with
+// COMSPEC=/bin/sh added when the host sets none, so command lines have an
+// interpreter), the executable's path (from /proc/self/exe, else argv[0]),
+// the arguments joined by spaces as the command tail (DOS keeps at most 126
+// characters of it; the whole arguments stay with the program), and the
+// process's current directory.
 DosConfig dosHostConfig(int argc, const char* const* argv);
 
 // The running program's PSP segment (the one made at install).

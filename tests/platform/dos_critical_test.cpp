@@ -117,6 +117,18 @@ TEST_F(DosCritical, AFullDiskOnTheHostIsACriticalWriteFault) {
   EXPECT_FALSE(dos(0x3E00, {}, opened.ax).carry());
 }
 
+TEST_F(DosCritical, DosTwoOffersNoAllowedAnswerBits) {
+  DosConfig config;
+  config.version = 0x0214;
+  boot(config);
+  answerWith({CriticalAnswer::ignore});
+  const Registers r = writePrinter("x");
+  EXPECT_FALSE(r.carry());  // ignored: the write counts as done
+  EXPECT_EQ(r.ax, 1);
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].ax >> 8 & 0x38, 0);
+}
+
 TEST_F(DosCritical, AbortEndsTheProgramWithTheFlagsCleared) {
   boot();
   answerWith({CriticalAnswer::abort});

@@ -210,6 +210,17 @@ TEST_F(DosFiles, ThePrinterWritesToTheConfiguredFileAndIsReady) {
                 count),
             DosError::none);
   EXPECT_EQ(readFile("printer.out"), line + line);
+
+  // Or into a command.
+  DosConfig piped;
+  piped.printerCommand = "cat > '" + path("piped.out") + "'";
+  boot(piped);
+  EXPECT_EQ(dosWriteHandle(
+                pc(), 4, std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()),
+                count),
+            DosError::none);
+  boot();  // powering off ends the command
+  EXPECT_EQ(readFile("piped.out"), line);
 }
 
 TEST_F(DosFiles, StandardOutputAndErrorGoToTheHostDescriptors) {

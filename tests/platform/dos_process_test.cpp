@@ -55,6 +55,10 @@ TEST_F(DosProcess, AHostProgramGetsTheHostEnvironmentPathAndArguments) {
             config.environment.end());
   EXPECT_TRUE(config.programPath.ends_with("platform_tests")) << config.programPath;
   EXPECT_EQ(config.commandTail, " /M=MANUAL keyword");
+  const bool hasInterpreter =
+      std::any_of(config.environment.begin(), config.environment.end(),
+                  [](const std::string& variable) { return variable.starts_with("COMSPEC="); });
+  EXPECT_TRUE(hasInterpreter);
   ::unsetenv("MIRVO_TEST_VARIABLE");
   // A tail longer than the PSP holds is cut there.
   DosConfig longTail;
@@ -145,6 +149,36 @@ TEST_F(DosProcess, LoadAndExecuteGoesThroughTheHookOrFailsAsConfigured) {
   putString("SHELL");
   EXPECT_FALSE(dos(r).carry());
   EXPECT_EQ(dos(0x4D00).ax, 3);
+}
+
+TEST(DosHostCommand, InterpreterTailsBecomeShellCommandLines) {
+  using Command = std::vector<std::string>;
+  const struct {
+    const char* tail;
+    Command command;
+  } cases[] = {
+      {"/E:1024/cdir /w", {"/bin/sh", "-c", "dir /w"}},
+      {" /C ls -l", {"/bin/sh", "-c", "ls -l"}},
+      {"/e:512 /c echo a  b", {"/bin/sh", "-c", "echo a  b"}},
+      {"", {"/bin/sh"}},
+      {" one  two\tthree", {"/bin/sh", "one", "two", "three"}},
+      {"/E:1024", {"/bin/sh", "/E:1024"}},  // no command: plain arguments
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dosHostCommand(DosExecRequest{"/bin/sh", c.tail, ""}), c.command) << c.tail;
+  }
+}
+
+TEST_F(DosProcess, HostProgramsRunInTheCurrentDirectoryAndReportTheirExitCode) {
+  std::filesystem::create_directory(directory() / "work");
+  boot();
+  std::uint8_t exitCode = 0;
+  const DosExecRequest command{"/bin/sh", "/E:1024/c echo ran > out.txt; exit 3", path("work")};
+  EXPECT_EQ(dosRunHostProgram(command, exitCode), DosError::none);
+  EXPECT_EQ(exitCode, 3);
+  EXPECT_EQ(readFile("work/out.txt"), "ran\n");
+  EXPECT_EQ(dosRunHostProgram(DosExecRequest{path("no-such-program"), "", ""}, exitCode),
+            DosError::fileNotFound);
 }
 
 TEST_F(DosProcess, TerminateEndsTheProgramAndRestoresTheBreakVector) {
