@@ -116,6 +116,17 @@ TEST(LineModes, FollowTheRequestedLineCount) {
   }
 }
 
+TEST(LineModes, OutOfRangeCountsLoadThe8x16Font) {
+  for (int lines : {25, 60, 0}) {
+    UiMachine ui;
+    vidSetLines(43);
+    ASSERT_EQ(vidInfo().charHeight, 8);
+    vidSetLines(lines);
+    EXPECT_EQ(vidRows(), 25) << lines;
+    EXPECT_EQ(vidInfo().charHeight, 16) << lines;
+  }
+}
+
 TEST(LineModes, MaximumIs43OnEgaAnd50OnVga) {
   struct Case {
     AdapterClass adapter;
