@@ -20,6 +20,8 @@ namespace {
 constexpr std::uint16_t kSettingSize = 256;  // a database setting's value buffer
 constexpr std::uint16_t kValueMax = 255;
 constexpr char kSeparator = '/';
+constexpr int kSavedWidth = 35;
+constexpr int kMessageMargin = 4;  // the frame and a blank on each side
 
 ConfigState gConfig = [] {
   ConfigState state;
@@ -146,10 +148,15 @@ void report(int width, int height, const char* row1, const char* row2) {
 
 SaveResult reportSaved(int closeResult) {
   if (closeResult == kIniOk) {
-    report(35, 5, "Configuration saved in:", gConfig.path);
+    // Host paths run longer than the 35 columns: the box widens to show the
+    // whole path, up to the screen's width.
+    int width = static_cast<int>(std::strlen(gConfig.path)) + kMessageMargin;
+    if (width > screenColumns() - 2) width = screenColumns() - 2;
+    if (width < kSavedWidth) width = kSavedWidth;
+    report(width, 5, "Configuration saved in:", gConfig.path);
     return SaveResult::saved;
   }
-  report(35, 5, "Unable to save configuration.", "");
+  report(kSavedWidth, 5, "Unable to save configuration.", "");
   return SaveResult::saveFailed;
 }
 
@@ -268,7 +275,7 @@ void readGlobalConfig(ViewerSettings& settings) {
 }
 
 void readDatabaseConfig(ViewerSettings& settings, const char* title) {
-  if (iniOpen(gConfig.path) != kIniOk) return;
+  if (title == nullptr || iniOpen(gConfig.path) != kIniOk) return;
   std::uint16_t& flags = settings.optionFlags;
   readCurrentSwitch(title, "vidNoWinShadow", flags, kOptNoShadow);
   readCurrentSwitch(title, "vidThinScrollbar", flags, kOptThinScrollBar);
@@ -336,7 +343,7 @@ void writeGlobalConfig(const ViewerSettings& settings, const char* databasePath)
   writeSwitch(s, "prnFilterBoxChars", flags, kOptFilterBoxChars);
   iniSetString(s, "manExtensions", gConfig.extensionList);
   if (ui::menuIsChecked(kItemStartupFile) != 0) {
-    iniSetString(s, "manStartupFile", databasePath);
+    iniSetString(s, "manStartupFile", databasePath != nullptr ? databasePath : "");
     writeColors(s, settings);
   }
   iniSetInt(s, "vidBlackAndWhite", ui::menuIsChecked(kItemBlackAndWhite) != 0 ? 1 : 0);
@@ -344,6 +351,7 @@ void writeGlobalConfig(const ViewerSettings& settings, const char* databasePath)
 }
 
 void writeDatabaseConfig(const ViewerSettings& settings, const char* title) {
+  if (title == nullptr) return;  // no database: no section
   writeSwitch(title, "vidZoomDisable", settings.optionFlags, kOptNoZoom);
   writeColors(title, settings);
   writeWindow(title, settings);

@@ -50,6 +50,7 @@ void formatColorList(const ui::ColorScheme& scheme, char* out);  // out holds 76
 // (or width) from row (or column) 0.
 void parseWindow(const char* text, ViewerSettings& settings);
 
+// A null title (no database) reads and writes no database section.
 void readGlobalConfig(ViewerSettings& settings);
 void readDatabaseConfig(ViewerSettings& settings, const char* title);
 // When a database becomes current: its own "Colors", "Window" and switches,

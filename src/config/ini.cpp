@@ -8,7 +8,8 @@
 //     inserted after a last line that lacks its line end without first
 //     giving it one, so every entry stays on a line of its own.
 //  4. A section, key or value never brings a CR or LF of its own into the
-//     text: names with one are refused and values are cut at the first.
+//     text: names with one are refused and values are cut at the first. A
+//     key that would read back as a comment or header is refused too.
 #include "config/ini.h"
 
 #include <cstring>
@@ -119,6 +120,13 @@ void insertBytes(std::size_t position, const char* bytes, std::size_t count) {
 
 bool hasLineEnd(const char* name) {
   return std::strpbrk(name, "\r\n") != nullptr;
+}
+
+// A key whose line would read back as a comment, a header or another key.
+bool isWritableKey(const char* key) {
+  if (*key == '\0' || *key == ';' || *key == '[' || hasLineEnd(key)) return false;
+  if (std::strchr(key, '=') != nullptr) return false;
+  return !(foldLower(key[0]) == 'r' && foldLower(key[1]) == 'e' && foldLower(key[2]) == 'm');
 }
 
 void reset() {
@@ -240,7 +248,7 @@ std::uint16_t iniGetInt(const char* section, const char* key, std::uint16_t fall
 
 int iniSetString(const char* section, const char* key, const char* value) {
   if (!iniIsOpen()) return kIniFileError;
-  if (*key == '\0' || hasLineEnd(section) || hasLineEnd(key)) return kIniNoRoom;
+  if (!isWritableKey(key) || hasLineEnd(section)) return kIniNoRoom;
   const std::size_t sectionLength = std::strlen(section);
   const std::size_t keyLength = std::strlen(key);
   const std::size_t valueLength = std::strcspn(value, "\r\n");
