@@ -131,8 +131,13 @@ bool hotMatches(const EntryValue& e) {
 
 std::string Decompiler::entry(const std::string& directive, const EntryValue& e,
                               bool withTarget) const {
-  std::string out = directive + " " + quoted(labelWithHot(e));
-  if (out.find('"') == std::string::npos) out = directive + " \"" + labelWithHot(e) + "\"";
+  // Labels are always quoted, so that " key " and " -> " inside them stay text.
+  std::string out = directive + " \"";
+  for (char c : labelWithHot(e)) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += "\"";
   if (e.key != 0) out += " key " + keyName(e.key);
   if (withTarget) out += " -> " + target(e.command);
   return out + "\n";
