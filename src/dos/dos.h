@@ -7,6 +7,11 @@
 // Paths are host paths ("/" separates; "\" is taken as "/"), matched without
 // regard to case. Far pointers are RealAddress values into the PC's memory;
 // `dosPointer` gives the host pointer the system's code works through.
+//
+// Buffers and paths may be anywhere in host memory: a buffer inside the PC's
+// memory goes to DOS as it is; others pass through the transfer area, 4 KB
+// at a time, that the layer keeps in the program's block after the PSP
+// (PSP:0200h to PSP:17FFh, which the program's block always covers).
 #pragma once
 
 #include <cstddef>
@@ -41,10 +46,14 @@ int dosSeekEnd(int handle, std::int32_t distance);                 // 0, or -1
 std::uint32_t dosTell(int handle);                                 // position, 0 on error
 std::uint32_t dosFileLength(int handle);                           // length, found by seeking
 int dosDelete(const char* path);                                   // 0, or -1
-bool dosIsDevice(int handle);      // IOCTL 00h: bit 7 of the device information
-bool dosOutputReady(int handle);   // IOCTL 07h: AL = FFh
+bool dosIsDevice(int handle);     // IOCTL 00h: bit 7 of the device information
+bool dosOutputReady(int handle);  // IOCTL 07h: AL = FFh
 
-// Directory search. The name found is at offset 30 of the DTA.
+// Directory search. The name found is at offset 30 of the DTA. Host names
+// may be long, so the name field holds up to 255 characters and a NUL: a DTA
+// takes kDtaSize bytes, not DOS's 43.
+inline constexpr std::size_t kDtaNameOffset = 30;
+inline constexpr std::size_t kDtaSize = kDtaNameOffset + 256;
 RealAddress dosGetDta();
 void dosSetDta(RealAddress dta);
 int dosFindFirst(const char* pattern);  // 0, or -1 when no file matches
@@ -52,13 +61,13 @@ int dosFindNext();                      // 0, or -1 when no more files
 bool dosFileExists(const char* path);   // find first under a temporary DTA
 
 // Drives and directories.
-char dosCurrentDrive();                                    // 'A' + drive number
+char dosCurrentDrive();                                             // 'A' + drive number
 bool dosCurrentDirectory(char drive, char* out, std::size_t size);  // ends in the separator
-std::int32_t dosDiskFreeKb(char drive);                    // at most 65280, -1 invalid drive
+std::int32_t dosDiskFreeKb(char drive);  // at most 65280, -1 invalid drive
 
 // Memory. dosAllocate returns the far pointer to offset 12 of a new block.
-RealAddress dosAllocate(std::uint32_t bytes);  // null on failure
-int dosFree(RealAddress block);                // 0; -3 when the offset is not 12
+RealAddress dosAllocate(std::uint32_t bytes);          // null on failure
+int dosFree(RealAddress block);                        // 0; -3 when the offset is not 12
 void* dosPointer(RealAddress at, std::uint32_t size);  // host pointer, null off the edge
 
 // Process and environment.
@@ -71,14 +80,19 @@ int dosGetEnv(const char* name, char* out, std::size_t size);
 // The program's own path, read after the environment's double NUL.
 bool dosProgramPath(char* out, std::size_t size);
 
-// Path functions over host paths.
+// Path functions over host paths ("/" or "\" separate; ":" is no drive
+// here). Results are cut to `size` - 1 characters; path fields hold 255.
 void pathDirectory(const char* path, char* out, std::size_t size);  // up to the last separator
 void pathFileName(const char* path, char* out, std::size_t size);   // after it
 void pathBaseName(const char* path, char* out, std::size_t size);   // file name up to the "."
-// Copies the next element of a ";"-separated list; returns the characters
-// consumed, the separator included.
+// Copies the next element of a ";"-separated list (":" separates too);
+// returns the characters consumed, the separator included, 0 at the end.
 int pathNextElement(const char* list, char* out, std::size_t size);
-// Adds a directory to a ";"-separated list (see dos.cpp for the rules).
+// Adds a directory to a ";"-separated list whose buffer holds `maximum`
+// bytes: an empty directory means the current one; a directory gets its
+// trailing separator; one already present (ignoring case and a trailing
+// separator) is skipped, as is one that would make the list `maximum`
+// characters or longer; a ";" goes in when the list does not end with one.
 void pathAddDirectory(char* list, std::size_t maximum, const char* directory);
 
 }  // namespace mirvo::dos

@@ -28,7 +28,35 @@ inline constexpr std::uint16_t kKeyBuffer = 0x001E;        // 16 words
 inline constexpr std::uint16_t kKeyBufferEnd = 0x003E;
 inline constexpr std::uint16_t kKeyBufferStart = 0x0080;   // word, start offset of the buffer
 inline constexpr std::uint16_t kKeyBufferLimit = 0x0082;   // word, end offset of the buffer
-inline constexpr std::uint16_t kKeyboardStatus3 = 0x0096;  // byte: E0 prefix seen, enhanced keyboard
+inline constexpr std::uint16_t kKeyboardStatus3 = 0x0096;  // byte: E0/E1 seen, right Ctrl/Alt, enhanced
+inline constexpr std::uint16_t kKeyboardLeds = 0x0097;     // byte: lights, 1 Scroll 2 Num 4 Caps
+
+// Bits of kShiftFlags.
+inline constexpr std::uint8_t kRightShift = 0x01;
+inline constexpr std::uint8_t kLeftShift = 0x02;
+inline constexpr std::uint8_t kCtrl = 0x04;  // either Ctrl key held
+inline constexpr std::uint8_t kAlt = 0x08;   // either Alt key held
+inline constexpr std::uint8_t kScrollLockOn = 0x10;
+inline constexpr std::uint8_t kNumLockOn = 0x20;
+inline constexpr std::uint8_t kCapsLockOn = 0x40;
+inline constexpr std::uint8_t kInsertOn = 0x80;
+
+// Bits of kShiftFlags2 (keys held down).
+inline constexpr std::uint8_t kLeftCtrlHeld = 0x01;
+inline constexpr std::uint8_t kLeftAltHeld = 0x02;
+inline constexpr std::uint8_t kSysReqHeld = 0x04;
+inline constexpr std::uint8_t kPauseActive = 0x08;
+inline constexpr std::uint8_t kScrollLockHeld = 0x10;
+inline constexpr std::uint8_t kNumLockHeld = 0x20;
+inline constexpr std::uint8_t kCapsLockHeld = 0x40;
+inline constexpr std::uint8_t kInsertHeld = 0x80;
+
+// Bits of kKeyboardStatus3.
+inline constexpr std::uint8_t kLastWasE1 = 0x01;
+inline constexpr std::uint8_t kLastWasE0 = 0x02;
+inline constexpr std::uint8_t kRightCtrlHeld = 0x04;
+inline constexpr std::uint8_t kRightAltHeld = 0x08;
+inline constexpr std::uint8_t kEnhancedKeyboard = 0x10;
 
 // Video.
 inline constexpr std::uint16_t kVideoMode = 0x0049;        // byte

@@ -3,15 +3,33 @@
 // DTA, memory blocks in conventional memory with DOS's own accounting (an
 // allocation that does not fit fails), vectors, version, terminate and keep
 // process, the InDOS and critical-error flags, and int 24h on device errors
-// with the handler's answer (retry, fail, ignore) honoured. Also int 20h,
-// 23h, 24h (DOS's own critical-error handler) and 28h (idle).
+// with the handler's answer (retry, fail, ignore, abort) honoured. Also int
+// 20h, 23h, 24h (DOS's own critical-error handler), 28h (idle) and 2Fh.
 //
 // Names resolve on the host without regard to case, component by
-// component, as on DOS. Paths are host paths; "\" is accepted as "/".
+// component, as on DOS; when nothing matches, the name is used as given (so
+// a file is created under the name the program gave). Paths are host paths;
+// "\" is taken as "/". No drive letters: the one drive is C:.
+//
+// The int 21h shim (dos_kernel.cpp) knows the register layouts and calls the
+// typed functions below, which return a DosError; unit tests call them
+// directly, scenarios go through the vector. Memory blocks are a real chain
+// of arena headers ('M'/'Z', owner PSP, size in paragraphs) in conventional
+// memory, so a resident checker walking the chain sees what DOS would.
+//
+// Platform adaptations: the DTA's name field holds a host name of up to 255
+// characters (the DTA is 30 + 256 bytes); Get Current Directory writes up to
+// 255 characters plus a NUL; a device name is recognised only as the whole
+// path ("PRN", "nul", "LPT1:"), never inside a directory, so host files that
+// happen to be called "aux.txt" stay files.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc.h"
@@ -33,10 +51,15 @@ enum class DosError : std::uint16_t {
   invalidEnvironment = 10,
   invalidFormat = 11,
   invalidAccess = 12,
+  invalidData = 13,
   invalidDrive = 15,
   noMoreFiles = 18,
-  writeProtected = 19,
+  writeProtected = 19,  // the critical-error codes, plus 19
+  unknownUnit = 20,
   notReady = 21,
+  seekError = 25,
+  writeFault = 29,
+  readFault = 30,
   generalFailure = 31,
 };
 
@@ -50,10 +73,20 @@ enum class CriticalError : std::uint8_t {
   generalFailure = 0x0C,
 };
 
+// What an int 24h handler answers in AL.
+enum class CriticalAnswer : std::uint8_t { ignore = 0, retry = 1, abort = 2, fail = 3 };
+
+// The error a call returns when its critical error is failed.
+constexpr DosError dosErrorFromCritical(CriticalError code) {
+  return static_cast<DosError>(static_cast<std::uint16_t>(code) + 19);
+}
+
 // A test's plan of failures for DOS calls: the call of `function` (an int
 // 21h AH value) numbered `after` + 1 fails, and when `persistent` so do all
-// later ones. `critical` raises int 24h with that code instead of a plain
-// error return.
+// later ones. `critical` raises int 24h with `criticalCode` instead of a
+// plain error return; the handler's answer is honoured (retry repeats the
+// call, which a transient fault then lets through; ignore carries the call
+// out; fail returns the matching error; abort ends the program).
 struct DosFault {
   std::uint8_t function = 0;
   int after = 0;
@@ -63,18 +96,52 @@ struct DosFault {
   CriticalError criticalCode = CriticalError::notReady;
 };
 
+// A Load and Execute call as the program made it.
+struct DosExecRequest {
+  std::string program;      // host path, resolved without regard to case
+  std::string commandTail;  // without the length byte and the CR
+};
+// Runs a program for int 21h function 4B00h: DosError::none and the exit
+// code, or the error of a failed start. The terminal face provides one that
+// steps aside and runs the host program.
+using DosExecHook = std::function<DosError(Pc&, const DosExecRequest&, std::uint8_t& exitCode)>;
+
+// A Keep Process call (int 21h function 31h): the process ended, its block
+// shrunk to `paragraphs`, and stays in memory.
+struct DosKeptProcess {
+  std::uint16_t psp = 0;
+  std::uint16_t paragraphs = 0;
+  std::uint8_t exitCode = 0;
+};
+
+// The program's block always covers the PSP and the start of the program's
+// image, where the system's DOS layer keeps its transfer area.
+inline constexpr std::uint16_t kProgramImageParagraphs = 0x180;
+
 struct DosConfig {
-  std::uint16_t version = 0x0616;      // major × 256 + minor (6.22)
-  std::string programPath;             // host path of the program file
-  std::string commandTail;             // the PSP's command tail, without the length byte
+  std::uint16_t version = 0x0616;        // major × 256 + minor (6.22)
+  std::string programPath;               // host path of the program file
+  std::string commandTail;               // the PSP's command tail, without the length byte
   std::vector<std::string> environment;  // "NAME=value" strings, in order
-  std::string currentDirectory;        // host directory; empty: the process's own
+  std::string currentDirectory;          // host directory; empty: the process's own
   std::vector<DosFault> faults;
+  // Size of the program's block in paragraphs, counted from the PSP; 0 takes
+  // all free memory as DOS does for an EXE. At least kProgramImageParagraphs.
+  std::uint16_t programParagraphs = 0x1000;
+  int stdoutFd = 1;  // host descriptors behind handles 1 and 2
+  int stderrFd = 2;
+  int stdinFd = -1;  // handle 0; -1 reads as end of file
+  // The printer (PRN, LPT1-3): output is appended to `printerPath`, or piped
+  // into `printerCommand` (run by /bin/sh); with neither it is not ready.
+  std::string printerPath;
+  std::string printerCommand;
+  DosExecHook exec;  // empty: record the call, fail with execError
+  DosError execError = DosError::fileNotFound;
 };
 
 void dosKernelInstall(Pc& pc, const DosConfig& config);
 
-// The running program's PSP segment and the first free paragraph.
+// The running program's PSP segment (the one made at install).
 std::uint16_t dosPspSegment(const Pc& pc);
 
 // Adds a fault to the plan while the PC runs.
@@ -82,5 +149,89 @@ void dosAddFault(Pc& pc, const DosFault& fault);
 
 // Open handles beyond the standard five (tests check nothing leaks).
 int dosOpenHandles(const Pc& pc);
+
+// What the headless PC recorded.
+const std::vector<DosExecRequest>& dosExecCalls(const Pc& pc);
+std::optional<DosKeptProcess> dosKeptProcess(const Pc& pc);
+
+// Where DOS keeps its flags: the critical-error flag is the byte just before
+// InDOS, as on DOS 3.10 and later.
+inline constexpr std::uint16_t kDosDataSegment = 0x0070;
+inline constexpr std::uint16_t kCriticalErrorFlagOffset = 0x0000;
+inline constexpr std::uint16_t kInDosOffset = 0x0001;
+inline constexpr std::uint16_t kFirstArenaSegment = 0x0100;  // the first memory block's header
+inline constexpr std::uint16_t kMemoryTopSegment = 0xA000;   // 640 KiB
+
+// ---- Typed services (the shim's work; tests call them directly) ----------
+
+// Files and handles. Handles index the current PSP's 20-entry handle table.
+[[nodiscard]] DosError dosOpenFile(Pc& pc, std::string_view path, std::uint8_t mode,
+                                   std::uint16_t& handle);
+[[nodiscard]] DosError dosCreateFile(Pc& pc, std::string_view path, std::uint16_t attribute,
+                                     std::uint16_t& handle);
+[[nodiscard]] DosError dosCloseHandle(Pc& pc, std::uint16_t handle);
+[[nodiscard]] DosError dosReadHandle(Pc& pc, std::uint16_t handle, std::span<std::uint8_t> buffer,
+                                     std::uint16_t& count);
+// Writing zero bytes truncates the file at the current position, as on DOS.
+[[nodiscard]] DosError dosWriteHandle(Pc& pc, std::uint16_t handle,
+                                      std::span<const std::uint8_t> data, std::uint16_t& count);
+// origin 0 start, 1 current, 2 end; the new position in `position`.
+[[nodiscard]] DosError dosSeekHandle(Pc& pc, std::uint16_t handle, std::uint8_t origin,
+                                     std::int32_t distance, std::uint32_t& position);
+[[nodiscard]] DosError dosDeleteFile(Pc& pc, std::string_view path);
+[[nodiscard]] DosError dosDuplicateHandle(Pc& pc, std::uint16_t handle, std::uint16_t& copy);
+[[nodiscard]] DosError dosForceDuplicate(Pc& pc, std::uint16_t handle, std::uint16_t target);
+// IOCTL 00h: device information word (bit 7: character device).
+[[nodiscard]] DosError dosDeviceInfo(Pc& pc, std::uint16_t handle, std::uint16_t& info);
+// IOCTL 06h / 07h: true when ready.
+[[nodiscard]] DosError dosInputStatus(Pc& pc, std::uint16_t handle, bool& ready);
+[[nodiscard]] DosError dosOutputStatus(Pc& pc, std::uint16_t handle, bool& ready);
+
+// The host path a DOS path names: each component matched without regard to
+// case, the name as given where nothing matches. Relative paths start at
+// the current directory.
+std::string dosResolvePath(const Pc& pc, std::string_view path);
+
+// Directories and drives (drive numbers: 0 = A).
+[[nodiscard]] DosError dosChangeDirectory(Pc& pc, std::string_view path);
+// The current directory without its leading "/" ("" at the root).
+[[nodiscard]] DosError dosGetCurrentDirectory(const Pc& pc, std::uint8_t drive,
+                                              std::string& directory);
+std::uint8_t dosCurrentDriveNumber(const Pc& pc);
+struct DosDiskSpace {
+  std::uint16_t sectorsPerCluster = 0, freeClusters = 0, bytesPerSector = 0, totalClusters = 0;
+};
+// `drive`: 0 = current, 1 = A ...
+[[nodiscard]] DosError dosDiskSpace(const Pc& pc, std::uint8_t drive, DosDiskSpace& space);
+
+// Find first / next, writing the DTA at `dta`.
+inline constexpr std::uint16_t kDtaAttributeOffset = 21;
+inline constexpr std::uint16_t kDtaTimeOffset = 22;
+inline constexpr std::uint16_t kDtaDateOffset = 24;
+inline constexpr std::uint16_t kDtaSizeOffset = 26;
+inline constexpr std::uint16_t kDtaNameOffset = 30;
+inline constexpr std::uint16_t kDtaNameSize = 256;  // a host name of up to 255 and a NUL
+[[nodiscard]] DosError dosFindFirstFile(Pc& pc, std::string_view pattern, std::uint16_t attribute,
+                                        RealAddress dta);
+[[nodiscard]] DosError dosFindNextFile(Pc& pc, RealAddress dta);
+// DOS wildcard matching without regard to case: "*" any run, "?" one
+// character, "*.*" every name, a trailing "." a name without extension.
+bool dosNameMatches(std::string_view pattern, std::string_view name);
+
+// Memory blocks. Segments are those of the blocks (one past their header).
+[[nodiscard]] DosError dosAllocateBlock(Pc& pc, std::uint16_t paragraphs, std::uint16_t& segment,
+                                        std::uint16_t& largest);
+[[nodiscard]] DosError dosFreeBlock(Pc& pc, std::uint16_t segment);
+[[nodiscard]] DosError dosResizeBlock(Pc& pc, std::uint16_t segment, std::uint16_t paragraphs,
+                                      std::uint16_t& largest);
+// The largest free block in paragraphs, after merging neighbours.
+std::uint16_t dosLargestFreeBlock(Pc& pc);
+// Checks the chain: every header 'M' or 'Z', sizes ending at the top.
+[[nodiscard]] DosError dosCheckArena(const Pc& pc);
+
+// Process.
+void dosSetCurrentPsp(Pc& pc, std::uint16_t psp);
+std::uint16_t dosCurrentPsp(const Pc& pc);
+RealAddress dosCurrentDta(const Pc& pc);
 
 }  // namespace mirvo::platform

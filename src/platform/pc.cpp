@@ -144,14 +144,9 @@ PcDevice* Pc::find(std::string_view name) const {
 }
 
 void Pc::idle() {
-  // A hook may itself wait (an int 08h handler polling the keyboard); the
-  // nested wait must not re-enter the face.
-  if (inIdle_) return;
-  inIdle_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{inIdle_};
+  // A hook may itself wait (a resident kernel pops the viewer up from its
+  // timer handler, and the viewer then waits for keys): the nested wait goes
+  // to the face like any other. Hooks guard themselves against re-entry.
   face_->idle(*this);
   for (std::size_t i = 0; i < idleHooks_.size(); ++i) idleHooks_[i]();
 }

@@ -127,7 +127,6 @@ class Pc {
   std::vector<Port> ports_;
   std::vector<Device> devices_;
   std::vector<std::function<void()>> idleHooks_;
-  bool inIdle_ = false;
 };
 
 // The PC the system runs on: the one most recently constructed and not yet

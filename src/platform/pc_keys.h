@@ -16,6 +16,7 @@ namespace mirvo::platform {
 // carry kExtendedKey as well.
 inline constexpr std::uint16_t kExtendedKey = 0x100;
 
+// clang-format off
 enum class PcKey : std::uint16_t {
   escape = 0x01,
   digit1 = 0x02, digit2, digit3, digit4, digit5, digit6, digit7, digit8, digit9, digit0,
@@ -48,7 +49,12 @@ enum class PcKey : std::uint16_t {
   pageDown = kExtendedKey | 0x51,
   insert = kExtendedKey | 0x52,
   del = kExtendedKey | 0x53,
+  printScreen = kExtendedKey | 0x37,
+  // Pause/Break: with Ctrl held it sends E0h 46h, which the BIOS reads as
+  // Ctrl+Break.
+  breakKey = kExtendedKey | 0x46,
 };
+// clang-format on
 
 struct KeyModifiers {
   bool shift = false;
@@ -61,12 +67,20 @@ struct KeyModifiers {
 // its E0h prefix for a grey key), then the modifiers' break codes.
 void pcKeyStroke(PcKey key, KeyModifiers modifiers, std::vector<std::uint8_t>& out);
 
-// Names as tests and scripts write them: "a", "1", "f1", "enter", "esc",
-// "home", "pgdn", "kp5", "kp+", "grey-enter", "space", "tab", ...
+// Names as tests and scripts write them: "a".."z" (lower case only, so
+// that "A" stays the character), "0".."9", "f1".."f12", "esc", "enter",
+// "tab", "backspace", "space", "home", "end", "pgup", "pgdn", "up", "down",
+// "left", "right", "ins", "del", "kp0".."kp9", "kp+", "kp-", "kp*", "kp/",
+// "kp.", "kpenter" or "grey-enter", "break", "prtsc", the modifiers
+// "lshift", "rshift", "lctrl", "rctrl", "lalt", "ralt", the locks
+// "capslock", "numlock", "scrolllock", and the punctuation keys by name:
+// "minus", "equals", "lbracket", "rbracket", "semicolon", "quote",
+// "backquote", "backslash", "comma", "period", "slash". Names other than
+// single letters match without regard to case.
 std::optional<PcKey> pcKeyFromName(std::string_view name);
 
-// The key that types a printable ASCII character on a US keyboard, and
-// whether Shift is needed for it.
+// The key that types a printable ASCII character (or "\n", "\r", "\t") on
+// a US keyboard, and whether Shift is needed for it.
 std::optional<std::pair<PcKey, bool>> pcKeyForCharacter(char character);
 
 }  // namespace mirvo::platform

@@ -24,7 +24,11 @@ HeadlessPc::HeadlessPc(const HeadlessOptions& options) : face_(*this), pc_(face_
   videoInstall(pc_, VideoConfig{options.adapter, options.rows, options.columns});
   if (options.keyboard) keyboardInstall(pc_);
   if (options.timer) timerInstall(pc_);
-  if (options.mouse) mouseDriverInstall(pc_);
+  if (options.mouse) {
+    mouseDriverInstall(pc_);
+  } else {
+    mouseDriverAbsent(pc_);
+  }
   if (options.dos) dosKernelInstall(pc_, options.dosConfig);
 }
 

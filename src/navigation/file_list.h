@@ -1,0 +1,38 @@
+// Locating databases and text files along the search path (and, while none
+// is found, the PATH), the file list of up to 32 entries that names them, and
+// opening or switching to one. Entries are only ever appended, so an index
+// (a `databaseId`) stays valid until the list is cleared.
+#pragma once
+
+#include <cstdint>
+
+namespace mirvo::navigation {
+
+inline constexpr int kFileListCapacity = 32;
+inline constexpr std::uint16_t kKindDatabase = 0x2148;  // "H!" as stored
+inline constexpr std::uint16_t kKindText = 0x5854;      // "TX"
+
+// The extensions searched (items separated by blanks or commas) and the
+// ";"-separated search path (at most 1023 characters here).
+void setExtensionList(const char* extensions);
+void setSearchPath(const char* path);
+const char* searchPath();
+
+void buildFileList(bool showProgress);
+void clearFileList();
+std::uint16_t largestNeed();
+int fileEntryCount();
+int findFileEntry(const char* title);
+int addFileEntry(const char* name, const char* path, std::uint16_t memory, std::uint16_t kind);
+const char* fileEntryName(int index);  // null outside the list
+const char* fileEntryPath(int index);
+std::uint16_t fileEntryKind(int index);
+std::uint16_t fileEntryMemory(int index);
+// The file-list index of the current database, found or added.
+int currentDatabaseId();
+
+[[nodiscard]] int openDatabase(const char* path);
+[[nodiscard]] int switchToFileEntry(int index);
+std::int16_t showFileList();
+
+}  // namespace mirvo::navigation

@@ -1,0 +1,153 @@
+#include "resident/startup_code.h"
+
+#include <cstring>
+
+#include "dos/dos.h"
+#include "kernel/near_heap.h"
+#include "platform/pc.h"
+
+namespace mirvo::resident {
+
+namespace {
+
+using platform::pc;
+using platform::pcInt;
+using platform::RealAddress;
+using platform::Registers;
+
+KernelLink link;
+
+struct StartupState {
+  RealAddress savedBreakVector;  // int 1Bh as found
+  RealAddress savedControlC;     // int 23h as found
+  RealAddress ignoreBreak;
+  bool started = false;
+};
+StartupState state;
+
+// The program's data group inside its own block: the PSP, then a stack
+// area, then the near heap, then slack, as the executable would lay it out.
+constexpr std::uint16_t kPspBytes = 256;
+constexpr std::uint16_t kStackBytes = 2024;
+constexpr std::uint16_t kSlackParagraphs = 100;
+
+std::uint16_t dosVersion() {
+  Registers r;
+  r.ax = 0x3000;
+  pcInt(0x21, r);
+  return static_cast<std::uint16_t>((r.al() << 8) | r.ah());
+}
+
+RealAddress getVector(std::uint8_t number) {
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x3500 | number);
+  pcInt(0x21, r);
+  return RealAddress{r.es, r.bx};
+}
+
+void setVector(std::uint8_t number, RealAddress handler) {
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x2500 | number);
+  r.ds = handler.segment;
+  r.dx = handler.offset;
+  pcInt(0x21, r);
+}
+
+bool detectXms() {
+  Registers r;
+  r.ax = 0x4300;
+  pcInt(0x2F, r);
+  return r.al() == 0x80;
+}
+
+// An expanded-memory manager names itself "EMMXXXX0" at offset 0Ah of its
+// vector's segment and answers status, page frame and version.
+bool detectEms() {
+  const RealAddress vector = pc().vector(0x67);
+  char name[8];
+  for (int i = 0; i < 8; ++i) {
+    name[i] = static_cast<char>(
+        pc().memory().read8(RealAddress{vector.segment, static_cast<std::uint16_t>(0x0A + i)}));
+  }
+  if (std::memcmp(name, "EMMXXXX0", 8) != 0) return false;
+  for (std::uint16_t function : {0x4000, 0x4100, 0x4600}) {
+    Registers r;
+    r.ax = function;
+    pcInt(0x67, r);
+    if (r.ah() != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+KernelLink& kernelLink() { return link; }
+
+RealAddress ignoreBreakHandler() {
+  if (!pc().hasEntry(state.ignoreBreak)) {
+    state.ignoreBreak = pc().addEntry("ignore break", [](Registers&) {});
+  }
+  return state.ignoreBreak;
+}
+
+void startupEntry(MainLine mainLine, int argc, const char* const* argv) {
+  link = KernelLink{};
+  Registers r;
+  r.ax = 0x6200;  // the PSP
+  pcInt(0x21, r);
+  link.pspSegment = r.bx;
+
+  link.dosVersion = dosVersion();
+  if (link.dosVersion <= 0x0200) {
+    Registers end;
+    pcInt(0x20, end);
+    pc().exitProcess(0);
+  }
+
+  // The near heap sits in the program's own block behind the PSP and the
+  // stack; the block is then sized to what it needs. On DOS this only ever
+  // shrinks the block; here a block given smaller than that must not leave
+  // the heap lying in memory DOS may hand to someone else.
+  link.stackTop = kPspBytes + kStackBytes;
+  link.heapStart = link.stackTop + 2;
+  link.heapEnd = static_cast<std::uint16_t>(link.heapStart + kernel::kNearHeapSize);
+  Registers resize;
+  resize.ax = 0x4A00;
+  resize.es = link.pspSegment;
+  resize.bx = static_cast<std::uint16_t>(link.heapEnd / 16 + 1 + kSlackParagraphs);
+  pcInt(0x21, resize);
+  if (resize.carry()) {
+    dos::dosWriteStdErr("Not enough memory.\r\n");
+    exitProcess(1);
+  }
+  std::uint8_t* heap =
+      pc().memory().pointer(RealAddress{link.pspSegment, link.heapStart}, kernel::kNearHeapSize);
+  if (heap == nullptr) pc().fault("the program's block lies across the end of memory");
+  kernel::nearHeapSetup(kernel::nearHeap(), heap, heap + kernel::kNearHeapSize);
+
+  link.environmentSegment = pc().memory().read16(RealAddress{link.pspSegment, 0x2C});
+
+  // No resident copy can exist yet: installing comes with resident mode.
+  const int residentFlag = 0;
+
+  state.savedBreakVector = getVector(0x1B);
+  state.savedControlC = getVector(0x23);
+  setVector(0x1B, ignoreBreakHandler());
+  setVector(0x23, ignoreBreakHandler());
+  state.started = true;
+
+  link.xmsPresent = detectXms() ? 1 : 0;
+  link.emsPresent = detectEms() ? 1 : 0;
+
+  exitProcess(mainLine(argc, argv, residentFlag));
+}
+
+void exitProcess(int code) {
+  if (state.started) setVector(0x1B, state.savedBreakVector);
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x4C00 | (code & 0xFF));
+  pcInt(0x21, r);
+  pc().exitProcess(code);  // a PC without DOS: unwind all the same
+}
+
+}  // namespace mirvo::resident

@@ -1,0 +1,51 @@
+// The start-up code: what runs before the viewer's main line. It checks the
+// DOS version, gives the program its near heap inside its own DOS block and
+// shrinks the block to what it needs, makes Ctrl-Break and Ctrl-C harmless,
+// detects XMS and EMS, and calls the main line; `exitProcess` ends the
+// process. `KernelLink` is the record through which the start-up code, the
+// resident kernel and the viewer exchange values.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/address.h"
+
+namespace mirvo::resident {
+
+struct KernelLink {
+  std::uint16_t stackTop = 0;
+  std::uint16_t heapStart = 0;  // offset in the program's block
+  std::uint16_t heapEnd = 0;
+  std::uint16_t pspSegment = 0;
+  std::uint16_t environmentSegment = 0;
+  std::uint16_t pageBufferSegment = 0;
+  std::uint16_t pageBufferParagraphs = 0;
+  std::uint16_t swapKind = 0;  // 0, 'D', 'E' or 'X'
+  std::uint8_t swapDrive = 0;
+  std::uint8_t emsPresent = 0;
+  std::uint8_t xmsPresent = 0;
+  std::uint16_t dosVersion = 0;
+  std::uint16_t hotKeyPopUp = 0;
+  std::uint16_t hotKeyLookup = 0;
+  std::uint16_t popUpRequest = 0;
+  std::uint32_t requestArgument = 0;
+};
+
+KernelLink& kernelLink();
+
+// The main line: takes the program's arguments and the resident flag (1 when
+// a resident copy of the viewer was found), returns the exit code.
+using MainLine = int (*)(int argc, const char* const* argv, int residentFlag);
+
+// Runs the start-up steps, then the main line, then `exitProcess` with its
+// result. Returns only on the PC's unwinding of DOS terminate.
+void startupEntry(MainLine mainLine, int argc, const char* const* argv);
+
+// Restores the int 1Bh vector saved at start-up and ends the process through
+// DOS Terminate with the code.
+[[noreturn]] void exitProcess(int code);
+
+// The address of the handler that returns at once (Ctrl-Break, Ctrl-C).
+platform::RealAddress ignoreBreakHandler();
+
+}  // namespace mirvo::resident

@@ -1,0 +1,133 @@
+#include "startup/messages.h"
+
+#include "dos/dos.h"
+#include "platform/pc.h"
+#include "ui/strings.h"
+
+namespace mirvo::startup {
+
+namespace {
+
+char programNameField[kProgramNameSize] = "MIRVO";
+
+[[noreturn]] void terminate(int code) {
+  platform::Registers r;
+  r.ax = static_cast<std::uint16_t>(0x4C00 | (code & 0xFF));
+  platform::pcInt(0x21, r);
+  // DOS terminate does not come back; a PC without DOS stops here.
+  platform::pc().exitProcess(code);
+}
+
+ExitRoutine exitRoutine = nullptr;
+
+[[noreturn]] void leave(int code) {
+  if (exitRoutine != nullptr) exitRoutine(code);
+  terminate(code);
+}
+
+constexpr const char* kBanner = "Hypertext Viewer Version 2.03";
+constexpr const char* kOwnerNotice = "Free software from the MIRVO project.";
+constexpr const char* kUsageLines[] = {
+    " [lookup] [/M=file[.H!]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]",
+    " lookup  keyword to lookup. Surround with \"s to locate a phrase.",
+    "    /M=  Selects initial hypertext database full filename.",
+    "    /B   Forces Black-and-White colors only.",
+    "    /H   Displays the maximum number of lines possible for your hardware.",
+    "    /I   Installs this program in memory (as a TSR)",
+    "         /IC    = conventional (no swap); /IE = expanded (EMS)",
+    "         /ID[d] = swap to disk drive <d>; /IX = extended (XMS)",
+    "    /K=  Sets hot keys for TSR mode.",
+    "         <key1> pops up. <key2> looks up topic at cursor position.",
+    "         Keys may be: NONE or Cx or Ax; Cx sets Ctrl+x and Ax sets Alt+x",
+    "    /U   Uninstalls (removes from memory).",
+    "    /Q   (Quiet) Don't display logo; minimize messages.",
+};
+
+void appendLimited(char* out, std::uint16_t size, const char* text) {
+  const int used = ui::strLength(out);
+  if (used + 1 >= size) return;
+  ui::strCopyMax(out + used, text, size - 1 - used);
+}
+
+}  // namespace
+
+const char* programName() {
+  return programNameField;
+}
+
+void setProgramNameFromPath(const char* path) {
+  char base[256];
+  dos::pathBaseName(path, base, sizeof base);
+  if (base[0] == '\0') return;
+  ui::strCopyMax(programNameField, base, kProgramNameSize - 1);
+}
+
+void startupMessage(int code, const char* databaseName, char* out, std::uint16_t size) {
+  const char* name = databaseName != nullptr ? databaseName : "";
+  if (code == 1 && name[0] == '\0') code = 2;
+  char number[8];
+  switch (code) {
+    case 1:
+      ui::strFormat(out, "File '%1' not found or not a hypertext file.", name, "", "", size);
+      break;
+    case 2:
+      ui::strFormat(out,
+                    "No hypertext files found.\r\n"
+                    "Use SET MIRVOPATH=(d:\\path) to ensure files are found.",
+                    "", "", "", size);
+      break;
+    case 3:
+    case 5:
+      ui::strFormat(out, "File error in '%1'.", name, "", "", size);
+      break;
+    case 4:
+      ui::strFormat(out, "Not enough memory.\r\n", "", "", "", size);
+      break;
+    default:
+      ui::numToDec(number, static_cast<std::uint16_t>(code));
+      ui::strFormat(out, "Viewer internal error #%1", number, "", "", size);
+      break;
+  }
+}
+
+void usageText(const char* message, char* out, std::uint16_t size) {
+  out[0] = '\0';
+  if (message != nullptr) appendLimited(out, size, message);
+  appendLimited(out, size, "\r\n");
+  appendLimited(out, size, kBanner);
+  appendLimited(out, size, "\r\n");
+  appendLimited(out, size, kOwnerNotice);
+  appendLimited(out, size, "\r\n\r\n");
+  appendLimited(out, size, programNameField);
+  for (const char* line : kUsageLines) {
+    appendLimited(out, size, line);
+    appendLimited(out, size, "\r\n");
+  }
+  appendLimited(out, size, "\r\n");
+}
+
+void setExitRoutine(ExitRoutine routine) {
+  exitRoutine = routine;
+}
+
+void messageExit(const char* text, int exitCode) {
+  dos::dosWriteStdErr(text);
+  dos::dosWriteStdErr("\r\n");
+  leave(exitCode);
+}
+
+void usageExit(const char* message) {
+  char text[1400];
+  usageText(message, text, sizeof text);
+  dos::dosWriteStdErr(text);
+  leave(1);
+}
+
+void fatalStartupError(int code, const char* databaseName, bool quiet) {
+  if (quiet) leave(code);
+  char text[129];
+  startupMessage(code, databaseName, text, sizeof text);
+  messageExit(text, 1);
+}
+
+}  // namespace mirvo::startup
