@@ -30,15 +30,14 @@ struct Generated {
 // Text with an English-like spread of word frequencies (Zipf), fixed seed.
 Generated generate(std::size_t targetBytes) {
   static const char* const kWords[] = {
-      "the",      "of",       "and",      "to",      "a",        "in",      "is",
-      "that",     "for",      "it",       "as",      "with",     "be",      "on",
-      "not",      "this",     "by",       "are",     "or",       "from",    "page",
-      "viewer",   "database", "link",     "window",  "press",    "key",     "menu",
-      "screen",   "text",     "file",     "lines",   "topic",    "colour",  "button",
-      "memory",   "printer",  "search",   "bookmark", "history", "command", "picture",
-      "resident", "program",  "display",  "keyboard", "mouse",   "options", "settings",
-      "when",     "which",    "each",     "every",   "other",    "first",   "last",
-      "next",     "previous", "shows",    "opens",   "returns",  "follows", "chooses"};
+      "the",      "of",       "and",      "to",      "a",       "in",       "is",       "that",
+      "for",      "it",       "as",       "with",    "be",      "on",       "not",      "this",
+      "by",       "are",      "or",       "from",    "page",    "viewer",   "database", "link",
+      "window",   "press",    "key",      "menu",    "screen",  "text",     "file",     "lines",
+      "topic",    "colour",   "button",   "memory",  "printer", "search",   "bookmark", "history",
+      "command",  "picture",  "resident", "program", "display", "keyboard", "mouse",    "options",
+      "settings", "when",     "which",    "each",    "every",   "other",    "first",    "last",
+      "next",     "previous", "shows",    "opens",   "returns", "follows",  "chooses"};
   constexpr std::size_t kWordCount = sizeof kWords / sizeof kWords[0];
   std::mt19937 random(2026);
   std::vector<double> weights;

@@ -645,7 +645,7 @@ void Parser::doTitle(std::u32string_view args, int column) {
   if (!bytes) return;
   if (bytes->size() > kMaxTitleLength)
     return error(start, "the title is " + std::to_string(bytes->size()) +
-                             " characters long; a title holds at most 40, so shorten it");
+                            " characters long; a title holds at most 40, so shorten it");
   titleSeen_ = true;
   db_.hasTitle = true;
   db_.title = *bytes;
@@ -918,7 +918,7 @@ void Parser::doPage(std::u32string_view args, int column) {
     auto bytes = toCp437(*text, start);
     if (bytes && bytes->size() > kMaxNameLength)
       error(start, "the page name is " + std::to_string(bytes->size()) +
-                        " characters long; a name holds at most 62, so shorten it");
+                       " characters long; a name holds at most 62, so shorten it");
     if (bytes) {
       page.hasName = true;
       page.name = *bytes;
@@ -1282,7 +1282,8 @@ Database Parser::finish() {
                      [](const Span& a, const Span& b) { return a.line < b.line; });
   }
   if (db_.pages.empty() && !diag_.hasErrors())
-    diag_.error({firstFile_, 0, 0}, "the source has no pages; add at least one '@page NAME' with text");
+    diag_.error({firstFile_, 0, 0},
+                "the source has no pages; add at least one '@page NAME' with text");
   bool home = false;
   for (const Redirect& r : db_.redirects) home = home || r.key == -8;
   if (!home && !db_.pages.empty())

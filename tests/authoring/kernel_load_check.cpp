@@ -33,8 +33,10 @@ TEST_P(KernelLoad, EveryPageLoadsInTheMemoryTheFileAsksFor) {
       "The {viewer -> Second ^3} reads {*this*} page.\n";
   for (int i = 0; i < 400; ++i)
     source += "Line " + std::to_string(i) + " with words the viewer knows, ---------- runs\n";
-  source += "@page Second\n@note\nA note with the glyphs of the code bytes: ☺☻♥♦♣ and a no-break\xC2\xA0space (0xFF).\n"
-            "@page Picture\n@picture p.png at CC\nCaption\n";
+  source +=
+      "@page Second\n@note\nA note with the glyphs of the code bytes: ☺☻♥♦♣ and a "
+      "no-break\xC2\xA0space (0xFF).\n"
+      "@page Picture\n@picture p.png at CC\nCaption\n";
   WriterOptions options;
   options.compress = GetParam();
   Diagnostics d;

@@ -11,11 +11,11 @@ TEST(Names, KeysReadAndWriteBothWays) {
     std::int16_t code;
   };
   const Case cases[] = {
-      {"F1", -59},        {"F10", -68},     {"Shift+F4", -87}, {"Ctrl+F1", -94},
-      {"Ctrl+F9", -102},  {"Alt+F10", -113}, {"Alt+X", -45},    {"Alt+1", -120},
-      {"Alt+9", -128},    {"Alt+0", -129},  {"Esc", 27},       {"Enter", 13},
-      {"+", 43},          {"-", 45},        {"Space", 32},     {"PgDn", -81},
-      {"Ctrl+Home", -119}, {"F12", -134},   {"#-200", -200},   {"none", 0},
+      {"F1", -59},         {"F10", -68},      {"Shift+F4", -87}, {"Ctrl+F1", -94},
+      {"Ctrl+F9", -102},   {"Alt+F10", -113}, {"Alt+X", -45},    {"Alt+1", -120},
+      {"Alt+9", -128},     {"Alt+0", -129},   {"Esc", 27},       {"Enter", 13},
+      {"+", 43},           {"-", 45},         {"Space", 32},     {"PgDn", -81},
+      {"Ctrl+Home", -119}, {"F12", -134},     {"#-200", -200},   {"none", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(keyCode(c.name), c.code) << c.name;
@@ -32,10 +32,10 @@ TEST(Names, TargetsReadAndWriteBothWays) {
     std::int16_t number;
   };
   const Case cases[] = {
-      {"@index", -7},  {"@home", -8},   {"@title-mono", -9}, {"@title-color", -10},
-      {"@help", -11},  {"@not-found", -13}, {"@cannot-show", -14}, {"!exit", -2},
-      {"!back", -4},   {"!previous", -5}, {"!next", -6},     {"!lookup", -16},
-      {"!copy", -29},  {"#12", 12},      {"#-12", -12},     {"#-25", -25},
+      {"@index", -7}, {"@home", -8},       {"@title-mono", -9},   {"@title-color", -10},
+      {"@help", -11}, {"@not-found", -13}, {"@cannot-show", -14}, {"!exit", -2},
+      {"!back", -4},  {"!previous", -5},   {"!next", -6},         {"!lookup", -16},
+      {"!copy", -29}, {"#12", 12},         {"#-12", -12},         {"#-25", -25},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(symbolicTarget(c.text), c.number) << c.text;

@@ -52,9 +52,8 @@ TEST(Picture, BlackAndWhiteTakesOnePlaneAndColoursFour) {
   const std::uint32_t k = 0x000000, w = 0xFFFFFF, r = 0xFF5555;
   Picture bw, colour, forced;
   std::string problem;
-  ASSERT_TRUE(pictureFromPng(pngOf(10, 2, {w, k, w, k, w, k, w, k, w, w, k, k, k, k, k, k, k, k,
-                                           k, w}),
-                             0, bw, problem))
+  ASSERT_TRUE(pictureFromPng(
+      pngOf(10, 2, {w, k, w, k, w, k, w, k, w, w, k, k, k, k, k, k, k, k, k, w}), 0, bw, problem))
       << problem;
   EXPECT_EQ(bw.planes, 1);
   EXPECT_EQ(bw.bytesPerRow, 2);

@@ -31,9 +31,12 @@ TEST(SourceParser, TextLinesBecomeCp437Lines) {
                         "@|\n"
                         "\n\n");
   ASSERT_EQ(db.pages.size(), 1u);
-  const std::vector<std::string> expected{
-      "Plain text", "        Tabbed",
-      "Box \xC9\xCD\xBB shade \xB0 caf\x82 \xE3 \x01", "@ at the start", "", ""};
+  const std::vector<std::string> expected{"Plain text",
+                                          "        Tabbed",
+                                          "Box \xC9\xCD\xBB shade \xB0 caf\x82 \xE3 \x01",
+                                          "@ at the start",
+                                          "",
+                                          ""};
   EXPECT_EQ(db.pages[0].lines, expected);
 }
 
@@ -101,10 +104,9 @@ TEST(SourceParser, PageDirectivesSetFlagsAndSettings) {
   EXPECT_EQ(db.pages[3].flags, kFlagColumns);
   EXPECT_EQ(db.pages[3].settings, (std::vector<Setting>{{"Fill", "\xB0"}}));
   EXPECT_EQ(db.pages[4].flags, kFlagCommand);
-  EXPECT_EQ(db.pages[4].settings, (std::vector<Setting>{{"_rA", "Ndir"},
-                                                        {"_rB", "A0Aver"},
-                                                        {"_rC", "Qcls"},
-                                                        {"Custom", "some value"}}));
+  EXPECT_EQ(db.pages[4].settings,
+            (std::vector<Setting>{
+                {"_rA", "Ndir"}, {"_rB", "A0Aver"}, {"_rC", "Qcls"}, {"Custom", "some value"}}));
   EXPECT_EQ(db.pages[5].flags, 0x22u | kFlagNote);
   EXPECT_EQ(db.redirects, (std::vector<Redirect>{{-8, 0}, {-10, 2}, {-9, 2}}));
 }
