@@ -1302,7 +1302,8 @@ Database Parser::finish() {
 Database parseSources(const std::vector<std::string>& paths, Diagnostics& diagnostics,
                       const ParseOptions& options) {
   Parser parser(diagnostics, options);
-  for (const std::string& path : paths) parser.parseFile(path, nullptr, 0);
+  for (const std::string& path : paths)
+    parser.parseFile(std::filesystem::path(path).lexically_normal().string(), nullptr, 0);
   return parser.finish();
 }
 
