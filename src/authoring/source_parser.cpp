@@ -226,6 +226,13 @@ void Parser::parseFile(const std::string& path, const Location* includedFrom, in
                 "cannot read '" + path + "'; check the file name and that it is readable");
     return;
   }
+  if (text->find('\0') != std::string::npos) {
+    diag_.error(includedFrom ? *includedFrom : Location{path, 0, 0},
+                "'" + path +
+                    "' is not a source text (it holds NUL bytes); give a UTF-8 text "
+                    "file, or use --decompile to get the source of a database");
+    return;
+  }
   std::string savedFile = file_;
   int savedLine = line_;
   includeStack_.push_back(path);
