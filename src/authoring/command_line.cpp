@@ -194,9 +194,19 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
   options.sourceName = sources.front();
   bool written =
       !diagnostics.hasErrors() && writeDatabase(db, options, bytes, diagnostics, &report);
-  err << diagnostics.format();
+  // A file that is not a source at all could give thousands of messages.
+  constexpr std::size_t kMessageLimit = 50;
+  const std::vector<Diagnostic>& messages = diagnostics.all();
+  int errors = 0;
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    errors += messages[i].severity == Severity::kError;
+    if (i < kMessageLimit) err << formatDiagnostic(messages[i]) << "\n";
+  }
+  if (messages.size() > kMessageLimit)
+    err << "mirvoc: " << messages.size() - kMessageLimit << " more messages not shown\n";
   if (!written) {
-    err << "mirvoc: no database written\n";
+    err << "mirvoc: " << errors << (errors == 1 ? " error" : " errors")
+        << ", no database written\n";
     return kExitFailure;
   }
   std::string problem;

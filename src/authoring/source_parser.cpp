@@ -55,6 +55,7 @@ struct Reference {
   Location where;
   std::string name;  // UTF-8, as written
   std::function<void(std::int16_t)> apply;
+  bool isKey = false;  // a redirect key, which needs no page of its number
 };
 
 // A button or menu entry whose value is formatted once its target is known.
@@ -163,6 +164,7 @@ class Parser {
   Page* page_ = nullptr;
   std::vector<PageState> pageStates_;
   std::vector<Reference> references_;
+  std::vector<Location> redirectWhere_;  // where each redirect was written
   std::vector<PendingEntry> entries_;
   int buttons_ = 0;
   int menuEntries_ = 0;
@@ -222,6 +224,13 @@ void Parser::parseFile(const std::string& path, const Location* includedFrom, in
   if (!text) {
     diag_.error(includedFrom ? *includedFrom : Location{path, 0, 0},
                 "cannot read '" + path + "'; check the file name and that it is readable");
+    return;
+  }
+  if (text->find('\0') != std::string::npos) {
+    diag_.error(includedFrom ? *includedFrom : Location{path, 0, 0},
+                "'" + path +
+                    "' is not a source text (it holds NUL bytes); give a UTF-8 text "
+                    "file, or use --decompile to get the source of a database");
     return;
   }
   std::string savedFile = file_;
@@ -645,7 +654,7 @@ void Parser::doTitle(std::u32string_view args, int column) {
   if (!bytes) return;
   if (bytes->size() > kMaxTitleLength)
     return error(start, "the title is " + std::to_string(bytes->size()) +
-                             " characters long; a title holds at most 40, so shorten it");
+                            " characters long; a title holds at most 40, so shorten it");
   titleSeen_ = true;
   db_.hasTitle = true;
   db_.title = *bytes;
@@ -872,7 +881,9 @@ void Parser::doRedirect(std::u32string_view args, int column) {
     return error(column, "write the redirect as '@redirect KEY -> TARGET'");
   std::size_t index = db_.redirects.size();
   db_.redirects.push_back({});
+  redirectWhere_.push_back(at(column + 1));
   addReference(column + 1, key, [this, index](std::int16_t k) { db_.redirects[index].key = k; });
+  references_.back().isKey = true;
   addReference(column + static_cast<int>(arrow) + 3, target,
                [this, index](std::int16_t t) { db_.redirects[index].target = t; });
 }
@@ -918,7 +929,7 @@ void Parser::doPage(std::u32string_view args, int column) {
     auto bytes = toCp437(*text, start);
     if (bytes && bytes->size() > kMaxNameLength)
       error(start, "the page name is " + std::to_string(bytes->size()) +
-                        " characters long; a name holds at most 62, so shorten it");
+                       " characters long; a name holds at most 62, so shorten it");
     if (bytes) {
       page.hasName = true;
       page.name = *bytes;
@@ -950,6 +961,7 @@ void Parser::doAs(std::u32string_view args, int column) {
       continue;
     }
     db_.redirects.push_back({*number, self});
+    redirectWhere_.push_back(at(start));
     any = true;
   }
   if (!any) error(column, "@as needs the special page this page stands for, as in '@as home'");
@@ -1217,10 +1229,14 @@ Database Parser::finish() {
     exact[name].push_back(static_cast<std::int16_t>(i));
     folded[fold(name)].push_back(static_cast<std::int16_t>(i));
   }
+  std::vector<std::pair<const Reference*, std::int16_t>> numbered;  // "#N" targets
   for (Reference& ref : references_) {
     if (!ref.name.empty() && (ref.name[0] == '@' || ref.name[0] == '!' || ref.name[0] == '#')) {
       if (auto number = symbolicTarget(ref.name)) {
         ref.apply(*number);
+        if (ref.name[0] == '#' && !ref.isKey && *number >= 0 &&
+            static_cast<std::size_t>(*number) >= db_.pages.size())
+          numbered.push_back({&ref, *number});
         continue;
       }
       std::string hint;
@@ -1269,6 +1285,24 @@ Database Parser::finish() {
     }
     ref.apply((*pages)[0]);
   }
+  for (const auto& [ref, number] : numbered) {
+    bool redirected = false;
+    for (const Redirect& r : db_.redirects) redirected = redirected || r.key == number;
+    if (!redirected)
+      diag_.warning(ref->where, "there is no page " + ref->name + ": the pages are numbered 0 to " +
+                                    std::to_string(db_.pages.size() - 1) +
+                                    "; add a page or a '@redirect " + ref->name + " -> PAGE'");
+  }
+  for (std::size_t i = 0; i < db_.redirects.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (db_.redirects[j].key == db_.redirects[i].key && i < redirectWhere_.size()) {
+        diag_.warning(redirectWhere_[i], symbolicName(db_.redirects[i].key) +
+                                             " is redirected twice; the viewer uses the first, "
+                                             "at line " +
+                                             std::to_string(redirectWhere_[j].line) + " of " +
+                                             redirectWhere_[j].file);
+        break;
+      }
   for (const PendingEntry& entry : entries_)
     db_.settings[entry.setting].value =
         entry.label == "-" && entry.command == 0 && entry.key == 0
@@ -1282,7 +1316,8 @@ Database Parser::finish() {
                      [](const Span& a, const Span& b) { return a.line < b.line; });
   }
   if (db_.pages.empty() && !diag_.hasErrors())
-    diag_.error({firstFile_, 0, 0}, "the source has no pages; add at least one '@page NAME' with text");
+    diag_.error({firstFile_, 0, 0},
+                "the source has no pages; add at least one '@page NAME' with text");
   bool home = false;
   for (const Redirect& r : db_.redirects) home = home || r.key == -8;
   if (!home && !db_.pages.empty())
@@ -1301,7 +1336,8 @@ Database Parser::finish() {
 Database parseSources(const std::vector<std::string>& paths, Diagnostics& diagnostics,
                       const ParseOptions& options) {
   Parser parser(diagnostics, options);
-  for (const std::string& path : paths) parser.parseFile(path, nullptr, 0);
+  for (const std::string& path : paths)
+    parser.parseFile(std::filesystem::path(path).lexically_normal().string(), nullptr, 0);
   return parser.finish();
 }
 

@@ -31,9 +31,12 @@ TEST(SourceParser, TextLinesBecomeCp437Lines) {
                         "@|\n"
                         "\n\n");
   ASSERT_EQ(db.pages.size(), 1u);
-  const std::vector<std::string> expected{
-      "Plain text", "        Tabbed",
-      "Box \xC9\xCD\xBB shade \xB0 caf\x82 \xE3 \x01", "@ at the start", "", ""};
+  const std::vector<std::string> expected{"Plain text",
+                                          "        Tabbed",
+                                          "Box \xC9\xCD\xBB shade \xB0 caf\x82 \xE3 \x01",
+                                          "@ at the start",
+                                          "",
+                                          ""};
   EXPECT_EQ(db.pages[0].lines, expected);
 }
 
@@ -101,10 +104,9 @@ TEST(SourceParser, PageDirectivesSetFlagsAndSettings) {
   EXPECT_EQ(db.pages[3].flags, kFlagColumns);
   EXPECT_EQ(db.pages[3].settings, (std::vector<Setting>{{"Fill", "\xB0"}}));
   EXPECT_EQ(db.pages[4].flags, kFlagCommand);
-  EXPECT_EQ(db.pages[4].settings, (std::vector<Setting>{{"_rA", "Ndir"},
-                                                        {"_rB", "A0Aver"},
-                                                        {"_rC", "Qcls"},
-                                                        {"Custom", "some value"}}));
+  EXPECT_EQ(db.pages[4].settings,
+            (std::vector<Setting>{
+                {"_rA", "Ndir"}, {"_rB", "A0Aver"}, {"_rC", "Qcls"}, {"Custom", "some value"}}));
   EXPECT_EQ(db.pages[5].flags, 0x22u | kFlagNote);
   EXPECT_EQ(db.redirects, (std::vector<Redirect>{{-8, 0}, {-10, 2}, {-9, 2}}));
 }
@@ -209,6 +211,12 @@ TEST(SourceParser, ErrorsNameThePlaceAndTheMend) {
       {"@ page\n", "t.mvs:1:1: error: a line that starts with '@' must hold a directive"},
       {"@page Home\n@as home\n@fill ab\n", "error: @fill takes one character"},
       {"\xFF\xFE\n", "t.mvs:1:1: error: this line is not valid UTF-8"},
+      {std::string("ZmH!\0\0FV", 10), "t.mvs: error: 't.mvs' is not a source text (it holds NUL"},
+      {"@page Home\n@as home\n{x -> #9}\n",
+       "t.mvs:3:7: warning: there is no page #9: the pages "
+       "are numbered 0 to 0"},
+      {"@page Home\n@as home\n@redirect @home -> Home\n",
+       "t.mvs:3:11: warning: @home is redirected twice; the viewer uses the first, at line 2"},
   };
   for (const Case& c : cases) {
     Diagnostics d;
