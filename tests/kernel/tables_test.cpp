@@ -40,6 +40,7 @@ FixtureDatabase linkGrid() {
 class TablesTest : public KernelTest {
  protected:
   void SetUp() override {
+    KernelTest::SetUp();
     ASSERT_EQ(open(linkGrid()), KdbResult::ok);
     ASSERT_EQ(kdbLoadPage(0), KdbResult::ok);
   }
