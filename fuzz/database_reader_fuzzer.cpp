@@ -22,7 +22,8 @@ namespace {
 
 using namespace mirvo::kernel;
 
-constexpr std::uint16_t kMostPages = 24;
+constexpr std::uint16_t kMostPages = 512;     // loaded
+constexpr std::uint16_t kMostExercised = 24;  // and queried in full
 constexpr std::uint16_t kMostLines = 160;
 constexpr std::int16_t kMostLinks = 48;
 constexpr std::uint16_t kBlockSize = 65500;
@@ -127,8 +128,9 @@ void exerciseDatabase() {
     const KdbResult r = kdbRedirect(special, &target);
     require(r == KdbResult::ok || (r == KdbResult::notFound && target == special));
   }
+  std::uint16_t exercised = 0;
   for (std::uint16_t n = 0; n < info.pageCount && n < kMostPages; ++n) {
-    if (kdbLoadPage(n) == KdbResult::ok) exercisePage();
+    if (kdbLoadPage(n) == KdbResult::ok && exercised++ < kMostExercised) exercisePage();
     require(arenaCheck(kernelState().arena));
   }
   const LinkInfo links[] = {{0, 0, 4, 1, 3}, {1, 2, 200, 7, -8}};
