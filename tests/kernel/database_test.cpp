@@ -386,12 +386,6 @@ TEST_F(KernelTest, EveryReadFailureDuringOpenOrLoadEndsInACleanCode) {
   }
 }
 
-}  // namespace
-}  // namespace mirvo::kernel
-
-namespace mirvo::kernel {
-namespace {
-
 TEST_F(KernelTest, ProbingAnotherFileLeavesTheOpenDatabaseWorking) {
   ASSERT_EQ(open(threePages(true)), KdbResult::ok);
   ASSERT_EQ(kdbLoadPage(1), KdbResult::ok);

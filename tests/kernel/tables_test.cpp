@@ -8,8 +8,10 @@
 namespace mirvo::kernel {
 namespace {
 
+using testing::chunk;
 using testing::FixtureDatabase;
 using testing::FixturePage;
+using testing::word;
 
 // Link number: text (line, column)
 //   0 "(Apple" (0,0)   1 "banana" (0,10)   2 "cherry" (0,20)
@@ -251,15 +253,6 @@ TEST_F(SettingsTest, PicturesPastTheNinthAreDropped) {
             std::string(9, 'i'));
   EXPECT_EQ(kdbGetPicture(9, &picture), KdbResult::notFound);
 }
-
-}  // namespace
-}  // namespace mirvo::kernel
-
-namespace mirvo::kernel {
-namespace {
-
-using testing::chunk;
-using testing::word;
 
 // Tables whose counts claim more than their chunks hold: the kernel uses
 // what is there. The raw chunks come after the writer's own and replace them.
