@@ -108,6 +108,20 @@ PtyProgram::PtyProgram(const std::vector<std::string>& argv,
   if (master_ >= 0) fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
+PtyProgram::PtyProgram(const std::function<int()>& child,
+                       const std::vector<std::string>& environment, int rows, int columns)
+    : screen_(rows, columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ == 0) {
+    for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
+    _exit(child());
+  }
+  if (master_ >= 0) fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
 PtyProgram::~PtyProgram() {
   if (pid_ > 0 && status_ == -1) {
     kill(pid_, SIGKILL);

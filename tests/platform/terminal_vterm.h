@@ -51,6 +51,10 @@ class PtyProgram {
   // Runs argv[0] with exactly `environment` ("NAME=value").
   PtyProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
              int rows, int columns);
+  // Runs `child` in a forked process on the pty, with `environment` added
+  // to the current one; its result is the exit status.
+  PtyProgram(const std::function<int()>& child, const std::vector<std::string>& environment,
+             int rows, int columns);
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/terminal_log.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
@@ -87,17 +87,6 @@ void removeHandlers() {
   sigaction(SIGWINCH, &previousActions[SIGWINCH], nullptr);
 }
 
-FILE* logFile() {
-  static FILE* file = [] {
-    const char* path = std::getenv("MIRVO_LOG");
-    if (path == nullptr || path[0] == '\0') return static_cast<FILE*>(nullptr);
-    FILE* opened = std::fopen(path, "a");
-    if (opened != nullptr) setvbuf(opened, nullptr, _IOLBF, 0);
-    return opened;
-  }();
-  return file;
-}
-
 // Mouse modes: report presses and releases (1000), motion while a button is
 // held (1002), in the SGR form (1006), which has no limit on coordinates.
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
@@ -108,16 +97,6 @@ constexpr char kAltEscapeOn[] = "\x1b[?1036s\x1b[?1036h";
 constexpr char kAltEscapeOff[] = "\x1b[?1036l\x1b[?1036r";
 
 }  // namespace
-
-void terminalLog(const char* format, ...) {
-  FILE* file = logFile();
-  if (file == nullptr) return;
-  va_list arguments;
-  va_start(arguments, format);
-  std::vfprintf(file, format, arguments);
-  va_end(arguments);
-  std::fputc('\n', file);
-}
 
 TerminalFace::TerminalFace(const TerminalCaps& caps)
     : caps_(caps),

@@ -27,9 +27,6 @@
 
 namespace mirvo::platform {
 
-// Appends a line to the log named by MIRVO_LOG (nothing when it is not set).
-void terminalLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 class TerminalFace final : public Face {
  public:
   static constexpr int kIdleWaitMs = 10;

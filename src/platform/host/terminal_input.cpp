@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host/terminal_log.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 
@@ -211,7 +212,13 @@ void TerminalDecoder::drain(bool force) {
     }
     TerminalEvent event;
     event.key = terminalKeyFromTermKey(key);
-    if (event.key.kind != TerminalKey::Kind::none) events_.push_back(event);
+    if (event.key.kind != TerminalKey::Kind::none) {
+      events_.push_back(event);
+    } else if (terminalLogging()) {
+      char name[64] = "";
+      termkey_strfkey(termKey_, name, sizeof name, &key, TERMKEY_FORMAT_VIM);
+      terminalLog("no PC key for %s", name);
+    }
   }
 }
 
