@@ -677,14 +677,20 @@ void Parser::doSet(std::u32string_view args, int column) {
   int valueColumn = 0;
   if (!splitSetting(args, name, value, valueColumn, column))
     return error(column, "write the setting as '@set NAME = VALUE'");
+  int nameColumn = column;
+  skipBlanks(args, nameColumn);
+  skipBlanks(value, valueColumn);
+  int valueStart = valueColumn;
   auto text = takeString(value, valueColumn);
   if (!text) return;
-  auto nameBytes = toCp437(name, column);
-  auto valueBytes = toCp437(*text, valueColumn);
+  auto nameBytes = toCp437(name, nameColumn);
+  auto valueBytes = toCp437(*text, valueStart);
   if (!nameBytes || !valueBytes) return;
   // Any value can be stored; a doubtful one is only a warning.
-  if (std::string problem = checkDatabaseSetting(*nameBytes, *valueBytes); !problem.empty())
-    warning(valueColumn, problem);
+  if (std::string problem = checkSettingName(*nameBytes); !problem.empty())
+    warning(nameColumn, problem);
+  else if (std::string problem = checkDatabaseSetting(*nameBytes, *valueBytes); !problem.empty())
+    warning(valueStart, problem);
   addSetting(db_.settings, *nameBytes, *valueBytes, column);
 }
 
