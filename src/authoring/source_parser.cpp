@@ -165,6 +165,7 @@ class Parser {
   std::vector<PageState> pageStates_;
   std::vector<Reference> references_;
   std::vector<Location> redirectWhere_;  // where each redirect was written
+  long suggested_ = 0;                   // names compared for "did you mean"
   std::vector<PendingEntry> entries_;
   int buttons_ = 0;
   int menuEntries_ = 0;
@@ -1267,9 +1268,12 @@ Database Parser::finish() {
       if (f != folded.end()) pages = &f->second;
     }
     if (pages == nullptr) {
+      // Suggestions cost a comparison with every name: only for the first few.
+      constexpr int kSuggestions = 50;
       std::string best;
       int bestDistance = 4;
       for (const auto& [name, numbers] : exact) {
+        if (++suggested_ > kSuggestions * static_cast<long>(exact.size())) break;
         int d = editDistance(name, ref.name);
         if (d < bestDistance) {
           bestDistance = d;
