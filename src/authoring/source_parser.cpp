@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,6 +24,11 @@
 namespace mirvo::authoring {
 
 std::optional<std::string> readHostFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    errno = EISDIR;
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream text;
@@ -221,10 +228,13 @@ void Parser::parseFile(const std::string& path, const Location* includedFrom, in
                                    " files; flatten the chain of @include");
     return;
   }
+  errno = 0;
   std::optional<std::string> text = options_.readFile(path);
   if (!text) {
-    diag_.error(includedFrom ? *includedFrom : Location{path, 0, 0},
-                "cannot read '" + path + "'; check the file name and that it is readable");
+    std::string why = errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : "";
+    diag_.error(
+        includedFrom ? *includedFrom : Location{path, 0, 0},
+        "cannot read '" + path + "'" + why + "; check the file name and that it is readable");
     return;
   }
   if (text->find('\0') != std::string::npos) {
