@@ -4,8 +4,12 @@
 
 #include "authoring/code_page.h"
 #include "authoring/names.h"
+#include "kernel/format.h"
 
 namespace mirvo::authoring {
+
+namespace fmt = kernel::format;
+
 namespace {
 
 std::string hex(std::uint32_t value, int digits) {
@@ -53,7 +57,7 @@ std::string dumpDatabase(const Database& db, const DatabaseLayout& layout) {
       out += ": " + std::to_string(layout.pageCount) + " pages, sizeTermA " +
              std::to_string(layout.sizeTermA) + ", sizeTermB " + std::to_string(layout.sizeTermB) +
              ", fileFlags " + hex(layout.fileFlags, 4) +
-             (layout.fileFlags & 0x0008 ? " (compressed)" : "");
+             (layout.fileFlags & fmt::kFileFlagCompressed ? " (compressed)" : "");
     if (tag == "FN") out += ": title \"" + cp437ToUtf8(db.title) + "\"";
     if (tag == "FW") out += ": " + std::to_string(db.words.size()) + " words";
     if (tag == "FC") out += ": code tree of " + std::to_string(layout.treeNodes) + " nodes";
