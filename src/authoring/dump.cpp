@@ -22,9 +22,14 @@ std::string flagNames(std::uint32_t flags) {
   static constexpr struct {
     std::uint32_t bit;
     const char* name;
-  } kNames[] = {{0x01, "columns"},  {0x02, "scrolls"}, {0x04, "title-page"},
-                {0x08, "picture"},  {0x10, "command"}, {0x20, "picture-option"},
-                {0x40, "untitled"}, {0x80, "note"}};
+  } kNames[] = {{fmt::kPageFlagColumns, "columns"},
+                {fmt::kPageFlagScrolls, "scrolls"},
+                {fmt::kPageFlagTitle, "title-page"},
+                {fmt::kPageFlagPicture, "picture"},
+                {fmt::kPageFlagCommand, "command"},
+                {fmt::kPageFlagPictureOption, "picture-option"},
+                {fmt::kPageFlagNoNoteTitle, "untitled"},
+                {fmt::kPageFlagNote, "note"}};
   std::string out;
   for (const auto& n : kNames)
     if (flags & n.bit) out += std::string(out.empty() ? "" : " ") + n.name;
