@@ -262,7 +262,7 @@ bool writeDatabase(const Database& db, const WriterOptions& options, std::string
     std::uint32_t need = allocation(static_cast<std::uint32_t>(plain[n].size())) +
                          allocation(2 * static_cast<std::uint32_t>(db.pages[n].lines.size())) +
                          allocation(fmt::kLineBufferSize);
-    if (compress) need += allocation(static_cast<std::uint32_t>(stored[n].size()) + 32);
+    if (compress) need += allocation(static_cast<std::uint32_t>(stored[n].size()) + kExpanderSlack);
     if (need > largest) {
       largest = need;
       largestPage = static_cast<int>(n);
