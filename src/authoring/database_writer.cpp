@@ -168,6 +168,10 @@ constexpr std::uint32_t allocation(std::uint32_t n) {
   return n + 1;
 }
 
+// The expander reads a compressed record into a buffer this much larger than
+// the record when the memory allows.
+constexpr std::uint32_t kExpanderSlack = 32;
+
 }  // namespace
 
 bool writeDatabase(const Database& db, const WriterOptions& options, std::string& bytes,
