@@ -213,7 +213,7 @@ TEST(SourceParser, ErrorsNameThePlaceAndTheMend) {
       {"@ page\n", "t.mvs:1:1: error: a line that starts with '@' must hold a directive"},
       {"@page Home\n@as home\n@fill ab\n", "error: @fill takes one character"},
       {"\xFF\xFE\n", "t.mvs:1:1: error: this line is not valid UTF-8"},
-      {std::string("ZmH!\0\0FV", 10), "t.mvs: error: 't.mvs' is not a source text (it holds NUL"},
+      {std::string("ZmH!\0\0FV", 8), "t.mvs: error: 't.mvs' is not a source text (it holds NUL"},
       {"@page Home\n@as home\n{x -> #9}\n",
        "t.mvs:3:7: warning: there is no page #9: the pages "
        "are numbered 0 to 0"},
