@@ -156,9 +156,9 @@ std::string dosResolvePath(const Pc& pc, std::string_view path) {
     if (end == std::string::npos) end = given.size();
     const std::string component = given.substr(start, end - start);
     start = end + 1;
-    if (component.empty()) continue;
+    if (component.empty() || component == ".") continue;
     std::string candidate = result + "/" + component;
-    if (matching && component != "." && component != "..") {
+    if (matching && component != "..") {
       struct stat info;
       if (::lstat(candidate.c_str(), &info) != 0) {
         std::string found;

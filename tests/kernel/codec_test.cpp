@@ -10,6 +10,7 @@ namespace {
 
 using testing::FixtureDatabase;
 using testing::FixturePage;
+using namespace std::string_literals;
 
 struct DecodeCase {
   std::string stored;
@@ -30,7 +31,9 @@ const DecodeCase kDecodeCases[] = {
     {std::string("\xFF\x01", 2), "\x01"},
     {std::string("\xFF\xFF", 2), "\xFF"},
     {std::string("a\x02\x00", 3) + "b", "ab"},  // word 0 does not exist: nothing
-    {"c\x02\x08" "d", "cd"},                    // nor does a word above the count
+    {"c\x02\x08"
+     "d",
+     "cd"},                                      // nor does a word above the count
     {std::string("\x01\x03\x00", 3) + "x", ""},  // a run of the byte 0 ends the string
     {std::string(140, 'w'), std::string(132, 'w')},
     {std::string("\x01\xC8=", 3), std::string(132, '=')},
@@ -53,8 +56,7 @@ class CodecTest : public KernelTest {
   // Reopens `file` in a block that leaves exactly `freeAfterLoad` bytes free
   // once page 0 is loaded.
   KdbResult openWithFree(const std::string& file, std::uint16_t freeAfterLoad) {
-    if (open(file) != KdbResult::ok || kdbLoadPage(0) != KdbResult::ok)
-      return KdbResult::fileError;
+    if (open(file) != KdbResult::ok || kdbLoadPage(0) != KdbResult::ok) return KdbResult::fileError;
     const Arena& arena = kernelState().arena;
     const auto used = static_cast<std::uint16_t>(arena.top - arena.start);
     const KdbResult r = open(file, static_cast<std::uint16_t>(used + 1 + freeAfterLoad));
@@ -164,7 +166,7 @@ TEST_F(CodecTest, BuiltPagesGoThroughTheSameLineAndLinkOperations) {
   ASSERT_EQ(open(db), KdbResult::ok);
   const LinkInfo links[] = {{0, 0, 5, 2, 42}, {1, 3, 3, 0, -7}};
   const LinkInfo highlights[] = {{1, 0, 3, 1, 0}};
-  const std::string text = std::string("first\0sec\xFF\x02nd\0", 14);
+  const std::string text = "first\0sec\xFF\x02nd\0"s;
   ASSERT_EQ(kdbBuildPage(-20, "Generated list", 2, links, 1, highlights, 2, text.data()),
             KdbResult::ok);
   PageInfo info;
@@ -184,7 +186,7 @@ TEST_F(CodecTest, BuiltPagesGoThroughTheSameLineAndLinkOperations) {
 
   // Appending after the line index exists drops the index with the old text
   // kept in place; word tokens refer to the open database's words.
-  const std::string more = std::string("\x04\x03 line\0\x01\x00x\0fifth\0", 20);
+  const std::string more = "\x04\x03 line\0\x01\x00x\0fifth\0"s;
   ASSERT_EQ(kdbAppendLines(3, more.data(), static_cast<std::uint16_t>(more.size())), KdbResult::ok);
   EXPECT_EQ(line(0), "first");
   EXPECT_EQ(line(2), "Three line");

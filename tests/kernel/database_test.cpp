@@ -25,7 +25,9 @@ FixtureDatabase threePages(bool compressed) {
   for (int i = 0; i < 3; ++i) {
     FixturePage page;
     page.name = "Page \x04\x01" + std::to_string(i);
-    page.lines = {"first line of page " + std::to_string(i), "\x05\x02" "follows",
+    page.lines = {"first line of page " + std::to_string(i),
+                  "\x05\x02"
+                  "follows",
                   std::string("\x01\x05-", 3) + " end"};
     page.flags = static_cast<std::uint32_t>(i);
     page.infoWord = static_cast<std::uint16_t>(100 + i);
@@ -40,7 +42,7 @@ TEST_P(DatabaseTest, OpensLoadsAndDecodesEveryPage) {
   const std::string file = writeDatabase(threePages(GetParam()));
   std::uint16_t size = 0;
   char title[41];
-  testing::hostDosPutFile("probe.qdb", file);
+  writeFile("probe.qdb", file);
   ASSERT_EQ(kdbProbe("probe.qdb", &size, title), KdbResult::ok);
   EXPECT_STREQ(title, "Three Pages");
   EXPECT_GT(size, 383);
@@ -106,7 +108,7 @@ TEST_F(KernelTest, UnusableFilesFailTheProbeWithFiveAndTheOpenWithFour) {
        headerFile(info(0, 65000, 0) + chunk("FW", word(30) + std::string(30, '\0')) + "FZ")},
   };
   for (const auto& c : cases) {
-    testing::hostDosPutFile("bad.qdb", c.bytes);
+    writeFile("bad.qdb", c.bytes);
     std::uint16_t size = 1234;
     EXPECT_EQ(kdbProbe("bad.qdb", &size, nullptr), KdbResult::fileError) << c.what;
     EXPECT_EQ(size, 0) << c.what;
@@ -116,7 +118,7 @@ TEST_F(KernelTest, UnusableFilesFailTheProbeWithFiveAndTheOpenWithFour) {
   }
   std::uint16_t size = 0;
   EXPECT_EQ(kdbProbe("missing.qdb", &size, nullptr), KdbResult::fileError);
-  EXPECT_EQ(kdbOpen("missing.qdb", dos::dosAllocate(1000), 1000), KdbResult::fileError);
+  EXPECT_EQ(kdbOpen("missing.qdb", block_, 1000), KdbResult::fileError);
 }
 
 TEST_F(KernelTest, TheSizingRuleAcceptsExactly65500) {
@@ -134,7 +136,7 @@ TEST_F(KernelTest, TheSizingRuleAcceptsExactly65500) {
       {0, 0, "", 383},
   };
   for (const auto& c : cases) {
-    testing::hostDosPutFile("size.qdb", headerFile(info(0, c.termA, c.termB) + c.extra + "FZ"));
+    writeFile("size.qdb", headerFile(info(0, c.termA, c.termB) + c.extra + "FZ"));
     std::uint16_t size = 0;
     (void)kdbProbe("size.qdb", &size, nullptr);
     EXPECT_EQ(size, c.expected) << c.termA << " + " << c.termB;
@@ -145,7 +147,7 @@ TEST_F(KernelTest, TheProbedTitleIsBoundedByTheCallersFortyCharacters) {
   FixtureDatabase db;
   db.title = std::string(70, 'T');
   std::string file = writeDatabase(db);
-  testing::hostDosPutFile("long.qdb", file);
+  writeFile("long.qdb", file);
   char title[41 + 8];
   std::memset(title, '#', sizeof title);
   std::uint16_t size = 0;
@@ -153,9 +155,14 @@ TEST_F(KernelTest, TheProbedTitleIsBoundedByTheCallersFortyCharacters) {
   EXPECT_EQ(std::string(title), std::string(40, 'T'));
   EXPECT_EQ(title[41], '#');  // nothing written past the 41 bytes
   // A title chunk without a NUL ends at its length.
-  testing::hostDosPutFile("nonul.qdb", headerFile(info(0, 0, 0) + chunk("FN", "abc") + "FZ"));
+  writeFile("nonul.qdb", headerFile(info(0, 0, 0) + chunk("FN", "abc") + "FZ"));
   ASSERT_EQ(kdbProbe("nonul.qdb", &size, title), KdbResult::ok);
   EXPECT_STREQ(title, "abc");
+  // A file that ends inside the title is no database, and leaves no title.
+  std::memset(title, '#', sizeof title);
+  writeFile("cut.qdb", headerFile(info(0, 0, 0) + "FN\x50\x00" + std::string(45, 'T')));
+  EXPECT_EQ(kdbProbe("cut.qdb", &size, title), KdbResult::fileError);
+  EXPECT_STREQ(title, "");
 }
 
 TEST_F(KernelTest, ALaterChunkReplacesTheEarlierOnesTableAndEmptyTablesReadAsEmpty) {
@@ -222,7 +229,8 @@ TEST_F(KernelTest, BadPageRecordsAreFileErrorsAndLeaveNoPage) {
         file = file.substr(0, file.size() - plain.size()) + c.whole;
       }
       ASSERT_EQ(open(file), KdbResult::ok) << c.what;
-      EXPECT_EQ(kdbLoadPage(1), KdbResult::fileError) << c.what << (compressed ? " (compressed)" : "");
+      EXPECT_EQ(kdbLoadPage(1), KdbResult::fileError)
+          << c.what << (compressed ? " (compressed)" : "");
       PageInfo page;
       EXPECT_EQ(kdbGetPageInfo(&page), KdbResult::noDatabase) << c.what;
       ASSERT_EQ(kdbLoadPage(0), KdbResult::ok) << c.what;  // the kernel stays usable
@@ -329,7 +337,8 @@ TEST_F(KernelTest, CompressedRecordsDecodeExactlyTheirPlainLength) {
 TEST_F(KernelTest, CodeTreesThatLoopOrLeadOutsideThemselvesAreFileErrors) {
   const std::string record = testing::plainRecord(FixturePage{});
   auto withTree = [&](const std::string& tree) {
-    const std::string stored = word(static_cast<std::uint16_t>(record.size())) + std::string(40, '\0');
+    const std::string stored =
+        word(static_cast<std::uint16_t>(record.size())) + std::string(40, '\0');
     const std::string head = std::string("ZmH!\0\0", 6) + chunk("FV", "00") +
                              chunk("FI", word(1) + word(100) + word(1000) + word(0) + word(0) +
                                              word(format::kFileFlagCompressed)) +
@@ -355,23 +364,63 @@ TEST_F(KernelTest, CodeTreesThatLoopOrLeadOutsideThemselvesAreFileErrors) {
 TEST_F(KernelTest, EveryReadFailureDuringOpenOrLoadEndsInACleanCode) {
   const std::string file = writeDatabase(threePages(true));
   for (int failAfter = 0;; ++failAfter) {
-    (void)kdbClose();
-    testing::hostDosFailReadsAfter(failAfter);
-    KdbResult r = open(file);
-    if (r == KdbResult::ok) r = kdbLoadPage(1);
-    testing::hostDosFailReadsAfter(-1);
-    EXPECT_TRUE(r == KdbResult::ok || r == KdbResult::fileError || r == KdbResult::noMemory)
-        << "failing after " << failAfter << " reads gave " << static_cast<int>(r);
-    EXPECT_TRUE(arenaCheck(kernelState().arena));
-    if (r == KdbResult::ok) {
-      EXPECT_EQ(line(2), "----- end");
-      break;
+    for (bool persistent : {false, true}) {
+      start();
+      failRead(failAfter, persistent);
+      KdbResult r = open(file);
+      if (r == KdbResult::ok) r = kdbLoadPage(1);
+      EXPECT_TRUE(r == KdbResult::ok || r == KdbResult::fileError || r == KdbResult::noMemory)
+          << "failing read " << failAfter + 1 << " gave " << static_cast<int>(r);
+      EXPECT_TRUE(arenaCheck(kernelState().arena));
+      if (r == KdbResult::ok) {
+        EXPECT_EQ(line(2), "----- end");
+        return;
+      }
+      if (persistent) continue;
+      // After a single failed read the kernel is usable at once.
+      ASSERT_EQ(open(file), KdbResult::ok) << failAfter;
+      ASSERT_EQ(kdbLoadPage(1), KdbResult::ok) << failAfter;
+      EXPECT_EQ(line(0), "first line of page 1");
     }
-    // The kernel is usable at once for the next open.
-    ASSERT_EQ(open(file), KdbResult::ok);
-    ASSERT_EQ(kdbLoadPage(1), KdbResult::ok);
-    ASSERT_LT(failAfter, 100);
+    ASSERT_LT(failAfter, 200);
   }
+}
+
+TEST_F(KernelTest, ProbingAnotherFileLeavesTheOpenDatabaseWorking) {
+  ASSERT_EQ(open(threePages(true)), KdbResult::ok);
+  ASSERT_EQ(kdbLoadPage(1), KdbResult::ok);
+  EXPECT_EQ(line(0), "first line of page 1");
+  testing::FixtureDatabase other = onePage({"elsewhere"});
+  other.title = "Other";
+  writeFile("other.qdb", writeDatabase(other));
+  std::uint16_t size = 0;
+  char title[41];
+  ASSERT_EQ(kdbProbe("other.qdb", &size, title), KdbResult::ok);
+  EXPECT_STREQ(title, "Other");
+  EXPECT_EQ(line(2), "----- end");
+  ASSERT_EQ(kdbLoadPage(2), KdbResult::ok);
+  EXPECT_EQ(line(0), "first line of page 2");
+  DatabaseInfo info;
+  ASSERT_EQ(kdbGetDatabaseInfo(&info), KdbResult::ok);
+  EXPECT_STREQ(info.title, "Three Pages");
+}
+
+TEST_F(KernelTest, ABlockTooSmallForTheTablesIsOutOfMemoryAndOpensNothing) {
+  const std::string file = writeDatabase(threePages(false));
+  for (std::uint16_t blockSize : {std::uint16_t{0}, std::uint16_t{40}, std::uint16_t{200}}) {
+    EXPECT_EQ(open(file, blockSize), KdbResult::noMemory) << blockSize;
+    DatabaseInfo info;
+    EXPECT_EQ(kdbGetDatabaseInfo(&info), KdbResult::noDatabase) << blockSize;
+  }
+  // A block that holds the tables but not a page: the load says so, and the
+  // database stays open.
+  ASSERT_EQ(open(file), KdbResult::ok);
+  const Arena& arena = kernelState().arena;
+  const auto tables = static_cast<std::uint16_t>(arena.top - arena.start);
+  ASSERT_EQ(open(file, static_cast<std::uint16_t>(tables + 20)), KdbResult::ok);
+  EXPECT_EQ(kdbLoadPage(0), KdbResult::noMemory);
+  std::int16_t home = 0;
+  EXPECT_EQ(kdbRedirect(-8, &home), KdbResult::ok);
 }
 
 }  // namespace
