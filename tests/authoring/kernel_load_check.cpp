@@ -1,5 +1,5 @@
-// What mirvoc writes, loaded through the viewer's own database kernel in a
-// block of exactly the size the file asks for: every page loads, and the
+// What mirvoc writes, loaded through the viewer's own database kernel (on the
+// headless PC's DOS) in a block of exactly the size the file asks for: every page loads, and the
 // kernel sees the lines, links, settings, pictures and redirects the source
 // describes.
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ TEST_P(KernelLoad, EveryPageLoadsInTheMemoryTheFileAsksFor) {
   DatabaseLayout layout;
   ASSERT_TRUE(readDatabase(bytes, db, layout, problem)) << problem;
 
-  mirvo::testing::hostDosPutFile("probe.qdb", bytes);
+  writeFile("probe.qdb", bytes);
   std::uint16_t size = 0;
   char title[41];
   ASSERT_EQ(kernel::kdbProbe("probe.qdb", &size, title), KdbResult::ok);
@@ -107,7 +107,7 @@ TEST_P(KernelLoad, TheManualsLoadPageByPage) {
     options.compress = GetParam();
     std::string bytes;
     ASSERT_TRUE(writeDatabase(db, options, bytes, d)) << d.format();
-    mirvo::testing::hostDosPutFile("probe.qdb", bytes);
+    writeFile("probe.qdb", bytes);
     std::uint16_t size = 0;
     ASSERT_EQ(kernel::kdbProbe("probe.qdb", &size, nullptr), KdbResult::ok) << name;
     ASSERT_EQ(open(bytes, size), KdbResult::ok) << name;
