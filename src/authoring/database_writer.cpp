@@ -168,6 +168,10 @@ constexpr std::uint32_t allocation(std::uint32_t n) {
   return n + 1;
 }
 
+// The expander reads a compressed record into a buffer this much larger than
+// the record when the memory allows.
+constexpr std::uint32_t kExpanderSlack = 32;
+
 }  // namespace
 
 bool writeDatabase(const Database& db, const WriterOptions& options, std::string& bytes,
@@ -192,7 +196,8 @@ bool writeDatabase(const Database& db, const WriterOptions& options, std::string
     if (plain.back().size() > 0xFFFF) {
       diag.error(where, pageLabel(page, plain.size() - 1) + " takes " +
                             std::to_string(plain.back().size()) +
-                            " bytes; a page record holds at most 65535, so split the page");
+                            " bytes; a page record holds at most 65535, so split the page" +
+                            (page.pictures.empty() ? "" : " or make its pictures smaller"));
       return false;
     }
   }
@@ -231,6 +236,19 @@ bool writeDatabase(const Database& db, const WriterOptions& options, std::string
     putWord(redirects, static_cast<std::uint16_t>(r.target));
   }
   std::string settings = settingList(db.settings);
+  // Every header chunk's length is one word.
+  const std::pair<const char*, std::size_t> chunks[] = {
+      {"the settings of the database", settings.size()},
+      {"the redirect table", redirects.size()},
+      {"the word table", wordData.size()},
+      {"the page table", 2 + 4 * db.pages.size()}};
+  for (const auto& [what, size] : chunks) {
+    if (size > 0xFFFF) {
+      diag.error(where, std::string(what) + " takes " + std::to_string(size) +
+                            " bytes, more than a chunk holds (65535); make it smaller");
+      return false;
+    }
+  }
   std::uint32_t pageCount = static_cast<std::uint32_t>(db.pages.size());
 
   // Memory: the header tables as the kernel loads them ...
@@ -248,7 +266,7 @@ bool writeDatabase(const Database& db, const WriterOptions& options, std::string
     std::uint32_t need = allocation(static_cast<std::uint32_t>(plain[n].size())) +
                          allocation(2 * static_cast<std::uint32_t>(db.pages[n].lines.size())) +
                          allocation(fmt::kLineBufferSize);
-    if (compress) need += allocation(static_cast<std::uint32_t>(stored[n].size()) + 32);
+    if (compress) need += allocation(static_cast<std::uint32_t>(stored[n].size()) + kExpanderSlack);
     if (need > largest) {
       largest = need;
       largestPage = static_cast<int>(n);
@@ -296,10 +314,6 @@ bool writeDatabase(const Database& db, const WriterOptions& options, std::string
   for (const std::string& record : stored) {
     putLong(offsets, offset);
     offset += static_cast<std::uint32_t>(record.size());
-  }
-  if (offsets.size() > 0xFFFF) {
-    diag.error(where, "the page table does not fit its chunk; the database has too many pages");
-    return false;
   }
   putChunk(header, fmt::kChunkPageOffsets, offsets);
   putWord(header, fmt::kChunkEnd);

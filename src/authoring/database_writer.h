@@ -36,8 +36,9 @@ struct WriterReport {
 // path in the same memory, so the writer reserves room for one.
 inline constexpr std::uint32_t kPathReserve = 256;
 // The viewer builds its generated pages (about, history, file list) in the
-// same memory; every database leaves at least this much for a page.
-inline constexpr std::uint32_t kMinimumPageReserve = 4096;
+// same memory; every database leaves at least this much for a page (the
+// file list of 32 entries, the history of 20, the about page).
+inline constexpr std::uint32_t kMinimumPageReserve = 8192;
 
 [[nodiscard]] bool writeDatabase(const Database& database, const WriterOptions& options,
                                  std::string& bytes, Diagnostics& diagnostics,

@@ -84,6 +84,7 @@ class Decompiler {
            name.find('\t') == std::string::npos;
   }
   void header(std::string& out);
+  void splitRedirects();
   void page(std::size_t number, std::string& out, DecompiledSource& result, std::string& problem);
   bool inlineSpans(const Page& page) const;
   std::string entry(const std::string& directive, const EntryValue& e, bool withTarget) const;
@@ -92,6 +93,7 @@ class Decompiler {
   std::string base_;
   std::map<std::string, int> nameUses_;
   std::map<std::string, bool> unique_;
+  std::size_t firstPageRedirect_ = 0;
 };
 
 std::string labelWithHot(const EntryValue& e) {
@@ -131,8 +133,13 @@ bool hotMatches(const EntryValue& e) {
 
 std::string Decompiler::entry(const std::string& directive, const EntryValue& e,
                               bool withTarget) const {
-  std::string out = directive + " " + quoted(labelWithHot(e));
-  if (out.find('"') == std::string::npos) out = directive + " \"" + labelWithHot(e) + "\"";
+  // Labels are always quoted, so that " key " and " -> " inside them stay text.
+  std::string out = directive + " \"";
+  for (char c : labelWithHot(e)) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += "\"";
   if (e.key != 0) out += " key " + keyName(e.key);
   if (withTarget) out += " -> " + target(e.command);
   return out + "\n";
@@ -198,8 +205,26 @@ void Decompiler::header(std::string& out) {
     }
     out += "@set " + name + " = " + quoted(value) + "\n";
   }
-  for (const Redirect& r : db_.redirects)
+  for (std::size_t i = 0; i < firstPageRedirect_; ++i) {
+    const Redirect& r = db_.redirects[i];
     out += "@redirect " + symbolicName(r.key) + " -> " + target(r.target) + "\n";
+  }
+}
+
+// The redirects from a special page to a real one that come last in the table,
+// in page order, are written as "@as" in their pages; they read back in the
+// same order.
+void Decompiler::splitRedirects() {
+  std::size_t first = db_.redirects.size();
+  while (first > 0) {
+    const Redirect& r = db_.redirects[first - 1];
+    bool special = specialPageName(r.key).has_value();
+    bool page = r.target >= 0 && static_cast<std::size_t>(r.target) < db_.pages.size();
+    bool ordered = first == db_.redirects.size() || r.target <= db_.redirects[first].target;
+    if (!special || !page || !ordered) break;
+    --first;
+  }
+  firstPageRedirect_ = first;
 }
 
 bool Decompiler::inlineSpans(const Page& page) const {
@@ -253,6 +278,11 @@ void Decompiler::page(std::size_t number, std::string& out, DecompiledSource& re
   else
     out += "@page " + (page.name.empty() ? std::string("\"\"") : quoted(cp437ToUtf8(page.name))) +
            "\n";
+  std::string as;
+  for (std::size_t i = firstPageRedirect_; i < db_.redirects.size(); ++i)
+    if (db_.redirects[i].target == static_cast<std::int16_t>(number))
+      as += " " + std::string(*specialPageName(db_.redirects[i].key));
+  if (!as.empty()) out += "@as" + as + "\n";
   constexpr std::uint32_t named =
       kFlagColumns | kFlagTitlePage | kFlagCommand | kFlagUntitled | kFlagNote;
   bool pictureFlag = (page.flags & kFlagPicture) != 0;
@@ -393,6 +423,7 @@ void Decompiler::page(std::size_t number, std::string& out, DecompiledSource& re
 
 bool Decompiler::run(DecompiledSource& result, std::string& problem) {
   std::string out = "@# Decompiled by mirvoc; compile with: mirvoc THIS-FILE -o DATABASE\n";
+  splitRedirects();
   header(out);
   for (std::size_t n = 0; n < db_.pages.size(); ++n) {
     page(n, out, result, problem);

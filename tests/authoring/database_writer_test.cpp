@@ -65,13 +65,13 @@ TEST(LineCoding, ChosenWordsArePlentifulAndSaveBytes) {
 
 TEST(PrefixCode, ExpandsWhatItEncodes) {
   std::mt19937 random(7);
-  const std::string samples[] = {
-      "aaaaaaaaaa", "a", std::string("PA\x00\x01PZ", 6), "the quick brown fox jumps over it",
-      [&] {
-        std::string s;
-        for (int i = 0; i < 5000; ++i) s += static_cast<char>(random() % 256);
-        return s;
-      }()};
+  const std::string samples[] = {"aaaaaaaaaa", "a", std::string("PA\x00\x01PZ", 6),
+                                 "the quick brown fox jumps over it", [&] {
+                                   std::string s;
+                                   for (int i = 0; i < 5000; ++i)
+                                     s += static_cast<char>(random() % 256);
+                                   return s;
+                                 }()};
   for (const std::string& sample : samples) {
     std::array<std::uint64_t, 256> f{};
     for (char c : sample) ++f[static_cast<unsigned char>(c)];
@@ -125,8 +125,8 @@ TEST(DatabaseWriter, HeaderAndSizingCoverTablesAndTheLargestPage) {
     EXPECT_EQ(layout.fileFlags & fmt::kFileFlagCompressed, compress ? fmt::kFileFlagCompressed : 0);
     // The largest page's record, its line index and (compressed) its read
     // buffer fit in what the sizing term for pages reserves.
-    std::uint32_t page = layout.records[0].plainSize + 2 * 300 +
-                         (compress ? layout.records[0].storedSize + 32 : 0);
+    std::uint32_t page =
+        layout.records[0].plainSize + 2 * 300 + (compress ? layout.records[0].storedSize + 32 : 0);
     EXPECT_GE(layout.sizeTermB, page);
     std::uint32_t tables = 0;
     for (const ChunkInfo& c : layout.chunks) tables += c.length;
@@ -162,15 +162,25 @@ TEST(DatabaseWriter, RefusesWhatTheFormatCannotHold) {
   const Case cases[] = {
       {"title", [](Database& db) { db.title = std::string(41, 't'); },
        "the title is 41 characters long; it holds at most 40"},
-      {"name", [](Database& db) { db.pages[0].hasName = true, db.pages[0].name = std::string(63, 'n'); },
+      {"name",
+       [](Database& db) { db.pages[0].hasName = true, db.pages[0].name = std::string(63, 'n'); },
        "the name is 63 characters long; a page name holds at most 62"},
       {"line", [](Database& db) { db.pages[0].lines[0] = std::string(133, 'x'); },
        "line 1: 133 characters; a line holds at most 132"},
       {"pictures", [](Database& db) { db.pages[0].pictures.resize(10); },
        "has 10 pictures; a page holds at most 9"},
-      {"span", [](Database& db) { db.pages[0].links.push_back({0, 2, 5, 0, 0}); },
+      {"span",
+       [](Database& db) {
+         db.pages[0].links.push_back({0, 2, 5, 0, 0});
+       },
        "a link on line 1 reaches past the end of its line"},
       {"no pages", [](Database& db) { db.pages.clear(); }, "the database has no pages"},
+      {"settings",
+       [](Database& db) {
+         for (int i = 0; i < 300; ++i)
+           db.settings.push_back({"S" + std::to_string(i), std::string(250, 'v')});
+       },
+       "the settings of the database takes 76"},
       {"memory",
        [](Database& db) {
          // Text without runs or repeated words, so coding cannot shrink it.

@@ -1,5 +1,5 @@
-// What mirvoc writes, loaded through the viewer's own database kernel in a
-// block of exactly the size the file asks for: every page loads, and the
+// What mirvoc writes, loaded through the viewer's own database kernel (on the
+// headless PC's DOS) in a block of exactly the size the file asks for: every page loads, and the
 // kernel sees the lines, links, settings, pictures and redirects the source
 // describes.
 #include <gtest/gtest.h>
@@ -33,8 +33,10 @@ TEST_P(KernelLoad, EveryPageLoadsInTheMemoryTheFileAsksFor) {
       "The {viewer -> Second ^3} reads {*this*} page.\n";
   for (int i = 0; i < 400; ++i)
     source += "Line " + std::to_string(i) + " with words the viewer knows, ---------- runs\n";
-  source += "@page Second\n@note\nA note with the glyphs of the code bytes: ☺☻♥♦♣ and a no-break\xC2\xA0space (0xFF).\n"
-            "@page Picture\n@picture p.png at CC\nCaption\n";
+  source +=
+      "@page Second\n@note\nA note with the glyphs of the code bytes: ☺☻♥♦♣ and a "
+      "no-break\xC2\xA0space (0xFF).\n"
+      "@page Picture\n@picture p.png at CC\nCaption\n";
   WriterOptions options;
   options.compress = GetParam();
   Diagnostics d;
@@ -44,7 +46,7 @@ TEST_P(KernelLoad, EveryPageLoadsInTheMemoryTheFileAsksFor) {
   DatabaseLayout layout;
   ASSERT_TRUE(readDatabase(bytes, db, layout, problem)) << problem;
 
-  mirvo::testing::hostDosPutFile("probe.qdb", bytes);
+  writeFile("probe.qdb", bytes);
   std::uint16_t size = 0;
   char title[41];
   ASSERT_EQ(kernel::kdbProbe("probe.qdb", &size, title), KdbResult::ok);
@@ -93,6 +95,36 @@ TEST_P(KernelLoad, EveryPageLoadsInTheMemoryTheFileAsksFor) {
   EXPECT_EQ(picture.placement, 'C' | ('C' << 8));
   EXPECT_EQ(picture.width, 16);
   EXPECT_EQ(picture.planes, 1);
+}
+
+// The bundled manuals, with their long pages and pictures, the same way.
+TEST_P(KernelLoad, TheManualsLoadPageByPage) {
+  for (const char* name : {"help.mvs", "tour.mvs"}) {
+    Diagnostics d;
+    Database db = parseSources({std::string(MIRVO_SOURCE_DIR) + "/manuals/" + name}, d);
+    ASSERT_FALSE(d.hasErrors()) << d.format();
+    WriterOptions options;
+    options.compress = GetParam();
+    std::string bytes;
+    ASSERT_TRUE(writeDatabase(db, options, bytes, d)) << d.format();
+    writeFile("probe.qdb", bytes);
+    std::uint16_t size = 0;
+    ASSERT_EQ(kernel::kdbProbe("probe.qdb", &size, nullptr), KdbResult::ok) << name;
+    ASSERT_EQ(open(bytes, size), KdbResult::ok) << name;
+    for (std::uint16_t n = 0; n < db.pages.size(); ++n) {
+      ASSERT_EQ(kernel::kdbLoadPage(n), KdbResult::ok) << name << " page " << n;
+      for (std::uint16_t l = 0; l < db.pages[n].lines.size(); ++l)
+        ASSERT_EQ(line(l), db.pages[n].lines[l]) << name << " page " << n;
+      kernel::PageInfo info;
+      ASSERT_EQ(kernel::kdbGetPageInfo(&info), KdbResult::ok);
+      for (std::uint16_t p = 0; p < info.pictureCount; ++p) {
+        kernel::PictureInfo picture;
+        ASSERT_EQ(kernel::kdbGetPicture(p, &picture), KdbResult::ok);
+        EXPECT_EQ(picture.width, db.pages[n].pictures[p].width);
+      }
+    }
+    (void)kernel::kdbClose();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndCompressed, KernelLoad, ::testing::Bool(),

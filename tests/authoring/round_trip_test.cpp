@@ -67,9 +67,8 @@ std::string png(int width, int height, std::uint32_t (*colour)(int x, int y)) {
 
 TEST(RoundTrip, EveryConstructComesBackByteForByte) {
   MemoryFiles files;
-  files.files["bw.png"] = png(37, 20, [](int x, int y) -> std::uint32_t {
-    return (x + y) % 3 ? 0xFFFFFF : 0x000000;
-  });
+  files.files["bw.png"] =
+      png(37, 20, [](int x, int y) -> std::uint32_t { return (x + y) % 3 ? 0xFFFFFF : 0x000000; });
   files.files["colour.png"] = png(64, 16, [](int x, int) { return kEgaColors[x / 4]; });
   const std::string source = R"(@title Everything
 @shortname All
@@ -153,8 +152,8 @@ abcdefghij
 // A seeded generator of sources with random text, spans and settings.
 std::string generatedSource(unsigned seed, int pages) {
   std::mt19937 random(seed);
-  const char* vocabulary[] = {"the", "viewer", "page", "Link", "database", "{{", "}}", "é",
-                              "░", "  ", "\t", "@", "---", "☺", "x", "Words", "Ω"};
+  const char* vocabulary[] = {"the", "viewer", "page", "Link", "database", "{{", "}}",    "é", "░",
+                              "  ",  "\t",     "@",    "---",  "☺",        "x",  "Words", "Ω"};
   std::string s = "@title Generated " + std::to_string(seed) + "\n";
   s += "@page P0\n@as home\n";
   for (int p = 0; p < pages; ++p) {
@@ -166,10 +165,15 @@ std::string generatedSource(unsigned seed, int pages) {
       int tokens = static_cast<int>(random() % 12);
       for (int t = 0; t < tokens; ++t) {
         int choice = static_cast<int>(random() % 24);
-        if (choice < 17) line += vocabulary[choice];
-        else if (choice < 20) line += "{P" + std::to_string(random() % pages) + "}";
-        else if (choice < 22) line += "{go -> P" + std::to_string(random() % pages) + " ^" + std::to_string(random() % 8) + "}";
-        else line += "{*mark*}";
+        if (choice < 17)
+          line += vocabulary[choice];
+        else if (choice < 20)
+          line += "{P" + std::to_string(random() % pages) + "}";
+        else if (choice < 22)
+          line += "{go -> P" + std::to_string(random() % pages) + " ^" +
+                  std::to_string(random() % 8) + "}";
+        else
+          line += "{*mark*}";
         line += ' ';
       }
       if (line.size() > 0 && line[0] == '@') line = "@|" + line;
@@ -198,8 +202,10 @@ TEST(RoundTrip, AnyValidDatabaseComesBackEquivalent) {
   db.hasTitle = true;
   db.title = "Odd";
   db.redirects = {{-8, 1}, {-8, 0}, {3, -16}};
-  db.settings = {{"_bB", "not a button"}, {"_mA", "0001 0000 00 00 Not a title"},
-                 {"ShortName", "  padded"}, {"_cB", "late credit"}};
+  db.settings = {{"_bB", "not a button"},
+                 {"_mA", "0001 0000 00 00 Not a title"},
+                 {"ShortName", "  padded"},
+                 {"_cB", "late credit"}};
   Page a;
   a.hasName = true;
   a.name = "@odd -> name";

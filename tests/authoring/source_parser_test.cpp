@@ -31,9 +31,12 @@ TEST(SourceParser, TextLinesBecomeCp437Lines) {
                         "@|\n"
                         "\n\n");
   ASSERT_EQ(db.pages.size(), 1u);
-  const std::vector<std::string> expected{
-      "Plain text", "        Tabbed",
-      "Box \xC9\xCD\xBB shade \xB0 caf\x82 \xE3 \x01", "@ at the start", "", ""};
+  const std::vector<std::string> expected{"Plain text",
+                                          "        Tabbed",
+                                          "Box \xC9\xCD\xBB shade \xB0 caf\x82 \xE3 \x01",
+                                          "@ at the start",
+                                          "",
+                                          ""};
   EXPECT_EQ(db.pages[0].lines, expected);
 }
 
@@ -101,10 +104,9 @@ TEST(SourceParser, PageDirectivesSetFlagsAndSettings) {
   EXPECT_EQ(db.pages[3].flags, kFlagColumns);
   EXPECT_EQ(db.pages[3].settings, (std::vector<Setting>{{"Fill", "\xB0"}}));
   EXPECT_EQ(db.pages[4].flags, kFlagCommand);
-  EXPECT_EQ(db.pages[4].settings, (std::vector<Setting>{{"_rA", "Ndir"},
-                                                        {"_rB", "A0Aver"},
-                                                        {"_rC", "Qcls"},
-                                                        {"Custom", "some value"}}));
+  EXPECT_EQ(db.pages[4].settings,
+            (std::vector<Setting>{
+                {"_rA", "Ndir"}, {"_rB", "A0Aver"}, {"_rC", "Qcls"}, {"Custom", "some value"}}));
   EXPECT_EQ(db.pages[5].flags, 0x22u | kFlagNote);
   EXPECT_EQ(db.redirects, (std::vector<Redirect>{{-8, 0}, {-10, 2}, {-9, 2}}));
 }
@@ -197,7 +199,9 @@ TEST(SourceParser, ErrorsNameThePlaceAndTheMend) {
       {"@item \"X\" -> @home\n", "error: @item must follow an @menu line"},
       {"@colors 1f,zz\n", "error: colour 2 is not hexadecimal"},
       {"@window 0,0,25\n", "error: write the window as four numbers TOP,LEFT,ROWS,COLUMNS"},
-      {"@set HideMnuBar = yes\n", "warning: 'HideMnuBar' is a switch; write 1"},
+      {"@set HideMnuBar = yes\n", "t.mvs:1:19: warning: 'HideMnuBar' is a switch; write 1"},
+      {"@set HideBtnBars = 1\n",
+       "t.mvs:1:6: warning: the viewer reads no setting 'HideBtnBars'; did you mean 'HideBtnBar'?"},
       {"@page Home\n@as hom\n", "error: 'hom' is not a special page"},
       {"@page Home\n@as home\n@run X dir\n", "error: the run mode is one letter"},
       {"@page Home\n@as home\n@picture none.png\n", "error: cannot read the picture 'none.png'"},
@@ -209,6 +213,12 @@ TEST(SourceParser, ErrorsNameThePlaceAndTheMend) {
       {"@ page\n", "t.mvs:1:1: error: a line that starts with '@' must hold a directive"},
       {"@page Home\n@as home\n@fill ab\n", "error: @fill takes one character"},
       {"\xFF\xFE\n", "t.mvs:1:1: error: this line is not valid UTF-8"},
+      {std::string("ZmH!\0\0FV", 8), "t.mvs: error: 't.mvs' is not a source text (it holds NUL"},
+      {"@page Home\n@as home\n{x -> #9}\n",
+       "t.mvs:3:7: warning: there is no page #9: the pages "
+       "are numbered 0 to 0"},
+      {"@page Home\n@as home\n@redirect @home -> Home\n",
+       "t.mvs:3:11: warning: @home is redirected twice; the viewer uses the first, at line 2"},
   };
   for (const Case& c : cases) {
     Diagnostics d;
