@@ -21,8 +21,7 @@ namespace mirvo::ui {
 // attribute plane's. A plane is cut into runs of at most 254 equal bytes;
 // a run of 5 or more, and always the plane's last run, is FFh n v; shorter
 // runs are literals, with a literal FFh doubled.
-// Near-heap blocks are only word-aligned, so the record asks for no more.
-struct [[gnu::packed, gnu::aligned(2)]] SaveBlock {
+struct SaveBlock {
   Rect area;
   std::uint16_t charStreamLength = 0;
   std::uint16_t dataLength = 0;
@@ -30,7 +29,6 @@ struct [[gnu::packed, gnu::aligned(2)]] SaveBlock {
   std::uint8_t* data() { return reinterpret_cast<std::uint8_t*>(this + 1); }
   const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(this + 1); }
 };
-static_assert(alignof(SaveBlock) == 2 && sizeof(SaveBlock) == 12);
 
 static_assert(sizeof(SaveBlock) == 8 && alignof(SaveBlock) == 2);
 
