@@ -22,14 +22,11 @@ std::string flagNames(std::uint32_t flags) {
   static constexpr struct {
     std::uint32_t bit;
     const char* name;
-  } kNames[] = {{fmt::kPageFlagColumns, "columns"},
-                {fmt::kPageFlagScrolls, "scrolls"},
-                {fmt::kPageFlagTitle, "title-page"},
-                {fmt::kPageFlagPicture, "picture"},
-                {fmt::kPageFlagCommand, "command"},
-                {fmt::kPageFlagPictureOption, "picture-option"},
-                {fmt::kPageFlagNoNoteTitle, "untitled"},
-                {fmt::kPageFlagNote, "note"}};
+  } kNames[] = {
+      {fmt::kPageFlagColumns, "columns"},      {fmt::kPageFlagScrolls, "scrolls"},
+      {fmt::kPageFlagTitle, "title-page"},     {fmt::kPageFlagPicture, "picture"},
+      {fmt::kPageFlagCommand, "command"},      {fmt::kPageFlagPictureOption, "picture-option"},
+      {fmt::kPageFlagNoNoteTitle, "untitled"}, {fmt::kPageFlagNote, "note"}};
   std::string out;
   for (const auto& n : kNames)
     if (flags & n.bit) out += std::string(out.empty() ? "" : " ") + n.name;
