@@ -25,8 +25,12 @@ ColorRoles colorRoles;
 
 namespace {
 
-std::uint8_t fore(std::uint8_t a) { return a & 0x0F; }
-std::uint8_t back(std::uint8_t a) { return static_cast<std::uint8_t>(a >> 4); }
+std::uint8_t fore(std::uint8_t a) {
+  return a & 0x0F;
+}
+std::uint8_t back(std::uint8_t a) {
+  return static_cast<std::uint8_t>(a >> 4);
+}
 std::uint8_t attr(int background, int foreground) {
   return static_cast<std::uint8_t>(((background & 0x0F) << 4) | (foreground & 0x0F));
 }
@@ -52,8 +56,8 @@ void rolesToScheme(ColorScheme& s) {
   const std::uint8_t* r = colorRoles.role;
   const int b = r[kRoleBackground];
   const int mb = r[kRoleMenuBackground];
-  for (int entry : {kColorPageText, kColorPageName, kColorFrame, kColorScrollTrack,
-                    kColorScrollThumb}) {
+  for (int entry :
+       {kColorPageText, kColorPageName, kColorFrame, kColorScrollTrack, kColorScrollThumb}) {
     s[static_cast<std::size_t>(entry)] = attr(b, r[kRoleText]);
   }
   s[kColorLink] = attr(b, r[kRoleHyperlinks]);

@@ -19,14 +19,21 @@ ButtonState buttonState;
 namespace {
 
 constexpr char kBuiltInText[] =
-    " F1:Help\xB3" "F2:Home\xB3" "F3:Index\xB3" "F4:Search\xB3" "F9:Files\xB3" "F10:Exit\xB3"
-    " <<- \xB3" " +>> \xB3" " Esc:GoBack   ";
+    " F1:Help\xB3"
+    "F2:Home\xB3"
+    "F3:Index\xB3"
+    "F4:Search\xB3"
+    "F9:Files\xB3"
+    "F10:Exit\xB3"
+    " <<- \xB3"
+    " +>> \xB3"
+    " Esc:GoBack   ";
 static_assert(sizeof kBuiltInText - 1 == 80);
 
 constexpr Button kBuiltInButtons[] = {
-    {0, 8, 0, 0, -59, -11},      {9, 7, 'O', 13, -60, -8},    {17, 8, 'I', 20, -61, -7},
-    {26, 9, 'S', 29, -62, -20},  {36, 8, 'L', 41, -67, -17},  {45, 8, 'X', 50, -68, -2},
-    {54, 5, '-', 57, 45, -5},    {60, 5, '+', 61, 43, -6},    {66, 15, 0, 0, 27, -4},
+    {0, 8, 0, 0, -59, -11},     {9, 7, 'O', 13, -60, -8},   {17, 8, 'I', 20, -61, -7},
+    {26, 9, 'S', 29, -62, -20}, {36, 8, 'L', 41, -67, -17}, {45, 8, 'X', 50, -68, -2},
+    {54, 5, '-', 57, 45, -5},   {60, 5, '+', 61, 43, -6},   {66, 15, 0, 0, 27, -4},
 };
 
 constexpr int kMaxButtons = 20;
@@ -41,7 +48,9 @@ void freeDatabaseBar() {
   buttonState.databaseText = nullptr;
 }
 
-const char* barText() { return buttonState.buttonText != nullptr ? buttonState.buttonText : kBuiltInText; }
+const char* barText() {
+  return buttonState.buttonText != nullptr ? buttonState.buttonText : kBuiltInText;
+}
 const Button* barButtons() {
   return buttonState.buttons != nullptr ? buttonState.buttons : kBuiltInButtons;
 }
@@ -70,7 +79,9 @@ void buttonUseBuiltInBar() {
   buttonState.buttonCount = static_cast<std::uint16_t>(std::size(kBuiltInButtons));
 }
 
-const char* buttonBarText() { return barText(); }
+const char* buttonBarText() {
+  return barText();
+}
 
 void buttonDrawBar() {
   if (uiOption(kOptHideButtonBar)) return;
@@ -120,7 +131,9 @@ int buttonKey(int index) {
   return barButtons()[index].key;
 }
 
-int buttonCountGet() { return barCount(); }
+int buttonCountGet() {
+  return barCount();
+}
 
 void buttonStatus(const char* text, int alignment) {
   const Rect bar = uiButtonBar();
@@ -174,7 +187,8 @@ void buttonLoadDatabaseBar() {
     if (shown && length < kWorkSize - 1) text[length++] = static_cast<char>(kSeparator);
     text[length] = '\0';
   }
-  if (length > 0 && static_cast<std::uint8_t>(text[length - 1]) == kSeparator) text[--length] = '\0';
+  if (length > 0 && static_cast<std::uint8_t>(text[length - 1]) == kSeparator)
+    text[--length] = '\0';
   if (static_cast<int>(length) > width) {
     length = static_cast<std::size_t>(width);
     text[length] = '\0';
@@ -189,7 +203,8 @@ void buttonLoadDatabaseBar() {
     }
   }
   if (count > 0) {
-    auto* shrunk = static_cast<Button*>(uiResize(buttons, sizeof(Button) * static_cast<std::size_t>(count)));
+    auto* shrunk =
+        static_cast<Button*>(uiResize(buttons, sizeof(Button) * static_cast<std::size_t>(count)));
     if (shrunk != nullptr) buttons = shrunk;
   }
   auto* copy = static_cast<char*>(uiAlloc(length + 1));

@@ -30,7 +30,9 @@ const char* const kCancel = " [Cancel] ";
 const char* const kEnterOk = " [Enter=OK] ";
 const char* const kEscCancel = " [Esc=Cancel] ";
 
-std::uint8_t byte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+std::uint8_t byte(int v) {
+  return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
 
 int labelLength(int item) {
   const char* text = dialogState.dlgTexts != nullptr ? dialogState.dlgTexts[item] : nullptr;
@@ -45,8 +47,12 @@ void initMessageTemplate() {
 
 }  // namespace
 
-bool dlgIsOpen() { return dialogState.dlgSave != nullptr; }
-Rect dlgBox() { return dialogState.dlgRect; }
+bool dlgIsOpen() {
+  return dialogState.dlgSave != nullptr;
+}
+Rect dlgBox() {
+  return dialogState.dlgRect;
+}
 
 void dlgOpen(HotArea* dialogTemplate, const char* const* texts, int centred) {
   dialogState.dlgTemplate = dialogTemplate;
@@ -78,10 +84,16 @@ void dlgOpen(HotArea* dialogTemplate, const char* const* texts, int centred) {
   vidFrameShadow(box, uiColor(kColorDialog), uiColor(kColorShadow));
   const char* title = texts != nullptr ? texts[0] : nullptr;
   if (title != nullptr && title[0] != '\0') {
+    // A title longer than the box is shortened so that it stays on the frame.
+    char shortened[kLineSize];
+    const int room = std::clamp(box.right - box.left - 3, 3, static_cast<int>(kLineSize) - 3);
+    std::strncpy(shortened, title, static_cast<std::size_t>(room) + 1);
+    shortened[room + 1] = '\0';
+    strEllipsis(shortened, static_cast<std::uint16_t>(room));
     char line[kLineSize];
-    const std::size_t length = std::min(std::strlen(title), kLineSize - 3);
+    const std::size_t length = std::strlen(shortened);
     line[0] = static_cast<char>(kTitleLeft);
-    std::memcpy(line + 1, title, length);
+    std::memcpy(line + 1, shortened, length);
     line[length + 1] = static_cast<char>(kTitleRight);
     line[length + 2] = '\0';
     const int column = box.left + std::max(0, (titleWidth - static_cast<int>(length)) / 2);
@@ -166,7 +178,8 @@ int editLine(char* buffer, const HotArea& field) {
   while (length <= static_cast<std::size_t>(w)) work[length++] = ' ';
   work[length] = '\0';
   const auto deleteAt = [&](int position) {
-    std::memmove(work + position, work + position + 1, length - static_cast<std::size_t>(position) - 1);
+    std::memmove(work + position, work + position + 1,
+                 length - static_cast<std::size_t>(position) - 1);
     work[length - 1] = ' ';
   };
   vidSetEditCursor();
@@ -247,7 +260,8 @@ void msgOpen(const char* title, int width, int height, int buttons) {
   texts[1] = nullptr;
   texts[2] = nullptr;
   const auto centre = [&](HotArea& item, const char* label) {
-    item.rect = Rect{byte((width - static_cast<int>(std::strlen(label))) / 2), byte(height - 1), 0, 0};
+    item.rect =
+        Rect{byte((width - static_cast<int>(std::strlen(label))) / 2), byte(height - 1), 0, 0};
   };
   if (buttons == kMsgOk || buttons == kMsgCancel) {
     texts[1] = buttons == kMsgOk ? kOk : kCancel;
@@ -257,7 +271,8 @@ void msgOpen(const char* title, int width, int height, int buttons) {
     texts[1] = kEnterOk;
     texts[2] = kEscCancel;
     t[1].rect = Rect{2, byte(height - 1), 0, 0};
-    t[2].rect = Rect{byte(width - static_cast<int>(std::strlen(kEscCancel)) - 2), byte(height - 1), 0, 0};
+    t[2].rect =
+        Rect{byte(width - static_cast<int>(std::strlen(kEscCancel)) - 2), byte(height - 1), 0, 0};
     t[0].code = 2;
   }
   dlgOpen(t, texts, 1);
@@ -266,12 +281,15 @@ void msgOpen(const char* title, int width, int height, int buttons) {
 void msgOpenAt(const char* title, int width, int height, int left, int top) {
   initMessageTemplate();
   HotArea* t = dialogState.messageTemplate;
-  t[0] = HotArea{0, Rect{byte(left), byte(top), byte(left + width + 2), byte(top + height + 1)}, 0, 0, 0, 0};
+  t[0] = HotArea{
+      0, Rect{byte(left), byte(top), byte(left + width + 2), byte(top + height + 1)}, 0, 0, 0, 0};
   dialogState.messageTexts[0] = title;
   dlgOpen(t, dialogState.messageTexts, 0);
 }
 
-void msgClose() { dlgClose(); }
+void msgClose() {
+  dlgClose();
+}
 
 void msgLine(const char* text, int row, int alignment) {
   const Rect box = dialogState.dlgRect;

@@ -20,13 +20,13 @@ struct HotArea {
 };
 
 // Flags.
-inline constexpr std::uint8_t kHotRelease = 0x01;     // counts when released inside
+inline constexpr std::uint8_t kHotRelease = 0x01;  // counts when released inside
 inline constexpr std::uint8_t kHotDisabled = 0x02;
-inline constexpr std::uint8_t kHotRepeat = 0x04;      // auto-repeat scroll area
-inline constexpr std::uint8_t kHotThumb = 0x08;       // scroll-bar thumb
-inline constexpr std::uint8_t kHotText = 0x20;        // text area (drag scrolling)
+inline constexpr std::uint8_t kHotRepeat = 0x04;  // auto-repeat scroll area
+inline constexpr std::uint8_t kHotThumb = 0x08;   // scroll-bar thumb
+inline constexpr std::uint8_t kHotText = 0x20;    // text area (drag scrolling)
 inline constexpr std::uint8_t kHotRightOnly = 0x40;
-inline constexpr std::uint8_t kHotMenuBar = 0x80;     // gives -5
+inline constexpr std::uint8_t kHotMenuBar = 0x80;  // gives -5
 inline constexpr std::uint8_t kDialogNoLabel = 0x01;
 
 inline constexpr int kPseudoRightRelease = -3;

@@ -64,9 +64,15 @@ int kbdWaitKeyOrClick() {
   }
 }
 
-const MouseState& mouState() { return mouseState; }
-void mouSetOn(bool on) { mouseState.mouseOn = on ? 1 : 0; }
-void mouForget() { mouseState = MouseState{}; }
+const MouseState& mouState() {
+  return mouseState;
+}
+void mouSetOn(bool on) {
+  mouseState.mouseOn = on ? 1 : 0;
+}
+void mouForget() {
+  mouseState = MouseState{};
+}
 
 int mouDetect() {
   if (mouseState.mouseOn != 0) return 1;
@@ -75,8 +81,7 @@ int mouDetect() {
   pcInt(0x21, r);
   const platform::PcMemory& m = pc().memory();
   const platform::RealAddress handler{r.es, r.bx};
-  const auto second =
-      platform::RealAddress{r.es, static_cast<std::uint16_t>(r.bx + 2)};
+  const auto second = platform::RealAddress{r.es, static_cast<std::uint16_t>(r.bx + 2)};
   if (m.read16(handler) == 0 && m.read16(second) == 0) return 0;
   return mouseCall(0x0000).ax != 0 ? 1 : 0;
 }

@@ -32,12 +32,16 @@ constexpr int kLinkColumn = 4;
 // The fixed parts of the panel's lines: left three, right seven.
 constexpr std::uint8_t kMarginLeft[3] = {kMedium, kMedium, kMedium};
 constexpr std::uint8_t kEdgeLeft[3] = {kMedium, kMedium, kFull};
-constexpr std::uint8_t kMarginRight[7] = {kMedium, kMedium, kMedium, kMedium, kMedium, kMedium, kMedium};
+constexpr std::uint8_t kMarginRight[7] = {kMedium, kMedium, kMedium, kMedium,
+                                          kMedium, kMedium, kMedium};
 constexpr std::uint8_t kTopRight[7] = {kFull, kMedium, kMedium, kMedium, kMedium, kMedium, kMedium};
 constexpr std::uint8_t kBodyRight[7] = {kFull, kLight, kLight, kMedium, kMedium, kMedium, kMedium};
-constexpr std::uint8_t kShadowRight[7] = {kLight, kLight, kLight, kMedium, kMedium, kMedium, kMedium};
+constexpr std::uint8_t kShadowRight[7] = {kLight,  kLight,  kLight, kMedium,
+                                          kMedium, kMedium, kMedium};
 
-bool needsEscape(std::uint8_t b) { return (b >= 0x01 && b <= 0x05) || b == kEscape; }
+bool needsEscape(std::uint8_t b) {
+  return (b >= 0x01 && b <= 0x05) || b == kEscape;
+}
 
 void freeBlocks() {
   uiFree(listState.listLinks);
@@ -60,13 +64,16 @@ bool makeRoom(std::uint32_t bytes) {
   return true;
 }
 
-void put(std::uint8_t b) { listState.listText[listState.writePosition++] = static_cast<char>(b); }
+void put(std::uint8_t b) {
+  listState.listText[listState.writePosition++] = static_cast<char>(b);
+}
 
 // Writes one stored line: left part, middle, right part, NUL. The middle is
 // a run of `fill` or, when `text` is given, the text itself.
 bool writeLine(const std::uint8_t (&left)[3], std::uint8_t fill, const char* text,
                const std::uint8_t (&right)[7]) {
-  const std::uint32_t middle = text != nullptr ? static_cast<std::uint32_t>(2 * std::strlen(text)) : 3;
+  const std::uint32_t middle =
+      text != nullptr ? static_cast<std::uint32_t>(2 * std::strlen(text)) : 3;
   if (!makeRoom(3 + middle + 7 + 1)) return false;
   for (std::uint8_t b : left) put(b);
   if (text != nullptr) {
@@ -93,16 +100,19 @@ void listSetLayout(int windowColumns, int textHeight) {
   listState.textHeight = textHeight;
 }
 
-int listWidth() { return listState.listWidth; }
+int listWidth() {
+  return listState.listWidth;
+}
 
 int listBegin(int maxLinks, int maxHighlights, int textSize) {
   freeBlocks();
   maxLinks = std::max(maxLinks, 0);
   maxHighlights = std::max(maxHighlights, 0);
   const auto textBytes = static_cast<std::uint32_t>(std::max(textSize, 1));
-  listState.listLinks = static_cast<kernel::LinkInfo*>(uiAlloc(sizeof(kernel::LinkInfo) * static_cast<std::size_t>(std::max(maxLinks, 1))));
-  listState.listHighlights =
-      static_cast<kernel::LinkInfo*>(uiAlloc(sizeof(kernel::LinkInfo) * static_cast<std::size_t>(std::max(maxHighlights, 1))));
+  listState.listLinks = static_cast<kernel::LinkInfo*>(
+      uiAlloc(sizeof(kernel::LinkInfo) * static_cast<std::size_t>(std::max(maxLinks, 1))));
+  listState.listHighlights = static_cast<kernel::LinkInfo*>(
+      uiAlloc(sizeof(kernel::LinkInfo) * static_cast<std::size_t>(std::max(maxHighlights, 1))));
   listState.listText = static_cast<char*>(uiAlloc(textBytes));
   if (listState.listLinks == nullptr || listState.listHighlights == nullptr ||
       listState.listText == nullptr) {
@@ -154,10 +164,9 @@ int listChoice(const char* text, int alignment, int value) {
   const int result = listLine(text, alignment);
   if (result != 0) return result;
   if (listState.listLinkCount < listState.maxLinks) {
-    listState.listLinks[listState.listLinkCount++] =
-        kernel::LinkInfo{static_cast<std::uint16_t>(listState.listLineCount - 1), kLinkColumn,
-                 static_cast<std::uint16_t>(listState.listWidth - 2), 0,
-                 static_cast<std::int16_t>(value)};
+    listState.listLinks[listState.listLinkCount++] = kernel::LinkInfo{
+        static_cast<std::uint16_t>(listState.listLineCount - 1), kLinkColumn,
+        static_cast<std::uint16_t>(listState.listWidth - 2), 0, static_cast<std::int16_t>(value)};
   }
   return 0;
 }
@@ -166,10 +175,9 @@ int listHighlightLine(const char* text, int alignment, int kind) {
   const int result = listLine(text, alignment);
   if (result != 0) return result;
   if (listState.listHighlightCount < listState.maxHighlights) {
-    listState.listHighlights[listState.listHighlightCount++] =
-        kernel::LinkInfo{static_cast<std::uint16_t>(listState.listLineCount - 1), kLinkColumn,
-                 static_cast<std::uint16_t>(listState.listWidth - 1),
-                 static_cast<std::uint16_t>(kind), 0};
+    listState.listHighlights[listState.listHighlightCount++] = kernel::LinkInfo{
+        static_cast<std::uint16_t>(listState.listLineCount - 1), kLinkColumn,
+        static_cast<std::uint16_t>(listState.listWidth - 1), static_cast<std::uint16_t>(kind), 0};
   }
   return 0;
 }

@@ -24,11 +24,17 @@ constexpr std::uint8_t SLOT = kItemDisabled | kItemHidden;
 
 constexpr MenuItem item(int menu, int number, std::uint8_t flags, char hot, int shortcut,
                         int command, const char* text) {
-  return MenuItem{menuId(menu, number), flags, static_cast<std::uint8_t>(hot),
-                  static_cast<std::int16_t>(shortcut), static_cast<std::int16_t>(command), text};
+  return MenuItem{menuId(menu, number),
+                  flags,
+                  static_cast<std::uint8_t>(hot),
+                  static_cast<std::int16_t>(shortcut),
+                  static_cast<std::int16_t>(command),
+                  text};
 }
 
-constexpr MenuItem slot(int number) { return item(kDatabaseMenu, number, SLOT, 0, 0, -1, ""); }
+constexpr MenuItem slot(int number) {
+  return item(kDatabaseMenu, number, SLOT, 0, 0, -1, "");
+}
 
 constexpr std::array<MenuItem, 89> kBuiltInTable = {{
     // File
@@ -104,9 +110,27 @@ constexpr std::array<MenuItem, 89> kBuiltInTable = {{
     item(7, 8, SET, '8', -101, 87, "&8 ^F8"),
     item(7, 9, SET, '9', -102, 88, "&9 ^F9"),
     // The database's own menu
-    slot(0), slot(1), slot(2), slot(3), slot(4), slot(5), slot(6), slot(7), slot(8), slot(9),
-    slot(10), slot(11), slot(12), slot(13), slot(14), slot(15), slot(16), slot(17), slot(18),
-    slot(19), slot(20),
+    slot(0),
+    slot(1),
+    slot(2),
+    slot(3),
+    slot(4),
+    slot(5),
+    slot(6),
+    slot(7),
+    slot(8),
+    slot(9),
+    slot(10),
+    slot(11),
+    slot(12),
+    slot(13),
+    slot(14),
+    slot(15),
+    slot(16),
+    slot(17),
+    slot(18),
+    slot(19),
+    slot(20),
     // Help
     item(9, 0, 0, 'H', 0, 0, "&Help"),
     item(9, 1, 0, 'U', -59, -11, "&Using this Viewer  F1"),
@@ -162,7 +186,8 @@ MenuItem* menuTable() {
 
 void menuResetTable() {
   if (menuState.tableReady) freeDatabaseTexts();
-  for (int i = 0; i < kMenuRecords; ++i) menuState.table[i] = kBuiltInTable[static_cast<std::size_t>(i)];
+  for (int i = 0; i < kMenuRecords; ++i)
+    menuState.table[i] = kBuiltInTable[static_cast<std::size_t>(i)];
   menuState.tableReady = true;
 }
 

@@ -24,8 +24,12 @@ const MenuItem* record(int id) {
   return index < 0 ? nullptr : &menuTable()[index];
 }
 
-int menuOf(int id) { return (id >> 8) & 0xFF; }
-int itemOf(int id) { return id & 0xFF; }
+int menuOf(int id) {
+  return (id >> 8) & 0xFF;
+}
+int itemOf(int id) {
+  return id & 0xFF;
+}
 
 bool titleOnBar(int menu) {
   const MenuItem* title = record(menuId(menu, 0));
@@ -39,9 +43,13 @@ int parentOf(int menu) {
   return static_cast<std::uint16_t>(title->command);
 }
 
-bool monoDisabled() { return uiColor(kColorMenuDisabled) == uiColor(kColorMenu); }
+bool monoDisabled() {
+  return uiColor(kColorMenuDisabled) == uiColor(kColorMenu);
+}
 
-int textLength(const MenuItem& r) { return r.text != nullptr ? static_cast<int>(std::strlen(r.text)) : 0; }
+int textLength(const MenuItem& r) {
+  return r.text != nullptr ? static_cast<int>(std::strlen(r.text)) : 0;
+}
 
 int titleWidth(int menu) {
   const MenuItem* title = record(menuId(menu, 0));
@@ -140,7 +148,9 @@ void drawItems(const MenuLevel& level) {
   }
 }
 
-MenuLevel& topLevel() { return menuState.levels[menuState.menuDepth - 1]; }
+MenuLevel& topLevel() {
+  return menuState.levels[menuState.menuDepth - 1];
+}
 
 void closeTop() {
   MenuLevel& level = topLevel();
@@ -171,9 +181,9 @@ void openLevel(int menu, bool highlight) {
   level.item = highlight ? static_cast<std::uint16_t>(stepItem(menu, 0, +1)) : 0;
   const int lastColumn = vidColumns() - 1;
   const int lastRow = vidRows() - 1;
-  level.area = Rect{box.left, box.top,
-                    static_cast<std::uint8_t>(std::min(box.right + 4, lastColumn)),
-                    static_cast<std::uint8_t>(std::min(box.bottom + 2, lastRow))};
+  level.area =
+      Rect{box.left, box.top, static_cast<std::uint8_t>(std::min(box.right + 4, lastColumn)),
+           static_cast<std::uint8_t>(std::min(box.bottom + 2, lastRow))};
   level.save = vidSaveArea(level.area);
   if (level.save == nullptr) beepIfAllowed();
   menuState.levels[menuState.menuDepth++] = level;
@@ -268,9 +278,9 @@ int mouseStep() {
       // on the parent item of the submenu shown above it.
       const MenuLevel& here = menuState.levels[level];
       const MenuItem* r = record(menuId(menu, item));
-      const bool ownSubmenuOpen = level + 1 < menuState.menuDepth && r != nullptr &&
-                                  (r->flags & kItemSubmenu) != 0 &&
-                                  menuState.levels[level + 1].menu == static_cast<std::uint16_t>(r->command);
+      const bool ownSubmenuOpen =
+          level + 1 < menuState.menuDepth && r != nullptr && (r->flags & kItemSubmenu) != 0 &&
+          menuState.levels[level + 1].menu == static_cast<std::uint16_t>(r->command);
       const bool sameItem =
           here.item == item && (level == menuState.menuDepth - 1 || ownSubmenuOpen);
       if (!sameItem) {
@@ -466,7 +476,8 @@ int menuRun(int start) {
     openLevel(title, false);
   } else {
     const int menu = menuOf(start);
-    if (record(menuId(menu, 0)) == nullptr) return -1;
+    // Only a menu on the bar opens from there (a missing one is hidden).
+    if (menuIsHidden(menuId(menu, 0)) != 0 || menuIsDisabled(menuId(menu, 0)) != 0) return -1;
     openLevel(menu, true);
   }
   for (;;) {

@@ -17,7 +17,7 @@ struct MenuLevel {
   std::uint16_t menu = 0;  // id with item byte 0
   std::uint16_t item = 0;  // highlighted item, 0 for none
   SaveBlock* save = nullptr;
-  Rect area;               // the pull-down's frame enlarged by the shadow
+  Rect area;  // the pull-down's frame enlarged by the shadow
 };
 
 struct MenuState {

@@ -34,7 +34,9 @@ constexpr int kMaxStatusReads = 0x10000;
 constexpr RealAddress kStateTable{0x0050, 0x0010};
 constexpr std::uint16_t kCursorOff = 0x2000;
 
-VideoInfo& info() { return screenState.info; }
+VideoInfo& info() {
+  return screenState.info;
+}
 
 void ensureDetected() {
   if (screenState.videoSegment == 0) vidDetect();
@@ -109,7 +111,9 @@ std::uint8_t activePage() {
 
 }  // namespace
 
-void vidReset() { screenState = ScreenState{}; }
+void vidReset() {
+  screenState = ScreenState{};
+}
 
 void vidDetect() {
   VideoInfo& v = info();
@@ -165,7 +169,8 @@ void vidDetect() {
   v.adapter = kAdapterVga;
   const platform::PcMemory& m = pc().memory();
   const auto at = [&](std::uint16_t offset) {
-    return RealAddress{kStateTable.segment, static_cast<std::uint16_t>(kStateTable.offset + offset)};
+    return RealAddress{kStateTable.segment,
+                       static_cast<std::uint16_t>(kStateTable.offset + offset)};
   };
   v.mode = m.read8(at(0x04));
   v.columns = m.read16(at(0x05));
@@ -205,7 +210,9 @@ void vidSetSnow(std::uint16_t flag) {
   info().snowByte = static_cast<std::uint8_t>(flag);
   screenState.snowCheck = static_cast<std::uint8_t>(flag);
 }
-bool vidSnowCheck() { return screenState.snowCheck != 0; }
+bool vidSnowCheck() {
+  return screenState.snowCheck != 0;
+}
 
 void vidPutString(const char* text, int row, int column, std::uint8_t attribute) {
   const std::size_t length = std::strlen(text);
@@ -327,8 +334,12 @@ void vidClearRect(const Rect& rect, std::uint8_t attribute) {
   biosScroll(0x06, 0, vidClipRect(rect, screenState.clipRect), attribute);
 }
 
-void vidSetClip(const Rect& rect) { screenState.clipRect = rect; }
-Rect vidGetClip() { return screenState.clipRect; }
+void vidSetClip(const Rect& rect) {
+  screenState.clipRect = rect;
+}
+Rect vidGetClip() {
+  return screenState.clipRect;
+}
 
 void vidClearScreen(std::uint8_t attribute) {
   ensureDetected();
@@ -338,17 +349,17 @@ void vidClearScreen(std::uint8_t attribute) {
   vidSetCursor(0, 0);
 }
 
-void vidSetPageArea(const Rect& area, std::uint8_t textAttribute) {
+void vidSetPageArea(const Rect& area) {
   screenState.pageArea = area;
-  screenState.pageTextAttribute = textAttribute;
 }
 
 void pageScroll(int direction) {
-  biosScroll(direction == 1 ? 0x07 : 0x06, 1, screenState.pageArea,
-             screenState.pageTextAttribute);
+  biosScroll(direction == 1 ? 0x07 : 0x06, 1, screenState.pageArea, uiColor(kColorPageText));
 }
 
-void pageClear() { biosScroll(0x06, 0, screenState.pageArea, screenState.pageTextAttribute); }
+void pageClear() {
+  biosScroll(0x06, 0, screenState.pageArea, uiColor(kColorPageText));
+}
 
 void vidSetCursor(int row, int column) {
   Registers r;
@@ -377,7 +388,9 @@ void vidRestoreCursor(std::uint16_t shape, std::uint16_t position) {
   pcInt(0x10, r);
 }
 
-void vidHideCursor() { setCursorType(kCursorOff); }
+void vidHideCursor() {
+  setCursorType(kCursorOff);
+}
 
 void vidSetEditCursor() {
   ensureDetected();

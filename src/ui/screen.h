@@ -48,9 +48,9 @@ struct VideoInfo {
   std::uint16_t cursorShape = 0;  // start line high, end line low
   std::uint16_t rows = 0;
   std::uint16_t columns = 0;
-  std::uint16_t charHeight = 0;   // 0 on monochrome and CGA
+  std::uint16_t charHeight = 0;  // 0 on monochrome and CGA
   std::uint8_t snowByte = 0;
-  std::uint8_t blinkOn = 0;       // 1: bit 7 blinks; 0: bright backgrounds
+  std::uint8_t blinkOn = 0;  // 1: bit 7 blinks; 0: bright backgrounds
 };
 
 // Queries (each detects first when detection has not run).
@@ -81,9 +81,9 @@ void vidSetClip(const Rect& rect);
 Rect vidGetClip();
 void vidClearScreen(std::uint8_t attribute);
 
-// The page text area the page layout holds, and the colour its blank lines
-// take; `pageScroll` and `pageClear` work on it.
-void vidSetPageArea(const Rect& area, std::uint8_t textAttribute);
+// The page text area the page layout holds; `pageScroll` and `pageClear`
+// work on it, blank lines taking the page text colour of the scheme.
+void vidSetPageArea(const Rect& area);
 void pageScroll(int direction);
 void pageClear();
 

@@ -12,8 +12,7 @@ struct ScreenState {
   std::uint16_t videoSegment = 0;  // 0: detection has not run yet
   std::uint16_t snowCheck = 0;     // non-zero: video accesses wait for the retrace
   Rect clipRect{0, 0, 79, 24};
-  Rect pageArea{0, 0, 79, 24};     // the page text area, set by the page layout
-  std::uint8_t pageTextAttribute = 0x07;
+  Rect pageArea{0, 0, 79, 24};  // the page text area, set by the page layout
 };
 
 extern ScreenState screenState;

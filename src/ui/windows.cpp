@@ -19,8 +19,12 @@ constexpr int kMaxRun = 254;
 constexpr int kMinCodedRun = 5;
 constexpr int kOutOfMemory = 4;
 
-int areaWidth(const Rect& a) { return a.right - a.left + 1; }
-int areaHeight(const Rect& a) { return a.bottom - a.top + 1; }
+int areaWidth(const Rect& a) {
+  return a.right - a.left + 1;
+}
+int areaHeight(const Rect& a) {
+  return a.bottom - a.top + 1;
+}
 long areaCells(const Rect& a) {
   if (a.right < a.left || a.bottom < a.top) return 0;
   return static_cast<long>(areaWidth(a)) * areaHeight(a);
@@ -32,8 +36,8 @@ std::uint8_t* cellOf(const Rect& a, long k) {
   const int column = a.left + static_cast<int>(k % areaWidth(a));
   const VideoInfo& v = vidInfo();
   const std::uint32_t offset = (static_cast<std::uint32_t>(row) * v.columns + column) * 2;
-  return platform::pc().memory().pointer(
-      platform::RealAddress{v.segment, 0}.linear().plus(offset), 2);
+  return platform::pc().memory().pointer(platform::RealAddress{v.segment, 0}.linear().plus(offset),
+                                         2);
 }
 
 std::uint8_t planeByte(const Rect& a, int plane, long k) {
@@ -111,7 +115,9 @@ int rectContains(const Rect& rect, int column, int row) {
   return rect.left <= c && c <= rect.right && rect.top <= r && r <= rect.bottom ? 1 : 0;
 }
 
-int rectWidth(const Rect& rect) { return rect.right - rect.left + 1; }
+int rectWidth(const Rect& rect) {
+  return rect.right - rect.left + 1;
+}
 
 std::uint32_t vidSaveSize(const Rect& rect, int compress) {
   if (compress != 0 && !vidSnowCheck()) {
@@ -125,8 +131,9 @@ void vidSave(SaveBlock* block, int compress) {
   std::uint8_t* data = block->data();
   if (compress != 0 && !vidSnowCheck()) {
     mouHide();
-    block->charStreamLength = encodePlane(a, 0, data);
-    block->dataLength = block->charStreamLength + encodePlane(a, 1, data + block->charStreamLength);
+    block->charStreamLength = static_cast<std::uint16_t>(encodePlane(a, 0, data));
+    block->dataLength = static_cast<std::uint16_t>(
+        block->charStreamLength + encodePlane(a, 1, data + block->charStreamLength));
     mouShow();
     return;
   }
@@ -139,7 +146,7 @@ void vidSave(SaveBlock* block, int compress) {
       bytes += static_cast<std::uint32_t>(areaWidth(a)) * 2;
     }
   }
-  block->dataLength = bytes;
+  block->dataLength = static_cast<std::uint16_t>(bytes);
 }
 
 void vidRestore(const SaveBlock* block) {
@@ -174,6 +181,7 @@ void vidRestore(const SaveBlock* block) {
 
 SaveBlock* vidSaveArea(const Rect& area) {
   const std::uint32_t size = vidSaveSize(area, 1);
+  if (size > 0xFFFF - sizeof(SaveBlock)) return nullptr;
   auto* block = static_cast<SaveBlock*>(uiAlloc(sizeof(SaveBlock) + size));
   if (block == nullptr) return nullptr;
   *block = SaveBlock{};
@@ -196,7 +204,9 @@ void vidFrame(const Rect& r, std::uint8_t attribute) {
   }
 }
 
-int vidShadowWidth() { return vidRows() >= 35 || vidColumns() == 40 ? 1 : 2; }
+int vidShadowWidth() {
+  return vidRows() >= 35 || vidColumns() == 40 ? 1 : 2;
+}
 
 void vidShadow(const Rect& r, std::uint8_t attribute) {
   const int w = vidShadowWidth();

@@ -23,14 +23,14 @@ namespace mirvo::ui {
 // runs are literals, with a literal FFh doubled.
 struct SaveBlock {
   Rect area;
-  // Lengths are 32 bits wide: a terminal screen can be larger than any
-  // PC screen, and its saved copy larger than 64 KiB.
-  std::uint32_t charStreamLength = 0;
-  std::uint32_t dataLength = 0;
+  std::uint16_t charStreamLength = 0;
+  std::uint16_t dataLength = 0;
 
   std::uint8_t* data() { return reinterpret_cast<std::uint8_t*>(this + 1); }
   const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(this + 1); }
 };
+
+static_assert(sizeof(SaveBlock) == 8 && alignof(SaveBlock) == 2);
 
 int rectContains(const Rect& rect, int column, int row);
 int rectWidth(const Rect& rect);
@@ -40,7 +40,8 @@ void vidSave(SaveBlock* block, int compress);
 void vidRestore(const SaveBlock* block);
 
 // Allocates a block for `area` (coded when snow control allows) and saves
-// the area into it; null when the heap has no room. Free with uiFree.
+// the area into it; null when the heap has no room (or the data would pass
+// the 16-bit lengths, which no heap block reaches). Free with uiFree.
 SaveBlock* vidSaveArea(const Rect& area);
 
 void vidFrame(const Rect& rect, std::uint8_t attribute);

@@ -19,9 +19,8 @@ TEST(ButtonBar, BuiltInBarKeysAndHotLetters) {
     int command;
   };
   const Case cases[] = {
-      {-59, -11}, {-60, -8},  {-61, -7},  {-62, -20}, {-67, -17}, {-68, -2}, {45, -5},
-      {43, -6},   {27, -4},   {-24, -8},  {-23, -7},  {-31, -20}, {-38, -17}, {-45, -2},
-      {-130, -5}, {-131, -6},
+      {-59, -11}, {-60, -8}, {-61, -7}, {-62, -20}, {-67, -17}, {-68, -2}, {45, -5},   {43, -6},
+      {27, -4},   {-24, -8}, {-23, -7}, {-31, -20}, {-38, -17}, {-45, -2}, {-130, -5}, {-131, -6},
   };
   for (const Case& c : cases) {
     int command = 0;
@@ -113,7 +112,9 @@ TEST(ButtonBar, LabelsPastTheBarWidthAreCut) {
   uiSetSettingLookup(settingsLookup);
   buttonLoadDatabaseBar();
   EXPECT_EQ(buttonCountGet(), 3);
-  EXPECT_EQ(std::string(buttonBarText()), "A label of twenty one\xB3" "and one more of tw");
+  EXPECT_EQ(std::string(buttonBarText()),
+            "A label of twenty one\xB3"
+            "and one more of tw");
   // The cut label is clickable as far as it shows; the hidden one not at all.
   Rect rect;
   buttonRect(1, &rect);

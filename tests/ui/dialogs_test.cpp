@@ -20,10 +20,10 @@ TEST(EditLine, KeysEditTheProposedText) {
     int answer;
   };
   const Case cases[] = {
-      {"hello", {"a", "b", "enter"}, "ab", 1},            // typing first replaces the text
-      {"hello", {"right", "a", "enter"}, "hallo", 1},     // a cursor key first keeps it
-      {"abc", {"end", "x", "enter"}, "abx", 1},           // End is on the last letter
-      {"abc", {"backspace", "enter"}, "bc", 1},           // Backspace at 0 deletes the first
+      {"hello", {"a", "b", "enter"}, "ab", 1},         // typing first replaces the text
+      {"hello", {"right", "a", "enter"}, "hallo", 1},  // a cursor key first keeps it
+      {"abc", {"end", "x", "enter"}, "abx", 1},        // End is on the last letter
+      {"abc", {"backspace", "enter"}, "bc", 1},        // Backspace at 0 deletes the first
       {"abcdef", {"right", "right", "backspace", "enter"}, "acdef", 1},
       {"abc", {"del", "enter"}, "bc", 1},
       {"abc", {"right", "del", "del", "enter"}, "a", 1},
@@ -34,8 +34,8 @@ TEST(EditLine, KeysEditTheProposedText) {
       {"", {"enter"}, "", 0},
       {"a b", {"end", "right", "c", "enter"}, "a bc", 1},
       {"", {"end", "q", "enter"}, "q", 1},
-      {"two words  ", {"enter"}, "two words", 1},        // trailing blanks go
-      {"abc", {"f1", "enter"}, "abc", 1},                 // other keys are ignored
+      {"two words  ", {"enter"}, "two words", 1},  // trailing blanks go
+      {"abc", {"f1", "enter"}, "abc", 1},          // other keys are ignored
   };
   for (const Case& c : cases) {
     UiMachine ui;
@@ -115,6 +115,17 @@ TEST(MessageBox, GoldenForEachButtonSet) {
   }
 }
 
+TEST(MessageBox, ATitleLongerThanTheBoxIsShortenedOnItsFrame) {
+  UiMachine ui;
+  msgOpen("A title far longer than the box it sits on", 20, 3, kMsgNoButtons);
+  const Rect box = dlgBox();
+  EXPECT_EQ(box, (Rect{30, 10, 50, 13}));
+  EXPECT_EQ(cellText(10, 30, 21),
+            "\xDA\xB4"
+            "A title far lo...\xC3\xBF");
+  msgClose();
+}
+
 TEST(MessageBox, OpenedAtAPositionHasNoButtons) {
   UiMachine ui;
   msgOpenAt("Status", 20, 2, 5, 3);
@@ -179,7 +190,6 @@ TEST(Dialog, GoldenWithAnInputLine) {
   EXPECT_EQ(dialog[1].rect, (Rect{4, 5, 0, 0}));
   EXPECT_EQ(dialog[2].rect, (Rect{30, 5, 0, 0}));
 }
-
 
 TEST(DialogMouse, ClicksOnLabelsGiveTheirKeysAndTheRightButtonGivesEsc) {
   struct Case {

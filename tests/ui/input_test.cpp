@@ -20,13 +20,12 @@ TEST(Keyboard, FoldsEveryKeyIntoOneCode) {
     int code;
   };
   const Case cases[] = {
-      {"a", 'a'},         {"A", 'A'},         {"enter", 13},      {"esc", 27},
-      {"backspace", 8},   {"+", 43},          {"-", 45},          {"f1", -59},
-      {"f10", -68},       {"shift+f4", -87},  {"shift+f5", -88},  {"ctrl+f1", -94},
-      {"ctrl+f9", -102},  {"alt+1", -120},    {"alt+0", -129},    {"alt+a", -30},
-      {"alt+z", -44},     {"home", -71},      {"end", -79},       {"pgup", -73},
-      {"pgdn", -81},      {"up", -72},        {"down", -80},      {"left", -75},
-      {"right", -77},     {"del", -83},
+      {"a", 'a'},        {"A", 'A'},       {"enter", 13},     {"esc", 27},     {"backspace", 8},
+      {"+", 43},         {"-", 45},        {"f1", -59},       {"f10", -68},    {"shift+f4", -87},
+      {"shift+f5", -88}, {"ctrl+f1", -94}, {"ctrl+f9", -102}, {"alt+1", -120}, {"alt+0", -129},
+      {"alt+a", -30},    {"alt+z", -44},   {"home", -71},     {"end", -79},    {"pgup", -73},
+      {"pgdn", -81},     {"up", -72},      {"down", -80},     {"left", -75},   {"right", -77},
+      {"del", -83},
   };
   for (const Case& c : cases) {
     UiMachine ui;

@@ -29,7 +29,9 @@ std::vector<std::string> decodedLines() {
   return lines;
 }
 
-std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+std::string repeat(char c, int n) {
+  return std::string(static_cast<std::size_t>(n), c);
+}
 
 const std::string M(1, '\xB1');  // ▒
 const std::string F(1, '\xDB');  // █

@@ -18,7 +18,8 @@ struct Move {
 };
 
 // Waits for the first press as the page loop does, then runs menuRun(-1).
-int pressAndRun(UiMachine& ui, const std::vector<Move>& moves, const std::vector<std::string>& keys = {}) {
+int pressAndRun(UiMachine& ui, const std::vector<Move>& moves,
+                const std::vector<std::string>& keys = {}) {
   for (const Move& m : moves) {
     ui.machine.mouse(static_cast<std::uint16_t>(m.column), static_cast<std::uint16_t>(m.row),
                      static_cast<std::uint8_t>(m.buttons));
@@ -48,21 +49,37 @@ TEST(MenuMouse, PressTrackAndRelease) {
     int result;
   };
   const std::vector<Case> cases = {
-      {"press on Goto, release on Browse Next", {{20, 0, 1}, {20, 7, 1}, {20, 7, 0}}, {}, menuId(5, 6)},
-      {"a click on a title leaves its menu open", {{20, 0, 1}, {20, 0, 0}}, {"down", "enter"},
+      {"press on Goto, release on Browse Next",
+       {{20, 0, 1}, {20, 7, 1}, {20, 7, 0}},
+       {},
+       menuId(5, 6)},
+      {"a click on a title leaves its menu open",
+       {{20, 0, 1}, {20, 0, 0}},
+       {"down", "enter"},
        menuId(5, 1)},
       {"a press beside every title opens nothing", {{50, 0, 1}, {50, 0, 0}}, {}, -1},
       {"dragging along the bar opens the menu under the pointer",
-       {{3, 0, 1}, {10, 0, 1}, {20, 0, 1}, {20, 3, 1}, {20, 3, 0}}, {}, menuId(5, 2)},
+       {{3, 0, 1}, {10, 0, 1}, {20, 0, 1}, {20, 3, 1}, {20, 3, 0}},
+       {},
+       menuId(5, 2)},
       {"holding over a submenu item opens its submenu",
-       {{20, 0, 1}, {20, 5, 1}, {45, 5, 1}, {62, 7, 1}, {62, 7, 0}}, {}, menuId(7, 3)},
-      {"a release outside everything closes the menus", {{20, 0, 1}, {70, 20, 1}, {70, 20, 0}}, {}, -1},
+       {{20, 0, 1}, {20, 5, 1}, {45, 5, 1}, {62, 7, 1}, {62, 7, 0}},
+       {},
+       menuId(7, 3)},
+      {"a release outside everything closes the menus",
+       {{20, 0, 1}, {70, 20, 1}, {70, 20, 0}},
+       {},
+       -1},
       {"a release on a separator closes the menus", {{20, 0, 1}, {20, 4, 1}, {20, 4, 0}}, {}, -1},
       {"a release on a disabled item closes the menus", {{20, 0, 1}, {20, 12, 0}}, {}, -1},
       {"a release on a submenu item opens it with its first item",
-       {{20, 0, 1}, {20, 5, 0}}, {"enter", "enter"}, menuId(7, 1)},
+       {{20, 0, 1}, {20, 5, 0}},
+       {"enter", "enter"},
+       menuId(7, 1)},
       {"a quick release on another title opens it highlighted",
-       {{3, 0, 1}, {25, 0, 0}}, {"enter"}, menuId(9, 1)},
+       {{3, 0, 1}, {25, 0, 0}},
+       {"enter"},
+       menuId(9, 1)},
   };
   for (const Case& c : cases) {
     UiMachine ui;

@@ -50,7 +50,8 @@ TEST(MenuRun, KeySequencesChooseTheRightItem) {
       {menuId(1, 0), {"right", "right", "enter"}, menuId(5, 1)},
       // Left from a submenu returns to its parent, still on the parent item.
       {menuId(1, 0), {"right", "left", "down", "enter", "enter"}, menuId(3, 1)},
-      {menuId(1, 0), {"down", "down", "right", "down", "left", "enter", "down", "enter"},
+      {menuId(1, 0),
+       {"down", "down", "right", "down", "left", "enter", "down", "enter"},
        menuId(4, 2)},
       // Along the bar, skipping the hidden menus, round both ends.
       {menuId(5, 0), {"right", "enter"}, menuId(9, 1)},
@@ -91,6 +92,22 @@ TEST(MenuRun, UnknownAndDisabledHotLettersBeepAndChooseNothing) {
   EXPECT_EQ(again.machine.face().bells(), 0);
 }
 
+TEST(MenuRun, WithoutMemoryThePullDownIsDrawnAfterABeepAndNothingIsRestored) {
+  UiMachine ui;
+  ui.drawPage();
+  const std::string page = ui.screen();
+  static std::uint8_t tiny[12];  // room for no save block
+  kernel::nearHeapSetup(kernel::nearHeap(), tiny, tiny + sizeof tiny);
+  ui.machine.key("down");
+  ui.machine.key("enter");
+  int result = 0;
+  ui.machine.start([&] { result = menuRun(menuId(0, 0)); });
+  EXPECT_EQ(result, menuId(0, 3));
+  EXPECT_EQ(ui.machine.face().bells(), 1);
+  EXPECT_EQ(cellText(4, 2, 11), "Print topic");
+  EXPECT_FALSE(ui.screen() == page);
+}
+
 TEST(MenuRun, BeepsAreSilentWhenSwitchedOff) {
   UiMachine ui;
   ui.setOptions(kOptNoBeep);
@@ -111,6 +128,11 @@ TEST(MenuRun, ABookmarkSlotIsChosenByItsDigitOnlyOnceEnabled) {
 }
 
 TEST(MenuRun, HiddenMenuBarOpensNothing) {
+  {
+    UiMachine bar;
+    EXPECT_EQ(menuRun(menuId(8, 0)), -1);  // the database menu, not defined
+    EXPECT_EQ(menuRun(menuId(2, 0)), -1);  // a submenu is not on the bar
+  }
   UiMachine ui;
   ui.setOptions(kOptHideMenuBar);
   EXPECT_EQ(menuRun(menuId(0, 0)), -1);
@@ -137,18 +159,21 @@ TEST(MenuTable, ShortcutsAndHotLettersFindTheirItems) {
     EXPECT_EQ(menuFindHotLetter(c.current, c.key), c.id) << c.current << " " << c.key;
   }
   const std::map<int, int> shortcuts = {
-      {-67, menuId(0, 1)}, {-88, menuId(0, 5)}, {27, menuId(5, 1)}, {43, menuId(5, 6)},
-      {-64, menuId(9, 2)}, {-65, menuId(2, 1)}, {-96, menuId(7, 3)}, {-87, -1},
+      {-67, menuId(0, 1)}, {-88, menuId(0, 5)},
+      {27, menuId(5, 1)},  {43, menuId(5, 6)},
+      {-64, menuId(9, 2)}, {-65, menuId(2, 1)},
+      {-96, menuId(7, 3)}, {-87, -1},
       {-120, -1},          {0, -1},
   };
   for (const auto& [key, id] : shortcuts) EXPECT_EQ(menuFindShortcut(key), id) << key;
 }
 
 TEST(MenuTable, AltCodesOfLettersDigitsAndSigns) {
-  const std::map<char, int> codes = {{'A', -30}, {'z', -44}, {'F', -33}, {'Q', -16}, {'M', -50},
-                                     {'1', -120}, {'9', -128}, {'0', -129}, {'-', -130},
-                                     {'+', -131}, {'!', 0},   {' ', 0}};
-  for (const auto& [c, code] : codes) EXPECT_EQ(menuAltKey(static_cast<std::uint8_t>(c)), code) << c;
+  const std::map<char, int> codes = {{'A', -30},  {'z', -44},  {'F', -33},  {'Q', -16},
+                                     {'M', -50},  {'1', -120}, {'9', -128}, {'0', -129},
+                                     {'-', -130}, {'+', -131}, {'!', 0},    {' ', 0}};
+  for (const auto& [c, code] : codes)
+    EXPECT_EQ(menuAltKey(static_cast<std::uint8_t>(c)), code) << c;
 }
 
 TEST(MenuTable, ItemStateOperationsAnswerDefaultsForMissingIds) {
@@ -300,10 +325,8 @@ TEST(MenuBar, DrawsTheVisibleTitlesAndTheDatabaseMenuWhenDefined) {
 
 int fakeSettings(char* value, const char* name, std::uint16_t size) {
   static const std::map<std::string, std::string> settings = {
-      {"_mA", "0000 0000 54 00 Tools"},
-      {"_mB", "FFEF FFC3 4F 00 Open a file"},
-      {"_mC", "0000 0000 00 00 -"},
-      {"_mD", "FFE9 0000 58 01 eXamples"},
+      {"_mA", "0000 0000 54 00 Tools"}, {"_mB", "FFEF FFC3 4F 00 Open a file"},
+      {"_mC", "0000 0000 00 00 -"},     {"_mD", "FFE9 0000 58 01 eXamples"},
       {"_bA", "FFF5 FFC5 00 00 Help"},
   };
   const auto found = settings.find(name);

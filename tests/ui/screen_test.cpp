@@ -28,11 +28,28 @@ TEST(Detection, FindsEachAdapterClassAndItsLayout) {
       {"monochrome", {.adapter = AdapterClass::mda}, 0xB000, kAdapterMono, 25, 80, 0},
       {"CGA", {.adapter = AdapterClass::cga}, 0xB800, kAdapterCga, 25, 80, 0},
       {"EGA", {.adapter = AdapterClass::ega}, 0xB800, kAdapterEga, 25, 80, 14},
-      {"EGA in 43 lines", {.adapter = AdapterClass::ega, .rows = 43}, 0xB800, kAdapterEga, 43, 80, 8},
+      {"EGA in 43 lines",
+       {.adapter = AdapterClass::ega, .rows = 43},
+       0xB800,
+       kAdapterEga,
+       43,
+       80,
+       8},
       {"VGA", {.adapter = AdapterClass::vga}, 0xB800, kAdapterVga, 25, 80, 16},
-      {"VGA in 50 lines", {.adapter = AdapterClass::vga, .rows = 50}, 0xB800, kAdapterVga, 50, 80, 8},
-      {"VGA as a wide terminal", {.adapter = AdapterClass::vga, .rows = 60, .columns = 132}, 0xB800,
-       kAdapterVga, 60, 132, 8},
+      {"VGA in 50 lines",
+       {.adapter = AdapterClass::vga, .rows = 50},
+       0xB800,
+       kAdapterVga,
+       50,
+       80,
+       8},
+      {"VGA as a wide terminal",
+       {.adapter = AdapterClass::vga, .rows = 60, .columns = 132},
+       0xB800,
+       kAdapterVga,
+       60,
+       132,
+       8},
   };
   for (const Case& c : cases) {
     UiMachine ui(c.options);
@@ -45,7 +62,9 @@ TEST(Detection, FindsEachAdapterClassAndItsLayout) {
     if (c.adapter < kAdapterEga) EXPECT_EQ(v.charHeight, 0) << c.what;
     // Writes land in that adapter's buffer.
     vidPutString("Hi", 1, 2, 0x1F);
-    EXPECT_EQ(ui.machine.memory().read8(platform::RealAddress{c.segment, static_cast<std::uint16_t>((c.columns + 2) * 2)}), 'H')
+    EXPECT_EQ(ui.machine.memory().read8(platform::RealAddress{
+                  c.segment, static_cast<std::uint16_t>((c.columns + 2) * 2)}),
+              'H')
         << c.what;
   }
 }
@@ -97,12 +116,25 @@ TEST(LineModes, FollowTheRequestedLineCount) {
   }
 }
 
+TEST(LineModes, OutOfRangeCountsLoadThe8x16Font) {
+  for (int lines : {25, 60, 0}) {
+    UiMachine ui;
+    vidSetLines(43);
+    ASSERT_EQ(vidInfo().charHeight, 8);
+    vidSetLines(lines);
+    EXPECT_EQ(vidRows(), 25) << lines;
+    EXPECT_EQ(vidInfo().charHeight, 16) << lines;
+  }
+}
+
 TEST(LineModes, MaximumIs43OnEgaAnd50OnVga) {
   struct Case {
     AdapterClass adapter;
     std::uint16_t rows;
   };
-  const Case cases[] = {{AdapterClass::ega, 43}, {AdapterClass::vga, 50}, {AdapterClass::mda, 25},
+  const Case cases[] = {{AdapterClass::ega, 43},
+                        {AdapterClass::vga, 50},
+                        {AdapterClass::mda, 25},
                         {AdapterClass::cga, 25}};
   for (const Case& c : cases) {
     UiMachine ui({.adapter = c.adapter});
@@ -117,8 +149,8 @@ TEST(Cursor, EditCursorFollowsTheCharacterHeight) {
     std::uint16_t shape;
   };
   // Without EGA information the height is 0, and the end line is 0 - 3.
-  const Case cases[] = {{AdapterClass::cga, 0x00FD}, {AdapterClass::ega, 0x0E0B},
-                        {AdapterClass::vga, 0x100D}};
+  const Case cases[] = {
+      {AdapterClass::cga, 0x00FD}, {AdapterClass::ega, 0x0E0B}, {AdapterClass::vga, 0x100D}};
   for (const Case& c : cases) {
     UiMachine ui({.adapter = c.adapter});
     vidSetEditCursor();
@@ -148,12 +180,12 @@ TEST(Clip, ClearRectKeepsInsideTheClipRect) {
   };
   const Rect clip{10, 5, 50, 15};
   const Case cases[] = {
-      {{20, 8, 30, 12}, {20, 8, 30, 12}},  // inside: unchanged
-      {{0, 0, 79, 24}, {10, 5, 50, 15}},   // around: the clip rect
-      {{60, 8, 70, 12}, {10, 8, 50, 12}},  // wholly right: the clip's column span
-      {{0, 8, 5, 12}, {10, 8, 50, 12}},    // wholly left
-      {{20, 0, 30, 3}, {20, 5, 30, 15}},   // wholly above: the clip's row span
-      {{20, 18, 30, 20}, {20, 5, 30, 15}},  // wholly below
+      {{20, 8, 30, 12}, {20, 8, 30, 12}},    // inside: unchanged
+      {{0, 0, 79, 24}, {10, 5, 50, 15}},     // around: the clip rect
+      {{60, 8, 70, 12}, {10, 8, 50, 12}},    // wholly right: the clip's column span
+      {{0, 8, 5, 12}, {10, 8, 50, 12}},      // wholly left
+      {{20, 0, 30, 3}, {20, 5, 30, 15}},     // wholly above: the clip's row span
+      {{20, 18, 30, 20}, {20, 5, 30, 15}},   // wholly below
       {{45, 12, 60, 20}, {45, 12, 50, 15}},  // overlapping a corner
   };
   for (const Case& c : cases) {
@@ -174,8 +206,9 @@ TEST(Clip, ClearRectKeepsInsideTheClipRect) {
 
 TEST(Scroll, PageScrollMovesTheTextAreaByOneLine) {
   UiMachine ui;
-  for (int row = 0; row < 25; ++row) vidFillRow(row, 0, 79, makeCell(static_cast<std::uint8_t>('A' + row), 0x07));
-  vidSetPageArea(Rect{1, 2, 78, 22}, 0x1F);
+  for (int row = 0; row < 25; ++row)
+    vidFillRow(row, 0, 79, makeCell(static_cast<std::uint8_t>('A' + row), 0x07));
+  vidSetPageArea(Rect{1, 2, 78, 22});
   pageScroll(1);  // down: the new blank line is the top one
   EXPECT_EQ(cellText(2, 1, 3), "   ");
   EXPECT_EQ(attributeAt(2, 1), 0x1F);

@@ -56,4 +56,6 @@ int demo() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return mirvo::platform::runOnTerminal(argc, argv, demo); }
+int main(int argc, char** argv) {
+  return mirvo::platform::runOnTerminal(argc, argv, demo);
+}

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "demo_screens.h"
 #include "kernel/near_heap.h"
 #include "platform/host/headless_pc.h"
 #include "support/golden.h"
-#include "demo_screens.h"
 #include "ui/button_bar.h"
 #include "ui/color_scheme.h"
 #include "ui/input.h"

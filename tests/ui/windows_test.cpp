@@ -36,14 +36,26 @@ TEST(SaveBlock, CodesEachPlaneInRunsWithTheLastRunAlwaysInThreeBytes) {
   };
   const Bytes seven5(5, 0x07);
   const std::vector<Case> cases = {
-      {"four equal bytes are literals", {'A', 'A', 'A', 'A', 'B'}, seven5,
-       {'A', 'A', 'A', 'A', 0xFF, 1, 'B'}, {0xFF, 5, 0x07}},
-      {"five equal bytes are a run", {'A', 'A', 'A', 'A', 'A'}, {1, 1, 1, 1, 2},
-       {0xFF, 5, 'A'}, {1, 1, 1, 1, 0xFF, 1, 2}},
-      {"a literal FFh is doubled", {0xFF, 0xFF, 'x', 'y', 'y'}, {0xFF, 0xFF, 0xFF, 0x70, 0x70},
-       {0xFF, 0xFF, 0xFF, 0xFF, 'x', 0xFF, 2, 'y'}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0x70}},
-      {"a last run of one", {'a', 'b', 'c', 'd', 'e'}, {1, 2, 3, 4, 5},
-       {'a', 'b', 'c', 'd', 0xFF, 1, 'e'}, {1, 2, 3, 4, 0xFF, 1, 5}},
+      {"four equal bytes are literals",
+       {'A', 'A', 'A', 'A', 'B'},
+       seven5,
+       {'A', 'A', 'A', 'A', 0xFF, 1, 'B'},
+       {0xFF, 5, 0x07}},
+      {"five equal bytes are a run",
+       {'A', 'A', 'A', 'A', 'A'},
+       {1, 1, 1, 1, 2},
+       {0xFF, 5, 'A'},
+       {1, 1, 1, 1, 0xFF, 1, 2}},
+      {"a literal FFh is doubled",
+       {0xFF, 0xFF, 'x', 'y', 'y'},
+       {0xFF, 0xFF, 0xFF, 0x70, 0x70},
+       {0xFF, 0xFF, 0xFF, 0xFF, 'x', 0xFF, 2, 'y'},
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0x70}},
+      {"a last run of one",
+       {'a', 'b', 'c', 'd', 'e'},
+       {1, 2, 3, 4, 5},
+       {'a', 'b', 'c', 'd', 0xFF, 1, 'e'},
+       {1, 2, 3, 4, 0xFF, 1, 5}},
   };
   for (const Case& c : cases) {
     UiMachine ui;
@@ -121,11 +133,13 @@ TEST(SaveBlock, RestoresArbitraryScreensExactly) {
         vidWriteRow(row, 0, columns, before.data() + row * columns);
       }
       const Rect area{static_cast<std::uint8_t>(seed), static_cast<std::uint8_t>(seed % 4),
-                      static_cast<std::uint8_t>(columns - seed), static_cast<std::uint8_t>(rows - 1)};
+                      static_cast<std::uint8_t>(columns - seed),
+                      static_cast<std::uint8_t>(rows - 1)};
       SaveBlock* block = vidSaveArea(area);
       ASSERT_NE(block, nullptr);
-      vidFillRect(Rect{0, 0, static_cast<std::uint8_t>(columns - 1), static_cast<std::uint8_t>(rows - 1)},
-                  0x0000);
+      vidFillRect(
+          Rect{0, 0, static_cast<std::uint8_t>(columns - 1), static_cast<std::uint8_t>(rows - 1)},
+          0x0000);
       vidRestore(block);
       for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
@@ -133,7 +147,8 @@ TEST(SaveBlock, RestoresArbitraryScreensExactly) {
           std::uint8_t a = 0;
           vidGetCell(row, column, &c, &a);
           const bool inside = rectContains(area, column, row) != 0;
-          const Cell expected = inside ? before[static_cast<std::size_t>(row * columns + column)] : 0;
+          const Cell expected =
+              inside ? before[static_cast<std::size_t>(row * columns + column)] : 0;
           ASSERT_EQ(makeCell(c, a), expected)
               << "seed " << seed << " snow " << snow << " at " << row << "," << column;
         }
