@@ -27,6 +27,10 @@ struct RestoreState {
   termios saved{};
   char bytes[512] = {};
   std::size_t length = 0;
+  // To take the terminal over again after a stop (SIGTSTP, then SIGCONT).
+  termios raw{};
+  char enter[512] = {};
+  std::size_t enterLength = 0;
 };
 RestoreState restoreState;
 volatile sig_atomic_t resized = 0;
@@ -69,6 +73,32 @@ void onResize(int) {
   resized = 1;
 }
 
+// Stopped from outside (kill -TSTP; Ctrl+Z reaches the PC as a key): give
+// the terminal back while stopped, take it again on SIGCONT and repaint.
+void onStop(int number) {
+  const int savedErrno = errno;
+  const bool wasActive = restoreState.active != 0;
+  restoreTerminal();
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  struct sigaction ours {};
+  sigaction(number, &standard, &ours);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, number);
+  raise(number);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);  // stops here until SIGCONT
+  sigaction(number, &ours, nullptr);
+  if (wasActive) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &restoreState.raw);
+    writeAll(STDOUT_FILENO, restoreState.enter, restoreState.enterLength);
+    restoreState.active = 1;
+    resized = 1;  // the screen is repainted at the next idle
+  }
+  errno = savedErrno;
+}
+
 void installHandlers() {
   struct sigaction action {};
   action.sa_handler = onSignal;
@@ -79,12 +109,17 @@ void installHandlers() {
   resize.sa_handler = onResize;
   sigemptyset(&resize.sa_mask);
   sigaction(SIGWINCH, &resize, &previousActions[SIGWINCH]);
+  struct sigaction stop {};
+  stop.sa_handler = onStop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &previousActions[SIGTSTP]);
 }
 
 void removeHandlers() {
   for (int number : kFatalSignals) sigaction(number, &previousActions[number], nullptr);
   for (int number : kEndingSignals) sigaction(number, &previousActions[number], nullptr);
   sigaction(SIGWINCH, &previousActions[SIGWINCH], nullptr);
+  sigaction(SIGTSTP, &previousActions[SIGTSTP], nullptr);
 }
 
 // Mouse modes: report presses and releases (1000), motion while a button is
@@ -137,16 +172,21 @@ bool TerminalFace::start(std::string& error) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
 
-  installHandlers();
-  static const bool atExit = std::atexit(restoreTerminal) == 0;
-  (void)atExit;
-  restoreState.active = 1;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   std::string enter = caps_.enterScreen;
   enter += caps_.keypadOn;
   enter += kAltEscapeOn;
   enter += kMouseOn;
   enter += "\x1b[?25l";
+  if (enter.size() > sizeof restoreState.enter) enter.resize(sizeof restoreState.enter);
+  std::memcpy(restoreState.enter, enter.data(), enter.size());
+  restoreState.enterLength = enter.size();
+  restoreState.raw = raw;
+
+  installHandlers();
+  static const bool atExit = std::atexit(restoreTerminal) == 0;
+  (void)atExit;
+  restoreState.active = 1;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   write(enter);
   started_ = true;
   readSize();
@@ -205,6 +245,7 @@ void TerminalFace::idle(Pc& pc) {
   if (!started_) return;
   if (resized) {
     resized = 0;
+    renderer_.invalidate();
     readSize();
     videoResize(pc, rows_, columns_);
     terminalLog("resized to %ux%u", columns_, rows_);
