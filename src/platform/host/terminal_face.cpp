@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/bios_data.h"
 #include "platform/host/terminal_log.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
@@ -154,6 +155,7 @@ bool TerminalFace::start(std::string& error) {
   leave += kMouseOff;
   leave += kAltEscapeOff;
   leave += caps_.keypadOff;
+  leave += caps_.cursorStyleReset;
   leave += "\x1b[?25h";
   // Without an alternate screen, at least leave a clean one.
   leave += caps_.leaveScreen.empty() ? std::string("\x1b[H\x1b[2J") : caps_.leaveScreen;
@@ -226,8 +228,14 @@ void TerminalFace::bell() {
 }
 
 void TerminalFace::present(Pc& pc) {
+  const VideoScreen screen = videoScreen(pc);
+  // The cursor's scan lines, start in the high byte and end in the low.
+  const std::uint16_t shape = pc.memory().read16(bios::at(bios::kCursorShape));
+  const int start = (shape >> 8) & 0x1F;
+  const int end = shape & 0x1F;
+  const bool block = end >= start && (end - start + 1) * 2 >= screen.charHeight;
   frame_.clear();
-  renderer_.render(videoScreen(pc), mousePointer(pc), frame_);
+  renderer_.render(screen, mousePointer(pc), frame_, block);
   if (!frame_.empty()) write(frame_);
 }
 
