@@ -75,6 +75,9 @@ TerminalCaps terminalProbeCaps(const TerminalEnvironment& environment) {
     caps.leaveScreen = stringCap("rmcup");
     caps.keypadOn = stringCap("smkx");
     caps.keypadOff = stringCap("rmkx");
+    caps.cursorStyles = validString(tigetstr("Ss"));
+    // Style 0 is the user's own default; terminfo's Se names a fixed one.
+    if (caps.cursorStyles) caps.cursorStyleReset = "\x1b[0 q";
     TERMINAL* const probed = cur_term;
     set_curterm(previous);
     del_curterm(probed);

@@ -24,6 +24,8 @@ struct TerminalCaps {
   std::string leaveScreen;
   std::string keypadOn;  // the keypad and cursor keys send their own sequences
   std::string keypadOff;
+  bool cursorStyles = false;  // the cursor can be a block or an underline (DECSCUSR)
+  std::string cursorStyleReset;
 };
 
 // What the probe reads from the process's environment.
