@@ -6,11 +6,11 @@
 //     its DOS calls and fails when it is non-zero afterwards, so an error
 //     that a critical-error handler told DOS to ignore still fails.
 //  2. Host buffers outside the PC's memory move through the transfer area
-//     in the program's block (paths at PSP:0200h, a scratch DTA at
-//     PSP:0600h, data at PSP:0800h, 4 KB); buffers inside it are passed as
-//     they are, with no copy.
-//  3. The DOS version and the program's PSP are asked once per PC and kept
-//     in a record attached to that PC.
+//     DOS lends (paths at offset 0, a scratch DTA at 400h, data at 800h,
+//     4 KB at a time); buffers inside the PC's memory are passed as they
+//     are, with no copy.
+//  3. The DOS version is asked once per PC and kept in a record attached to
+//     that PC.
 #include "dos/dos.h"
 
 #include <algorithm>
@@ -30,14 +30,13 @@ namespace {
 using platform::pc;
 using platform::Registers;
 
-constexpr std::uint16_t kPathOffset = 0x0200;
+constexpr std::uint16_t kPathOffset = 0x0000;
 constexpr std::size_t kPathSize = 0x0400;  // a path of up to 1023 characters and a NUL
-constexpr std::uint16_t kScratchDtaOffset = 0x0600;
+constexpr std::uint16_t kScratchDtaOffset = 0x0400;
 constexpr std::uint16_t kDataOffset = 0x0800;
 constexpr std::uint16_t kDataSize = 0x1000;
 static_assert(kScratchDtaOffset + kDtaSize <= kDataOffset);
-static_assert((kDataOffset + kDataSize) / 16 <= platform::kProgramImageParagraphs,
-              "the transfer area lies inside the program's block");
+static_assert(kDataOffset + kDataSize <= platform::kDosTransferSize);
 constexpr std::size_t kEnvironmentLimit = 32768;
 constexpr std::int32_t kDiskFreeCapKb = 65280;  // FF00h
 constexpr std::uint8_t kCharacterDevice = 0x80;
@@ -45,7 +44,6 @@ constexpr std::uint8_t kCharacterDevice = 0x80;
 // What the layer asks once of each PC.
 struct LayerState final : platform::PcDevice {
   std::uint16_t version = 0;  // 0: not asked yet
-  std::uint16_t psp = 0;
 };
 constexpr char kLayerName[] = "dos layer";
 
@@ -67,22 +65,16 @@ Registers call(std::uint16_t ax) {
   return call(r);
 }
 
-std::uint16_t programPsp() {
-  LayerState& state = layer();
-  if (state.psp == 0) state.psp = call(0x5100).bx;
-  return state.psp;
-}
-
 RealAddress transfer(std::uint16_t offset) {
-  return RealAddress{programPsp(), offset};
+  return RealAddress{platform::kDosTransferSegment, offset};
 }
 
 // Puts a path into the transfer area; false when it is too long.
-bool putPath(const char* path) {
+bool putPath(const char* path, std::uint16_t offset = kPathOffset) {
   const std::size_t length = std::strlen(path);
   if (length >= kPathSize) return false;
   platform::PcMemory& memory = pc().memory();
-  const RealAddress at = transfer(kPathOffset);
+  const RealAddress at = transfer(offset);
   memory.copyIn(at.linear(), std::span(reinterpret_cast<const std::uint8_t*>(path), length));
   memory.write8(at.linear().plus(static_cast<std::uint32_t>(length)), 0);
   return true;
@@ -267,6 +259,26 @@ std::uint32_t dosFileLength(int handle) {
   if (failed(end)) return 0;
   if (failed(seek(handle, 0, position(here)))) return 0;
   return position(end);
+}
+
+int dosRename(const char* from, const char* to) {
+  critErrorCode = 0;
+  if (!putPath(to, kDataOffset)) return -1;  // the second path goes where data would
+  Registers r;
+  const RealAddress target = transfer(kDataOffset);
+  r.es = target.segment;
+  r.di = target.offset;
+  if (!putPath(from)) return -1;
+  const RealAddress source = transfer(kPathOffset);
+  r.ax = 0x5600;
+  r.ds = source.segment;
+  r.dx = source.offset;
+  return failed(call(r)) ? -1 : 0;
+}
+
+int dosMakeDirectory(const char* path) {
+  critErrorCode = 0;
+  return failed(pathCall(0x3900, path)) ? -1 : 0;
 }
 
 int dosDelete(const char* path) {

@@ -9,9 +9,8 @@
 // `dosPointer` gives the host pointer the system's code works through.
 //
 // Buffers and paths may be anywhere in host memory: a buffer inside the PC's
-// memory goes to DOS as it is; others pass through the transfer area, 4 KB
-// at a time, that the layer keeps in the program's block after the PSP
-// (PSP:0200h to PSP:17FFh, which the program's block always covers).
+// memory goes to DOS as it is; others pass through the transfer area DOS
+// lends in low memory (kDosTransferSegment), 4 KB at a time.
 #pragma once
 
 #include <cstddef>
@@ -46,8 +45,12 @@ int dosSeekEnd(int handle, std::int32_t distance);                 // 0, or -1
 std::uint32_t dosTell(int handle);                                 // position, 0 on error
 std::uint32_t dosFileLength(int handle);                           // length, found by seeking
 int dosDelete(const char* path);                                   // 0, or -1
-bool dosIsDevice(int handle);     // IOCTL 00h: bit 7 of the device information
-bool dosOutputReady(int handle);  // IOCTL 07h: AL = FFh
+// Renames a file, replacing one of the new name at once (how a program
+// replaces a file it writes: a temporary file, then the rename). 0, or -1.
+int dosRename(const char* from, const char* to);
+int dosMakeDirectory(const char* path);  // 0, or -1 (also when it exists)
+bool dosIsDevice(int handle);            // IOCTL 00h: bit 7 of the device information
+bool dosOutputReady(int handle);         // IOCTL 07h: AL = FFh
 
 // Directory search. The name found is at offset 30 of the DTA. Host names
 // may be long, so the name field holds up to 255 characters and a NUL: a DTA

@@ -2,6 +2,7 @@
 // end a directory; ":" is no drive on this platform, and separates list
 // elements as ";" does. Names are taken whole: a host file name may be
 // longer than DOS's 8.3, so only the caller's buffer limits a result.
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 

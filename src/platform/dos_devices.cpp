@@ -94,7 +94,7 @@ DosHostResult printerWrite(DosKernel& dos, std::span<const std::uint8_t> data,
     return writeAll(dos.printerFd, data, count);
   }
   if (dos.printerPipe == nullptr) {
-    dos.printerPipe = ::popen(dos.config.printerCommand.c_str(), "w");
+    dos.printerPipe = ::popen(dos.config.printerCommand.c_str(), "we");
     if (dos.printerPipe == nullptr) return {DosError::none, true, CriticalError::notReady};
   }
   if (std::fwrite(data.data(), 1, data.size(), dos.printerPipe) != data.size() ||
@@ -266,8 +266,10 @@ void dosInstallDeviceHeaders(Pc& pc) {
 CriticalAnswer dosRaiseCritical(Pc& pc, CriticalError code, bool writing, DosDevice device) {
   Registers r;
   const bool isDevice = device != DosDevice::file;
+  // DOS 3.0 brought the allowed-answer bits (and the answer fail).
+  const std::uint8_t allowed = dosKernel(pc).config.version >= 0x0300 ? kAllowFailRetryIgnore : 0;
   r.setAh(static_cast<std::uint8_t>((isDevice ? kDeviceError : kAreaData) | (writing ? 1 : 0) |
-                                    kAllowFailRetryIgnore));
+                                    allowed));
   r.setAl(kDriveC);
   r.di = static_cast<std::uint8_t>(code);
   if (isDevice) {

@@ -369,6 +369,68 @@ DosError dosDeleteFile(Pc& pc, std::string_view path) {
   });
 }
 
+DosError dosRenameFile(Pc& pc, std::string_view from, std::string_view to) {
+  if (from.empty() || to.empty()) return DosError::pathNotFound;
+  if (dosDeviceByName(from) || dosDeviceByName(to)) return DosError::accessDenied;
+  const std::string source = dosResolvePath(pc, from);
+  const std::string target = dosResolvePath(pc, to);
+  struct stat info;
+  if (::lstat(source.c_str(), &info) != 0) return missingError(source);
+  if (!isDirectory(parentOf(target))) return DosError::pathNotFound;
+  if (isDirectory(target)) return DosError::accessDenied;
+  return dosWithCritical(pc, true, DosDevice::file, [&]() -> DosHostResult {
+    if (::rename(source.c_str(), target.c_str()) != 0) return hostOpenError(errno, source, true);
+    return {};
+  });
+}
+
+DosError dosMakeDirectory(Pc& pc, std::string_view path) {
+  if (path.empty() || dosDeviceByName(path)) return DosError::pathNotFound;
+  const std::string hostPath = dosResolvePath(pc, path);
+  if (!isDirectory(parentOf(hostPath))) return DosError::pathNotFound;
+  return dosWithCritical(pc, true, DosDevice::file, [&]() -> DosHostResult {
+    if (::mkdir(hostPath.c_str(), 0777) != 0) {
+      if (errno == EEXIST) return {DosError::accessDenied};
+      return dosHostError(errno, true);
+    }
+    return {};
+  });
+}
+
+DosError dosRemoveDirectory(Pc& pc, std::string_view path) {
+  if (path.empty() || dosDeviceByName(path)) return DosError::pathNotFound;
+  const std::string hostPath = dosResolvePath(pc, path);
+  if (!isDirectory(hostPath)) return DosError::pathNotFound;
+  if (hostPath == dosKernel(pc).currentDirectory) return DosError::accessDenied;
+  return dosWithCritical(pc, true, DosDevice::file, [&]() -> DosHostResult {
+    if (::rmdir(hostPath.c_str()) != 0) return dosHostError(errno, true);
+    return {};
+  });
+}
+
+DosError dosGetAttributes(Pc& pc, std::string_view path, std::uint16_t& attributes) {
+  attributes = 0;
+  if (path.empty() || dosDeviceByName(path)) return DosError::fileNotFound;
+  const std::string hostPath = dosResolvePath(pc, path);
+  struct stat info;
+  if (::stat(hostPath.c_str(), &info) != 0) return missingError(hostPath);
+  attributes = S_ISDIR(info.st_mode) ? 0x10 : 0x20;
+  if (::access(hostPath.c_str(), W_OK) != 0) attributes |= 0x01;
+  return DosError::none;
+}
+
+DosError dosSetAttributes(Pc& pc, std::string_view path, std::uint16_t attributes) {
+  if (path.empty() || dosDeviceByName(path)) return DosError::fileNotFound;
+  const std::string hostPath = dosResolvePath(pc, path);
+  struct stat info;
+  if (::stat(hostPath.c_str(), &info) != 0) return missingError(hostPath);
+  if (S_ISDIR(info.st_mode)) return DosError::accessDenied;
+  // Only read-only means anything on the host: it takes away the write bits.
+  const mode_t mode = (attributes & 0x01) ? (info.st_mode & ~mode_t{0222}) : (info.st_mode | 0200);
+  if (::chmod(hostPath.c_str(), mode & 07777) != 0) return dosHostError(errno, true).error;
+  return DosError::none;
+}
+
 DosError dosDuplicateHandle(Pc& pc, std::uint16_t handle, std::uint16_t& copy) {
   if (openFile(pc, handle) == nullptr) return DosError::invalidHandle;
   const DosError error = freeHandle(pc, copy);

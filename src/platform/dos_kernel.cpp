@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -226,9 +227,13 @@ void dispatch(Pc& pc, Registers& r) {
       r.dx = space.totalClusters;
       return;
     }
+    case 0x39:  // make directory
+    case 0x3A:  // remove directory
     case 0x3B:  // change directory
       if (const auto name = path(dsdx)) {
-        error = dosChangeDirectory(pc, *name);
+        error = r.ah() == 0x39   ? dosMakeDirectory(pc, *name)
+                : r.ah() == 0x3A ? dosRemoveDirectory(pc, *name)
+                                 : dosChangeDirectory(pc, *name);
       } else {
         error = DosError::pathNotFound;
       }
@@ -272,6 +277,20 @@ void dispatch(Pc& pc, Registers& r) {
         error = DosError::pathNotFound;
       }
       break;
+    case 0x43: {  // file attributes: AL 0 get into CX, 1 set from CX
+      const auto name = path(dsdx);
+      if (!name) {
+        error = DosError::pathNotFound;
+      } else if (r.al() == 0x00) {
+        error = dosGetAttributes(pc, *name, r.cx);
+        if (error == DosError::none) r.ax = r.cx;
+      } else if (r.al() == 0x01) {
+        error = dosSetAttributes(pc, *name, r.cx);
+      } else {
+        error = DosError::invalidFunction;
+      }
+      break;
+    }
     case 0x42: {  // move file pointer: AL origin, CX:DX distance; DX:AX position
       std::uint32_t position = 0;
       const auto distance = static_cast<std::int32_t>((std::uint32_t{r.cx} << 16) | r.dx);
@@ -389,6 +408,12 @@ void dispatch(Pc& pc, Registers& r) {
     case 0x62:
       r.bx = dos.currentPsp;
       return;
+    case 0x56: {  // rename DS:DX to ES:DI
+      const auto from = path(dsdx);
+      const auto to = path(RealAddress{r.es, r.di});
+      error = from && to ? dosRenameFile(pc, *from, *to) : DosError::pathNotFound;
+      break;
+    }
     case 0x58:  // allocation strategy and upper-memory link
       switch (r.al()) {
         case 0x00:
@@ -448,6 +473,12 @@ void int21(Pc& pc, Registers& r) {
     ~Leave() { memory.write8(inDos, static_cast<std::uint8_t>(memory.read8(inDos) - 1)); }
   } leave{memory, inDos};
   if (const auto failure = plannedFailure(pc, r.ah())) {
+    // A close that fails still gives the handle back, as the host's does.
+    if (r.ah() == 0x3E) (void)dosCloseHandle(pc, r.bx);
+    // A refused allocation names a largest block smaller than was asked.
+    if ((r.ah() == 0x48 || r.ah() == 0x4A) && *failure == DosError::insufficientMemory) {
+      r.bx = std::min<std::uint16_t>(dosLargestFreeBlock(pc), r.bx == 0 ? 0 : r.bx - 1);
+    }
     answer(dosKernel(pc), r, *failure);
     return;
   }

@@ -21,7 +21,10 @@
 // characters (the DTA is 30 + 256 bytes); Get Current Directory writes up to
 // 255 characters plus a NUL; a device name is recognised only as the whole
 // path ("PRN", "nul", "LPT1:"), never inside a directory, so host files that
-// happen to be called "aux.txt" stay files.
+// happen to be called "aux.txt" stay files. Terminate puts back the int
+// 22h-24h vectors from the PSP but leaves the process's files and memory
+// blocks as they are (the headless PC outlives its program, and a test
+// checks for leaks after the program ended).
 #pragma once
 
 #include <cstdint>
@@ -86,7 +89,8 @@ constexpr DosError dosErrorFromCritical(CriticalError code) {
 // later ones. `critical` raises int 24h with `criticalCode` instead of a
 // plain error return; the handler's answer is honoured (retry repeats the
 // call, which a transient fault then lets through; ignore carries the call
-// out; fail returns the matching error; abort ends the program).
+// out; fail returns the matching error; abort ends the program). A failed
+// close still frees the handle, as a host close does.
 struct DosFault {
   std::uint8_t function = 0;
   int after = 0;
@@ -100,11 +104,23 @@ struct DosFault {
 struct DosExecRequest {
   std::string program;      // host path, resolved without regard to case
   std::string commandTail;  // without the length byte and the CR
+  std::string directory;    // the current directory, where the program runs
 };
 // Runs a program for int 21h function 4B00h: DosError::none and the exit
 // code, or the error of a failed start. The terminal face provides one that
-// steps aside and runs the host program.
+// hands the terminal over and calls dosRunHostProgram.
 using DosExecHook = std::function<DosError(Pc&, const DosExecRequest&, std::uint8_t& exitCode)>;
+
+// The host command line a Load and Execute call stands for. A tail in the
+// command interpreter's form ("/E:1024/c dir", "/C dir": switches, then /C
+// and a command line) gives {program, "-c", "dir"}, as a POSIX shell takes
+// it; any other tail is split at blanks into arguments.
+std::vector<std::string> dosHostCommand(const DosExecRequest& request);
+// Runs the host command of `request` and waits for it: DosError::none and
+// its exit code, or the error of a failed start (fileNotFound,
+// accessDenied, insufficientMemory). The terminal face hands the terminal
+// over around this call.
+DosError dosRunHostProgram(const DosExecRequest& request, std::uint8_t& exitCode);
 
 // A Keep Process call (int 21h function 31h): the process ended, its block
 // shrunk to `paragraphs`, and stays in memory.
@@ -114,9 +130,8 @@ struct DosKeptProcess {
   std::uint8_t exitCode = 0;
 };
 
-// The program's block always covers the PSP and the start of the program's
-// image, where the system's DOS layer keeps its transfer area.
-inline constexpr std::uint16_t kProgramImageParagraphs = 0x180;
+// The smallest program block: the PSP.
+inline constexpr std::uint16_t kPspParagraphs = 0x10;
 
 struct DosConfig {
   std::uint16_t version = 0x0616;        // major × 256 + minor (6.22)
@@ -126,7 +141,7 @@ struct DosConfig {
   std::string currentDirectory;          // host directory; empty: the process's own
   std::vector<DosFault> faults;
   // Size of the program's block in paragraphs, counted from the PSP; 0 takes
-  // all free memory as DOS does for an EXE. At least kProgramImageParagraphs.
+  // all free memory as DOS does for an EXE. At least the PSP's 10h.
   std::uint16_t programParagraphs = 0x1000;
   int stdoutFd = 1;  // host descriptors behind handles 1 and 2
   int stderrFd = 2;
@@ -140,6 +155,14 @@ struct DosConfig {
 };
 
 void dosKernelInstall(Pc& pc, const DosConfig& config);
+
+// What a program started on the host gets: the host's environment (with
+// COMSPEC=/bin/sh added when the host sets none, so command lines have an
+// interpreter), the executable's path (from /proc/self/exe, else argv[0]),
+// the arguments joined by spaces as the command tail (DOS keeps at most 126
+// characters of it; the whole arguments stay with the program), and the
+// process's current directory.
+DosConfig dosHostConfig(int argc, const char* const* argv);
 
 // The running program's PSP segment (the one made at install).
 std::uint16_t dosPspSegment(const Pc& pc);
@@ -159,8 +182,14 @@ std::optional<DosKeptProcess> dosKeptProcess(const Pc& pc);
 inline constexpr std::uint16_t kDosDataSegment = 0x0070;
 inline constexpr std::uint16_t kCriticalErrorFlagOffset = 0x0000;
 inline constexpr std::uint16_t kInDosOffset = 0x0001;
-inline constexpr std::uint16_t kFirstArenaSegment = 0x0100;  // the first memory block's header
-inline constexpr std::uint16_t kMemoryTopSegment = 0xA000;   // 640 KiB
+// DOS lends the system's DOS layer a transfer area in its own low memory:
+// the system's code and data live in host memory, so host buffers and paths
+// pass through here on their way into int 21h. Its contents last one call.
+inline constexpr std::uint16_t kDosTransferSegment = 0x0100;
+inline constexpr std::uint16_t kDosTransferSize = 0x1800;
+inline constexpr std::uint16_t kFirstArenaSegment = 0x0280;  // the first memory block's header
+static_assert(kDosTransferSegment + kDosTransferSize / 16 <= kFirstArenaSegment);
+inline constexpr std::uint16_t kMemoryTopSegment = 0xA000;  // 640 KiB
 
 // ---- Typed services (the shim's work; tests call them directly) ----------
 
@@ -179,6 +208,14 @@ inline constexpr std::uint16_t kMemoryTopSegment = 0xA000;   // 640 KiB
 [[nodiscard]] DosError dosSeekHandle(Pc& pc, std::uint16_t handle, std::uint8_t origin,
                                      std::int32_t distance, std::uint32_t& position);
 [[nodiscard]] DosError dosDeleteFile(Pc& pc, std::string_view path);
+// Renames a file; an existing file of the new name is replaced at once, as
+// the host's rename does, so a program can replace a file safely.
+[[nodiscard]] DosError dosRenameFile(Pc& pc, std::string_view from, std::string_view to);
+[[nodiscard]] DosError dosMakeDirectory(Pc& pc, std::string_view path);
+[[nodiscard]] DosError dosRemoveDirectory(Pc& pc, std::string_view path);
+// Attributes: 01h read-only, 10h directory, 20h archive (a normal file).
+[[nodiscard]] DosError dosGetAttributes(Pc& pc, std::string_view path, std::uint16_t& attributes);
+[[nodiscard]] DosError dosSetAttributes(Pc& pc, std::string_view path, std::uint16_t attributes);
 [[nodiscard]] DosError dosDuplicateHandle(Pc& pc, std::uint16_t handle, std::uint16_t& copy);
 [[nodiscard]] DosError dosForceDuplicate(Pc& pc, std::uint16_t handle, std::uint16_t target);
 // IOCTL 00h: device information word (bit 7: character device).

@@ -5,6 +5,13 @@
 // Memory at install: the environment block is the first in the arena, the
 // program's block (PSP first) follows it, the rest is free. Both blocks
 // belong to the PSP.
+#include <limits.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <array>
 
@@ -72,7 +79,7 @@ void dosInstallProcess(Pc& pc) {
   std::uint16_t paragraphs = dos.config.programParagraphs;
   const std::uint16_t all = dosLargestFreeBlock(pc);
   if (paragraphs == 0 || paragraphs > all) paragraphs = all;
-  paragraphs = std::max(paragraphs, kProgramImageParagraphs);
+  paragraphs = std::max(paragraphs, kPspParagraphs);
   if (dosAllocateBlock(pc, paragraphs, segment, largest) != DosError::none || segment != psp) {
     pc.fault("the program's block does not fit in memory");
   }
@@ -124,6 +131,104 @@ void dosRestoreProcessVectors(Pc& pc) {
   pc.setVector(0x24, RealAddress::fromPacked(memory.read32(RealAddress{psp, kPspCriticalVector})));
 }
 
+DosConfig dosHostConfig(int argc, const char* const* argv) {
+  DosConfig config;
+  for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
+    config.environment.emplace_back(*variable);
+  }
+  char executable[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
+  if (length > 0) {
+    config.programPath.assign(executable, static_cast<std::size_t>(length));
+  } else if (argc > 0 && argv[0] != nullptr) {
+    config.programPath = argv[0];
+  }
+  for (int i = 1; i < argc; ++i) {
+    config.commandTail += ' ';
+    config.commandTail += argv[i];
+  }
+  const bool hasInterpreter =
+      std::any_of(config.environment.begin(), config.environment.end(),
+                  [](const std::string& variable) { return variable.starts_with("COMSPEC="); });
+  if (!hasInterpreter) config.environment.emplace_back("COMSPEC=/bin/sh");
+  return config;
+}
+
+std::vector<std::string> dosHostCommand(const DosExecRequest& request) {
+  std::vector<std::string> command{request.program};
+  std::string_view tail = request.commandTail;
+  const auto skipBlanks = [&] {
+    while (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t')) tail.remove_prefix(1);
+  };
+  // The interpreter's switches: "/E:1024", then "/C" and the command line.
+  std::string_view rest = tail;
+  for (;;) {
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    if (rest.size() < 2 || rest.front() != '/') break;
+    const char letter = rest[1];
+    if (letter == 'c' || letter == 'C') {
+      rest.remove_prefix(2);
+      while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+      command.emplace_back("-c");
+      command.emplace_back(rest);
+      return command;
+    }
+    if (letter != 'e' && letter != 'E') break;
+    std::size_t end = 2;
+    while (end < rest.size() && rest[end] != ' ' && rest[end] != '/') ++end;
+    rest.remove_prefix(end);
+  }
+  for (;;) {
+    skipBlanks();
+    if (tail.empty()) break;
+    std::size_t end = 0;
+    while (end < tail.size() && tail[end] != ' ' && tail[end] != '\t') ++end;
+    command.emplace_back(tail.substr(0, end));
+    tail.remove_prefix(end);
+  }
+  return command;
+}
+
+DosError dosRunHostProgram(const DosExecRequest& request, std::uint8_t& exitCode) {
+  exitCode = 0;
+  const std::vector<std::string> command = dosHostCommand(request);
+  std::vector<char*> arguments;
+  for (const std::string& argument : command)
+    arguments.push_back(const_cast<char*>(argument.c_str()));
+  arguments.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (!request.directory.empty()) {
+    ::posix_spawn_file_actions_addchdir_np(&actions, request.directory.c_str());
+  }
+  pid_t child = 0;
+  const int started =
+      ::posix_spawn(&child, command[0].c_str(), &actions, nullptr, arguments.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) {
+    switch (started) {
+      case ENOENT:
+      case ENOTDIR:
+        return DosError::fileNotFound;
+      case ENOMEM:
+      case EAGAIN:
+        return DosError::insufficientMemory;
+      case ENOEXEC:
+        return DosError::invalidFormat;
+      default:
+        return DosError::accessDenied;
+    }
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return DosError::generalFailure;
+  }
+  // A program killed by a signal reports the shell's 128 + signal.
+  exitCode =
+      static_cast<std::uint8_t>(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  return DosError::none;
+}
+
 void dosSetCurrentPsp(Pc& pc, std::uint16_t psp) {
   dosKernel(pc).currentPsp = psp;
 }
@@ -154,7 +259,7 @@ DosError dosExecute(Pc& pc, std::string_view program, std::string_view tail,
                     std::uint8_t& exitCode) {
   DosKernel& dos = dosKernel(pc);
   exitCode = 0;
-  DosExecRequest request{dosResolvePath(pc, program), std::string(tail)};
+  DosExecRequest request{dosResolvePath(pc, program), std::string(tail), dos.currentDirectory};
   dos.execCalls.push_back(request);
   const DosExecHook hook = dos.config.exec;  // a copy: the hook may add faults or files
   const DosError error = hook ? hook(pc, request, exitCode) : dos.config.execError;

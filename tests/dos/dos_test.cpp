@@ -86,6 +86,21 @@ TEST_F(DosLayer, SeeksTellAndTheLengthThatKeepsThePosition) {
   EXPECT_EQ(dosFileLength(handle), 0u);
 }
 
+TEST_F(DosLayer, AFileIsReplacedThroughATemporaryFileAndARename) {
+  writeFile("settings/mirvo.ini", "old");
+  boot();
+  EXPECT_EQ(dosMakeDirectory("Fresh"), 0);
+  EXPECT_EQ(dosMakeDirectory("fresh"), -1);
+  const int temporary = dosCreate("SETTINGS/mirvo.tmp");
+  ASSERT_GE(temporary, 0);
+  EXPECT_EQ(dosWrite(temporary, "new", 3), 0);
+  EXPECT_EQ(dosClose(temporary), 0);
+  EXPECT_EQ(dosRename("settings/MIRVO.TMP", "Settings/Mirvo.Ini"), 0);
+  EXPECT_EQ(readFile("settings/mirvo.ini"), "new");
+  EXPECT_FALSE(exists("settings/mirvo.tmp"));
+  EXPECT_EQ(dosRename("settings/mirvo.tmp", "x"), -1);
+}
+
 TEST_F(DosLayer, DeviceChecksAndDelete) {
   writeFile("gone.txt", "g");
   boot();
@@ -276,6 +291,34 @@ TEST_F(DosLayer, BuffersOutsideThePcMoveInPiecesAndInsideItGoStraight) {
   EXPECT_EQ(dosWrite(out, host.data(), static_cast<std::uint16_t>(host.size())), 0);
   EXPECT_EQ(dosClose(out), 0);
   EXPECT_EQ(readFile("copy.txt"), big);
+}
+
+TEST_F(DosLayer, TheProgramsBlockIsNeverUsedForTransfers) {
+  // The program keeps its near heap in its own block after the PSP.
+  writeFile("in.txt", std::string(6000, 'i'));
+  boot();
+  const std::uint16_t psp = platform::dosPspSegment(pc());
+  const std::uint16_t paragraphs =
+      memory().read16(RealAddress{static_cast<std::uint16_t>(psp - 1), 3});
+  const std::uint32_t start = RealAddress{psp, 0x100}.linear().value;
+  const std::uint32_t end = RealAddress{psp, 0}.linear().value + paragraphs * 16u;
+  for (std::uint32_t at = start; at < end; ++at) {
+    memory().write8(platform::LinearAddress{at}, static_cast<std::uint8_t>(at * 7));
+  }
+  std::vector<char> host(6000);
+  const int in = dosOpen("IN.TXT", kOpenRead);
+  EXPECT_EQ(dosRead(in, host.data(), 6000), 0);
+  EXPECT_EQ(dosClose(in), 0);
+  const int out = dosCreate("out.txt");
+  EXPECT_EQ(dosWrite(out, host.data(), 6000), 0);
+  EXPECT_EQ(dosClose(out), 0);
+  EXPECT_TRUE(dosFileExists("out.txt"));
+  char here[256];
+  EXPECT_TRUE(dosCurrentDirectory(0, here, sizeof here));
+  dosWriteStdErr("");
+  for (std::uint32_t at = start; at < end; ++at) {
+    ASSERT_EQ(memory().read8(platform::LinearAddress{at}), static_cast<std::uint8_t>(at * 7)) << at;
+  }
 }
 
 TEST_F(DosLayer, ACriticalErrorFailsTheWrapperWhateverDosAnswered) {

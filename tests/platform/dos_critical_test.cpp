@@ -100,6 +100,35 @@ TEST_F(DosCritical, EachAnswerIsHonoured) {
   }
 }
 
+TEST_F(DosCritical, AFullDiskOnTheHostIsACriticalWriteFault) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  boot();
+  answerWith({CriticalAnswer::retry, CriticalAnswer::fail});
+  const Registers opened = dos(0x3D01, putString("/dev/full"));
+  ASSERT_FALSE(opened.carry());
+  const Registers r = dos(0x4000, putString("data", 0x100), opened.ax, 4);
+  EXPECT_TRUE(r.carry());
+  EXPECT_EQ(r.ax, static_cast<std::uint16_t>(DosError::writeFault));
+  ASSERT_EQ(seen_.size(), 2u);  // retried once, then failed
+  for (const Seen& seen : seen_) {
+    EXPECT_EQ(seen.ax >> 8 & 0x81, 0x01);  // a disk, while writing
+    EXPECT_EQ(seen.di & 0xFF, 0x0A);
+  }
+  EXPECT_FALSE(dos(0x3E00, {}, opened.ax).carry());
+}
+
+TEST_F(DosCritical, DosTwoOffersNoAllowedAnswerBits) {
+  DosConfig config;
+  config.version = 0x0214;
+  boot(config);
+  answerWith({CriticalAnswer::ignore});
+  const Registers r = writePrinter("x");
+  EXPECT_FALSE(r.carry());  // ignored: the write counts as done
+  EXPECT_EQ(r.ax, 1);
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].ax >> 8 & 0x38, 0);
+}
+
 TEST_F(DosCritical, AbortEndsTheProgramWithTheFlagsCleared) {
   boot();
   answerWith({CriticalAnswer::abort});

@@ -210,6 +210,17 @@ TEST_F(DosFiles, ThePrinterWritesToTheConfiguredFileAndIsReady) {
                 count),
             DosError::none);
   EXPECT_EQ(readFile("printer.out"), line + line);
+
+  // Or into a command.
+  DosConfig piped;
+  piped.printerCommand = "cat > '" + path("piped.out") + "'";
+  boot(piped);
+  EXPECT_EQ(dosWriteHandle(
+                pc(), 4, std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()),
+                count),
+            DosError::none);
+  boot();  // powering off ends the command
+  EXPECT_EQ(readFile("piped.out"), line);
 }
 
 TEST_F(DosFiles, StandardOutputAndErrorGoToTheHostDescriptors) {
@@ -242,6 +253,42 @@ TEST_F(DosFiles, DeleteRemovesFilesOnly) {
   EXPECT_EQ(dosDeleteFile(pc(), "gone/old.txt"), DosError::pathNotFound);
   EXPECT_EQ(dosDeleteFile(pc(), "DIR"), DosError::accessDenied);
   EXPECT_TRUE(exists("dir"));
+}
+
+TEST_F(DosFiles, RenameReplacesTheTargetAndDirectoriesComeAndGo) {
+  writeFile("mirvo.$$$", "new settings");
+  writeFile("Mirvo.Ini", "old settings");
+  boot();
+  // Through int 21h: DS:DX the old name, ES:DI the new one.
+  Registers r;
+  r.ax = 0x5600;
+  const RealAddress from = putString("MIRVO.$$$");
+  const RealAddress to = putString("mirvo.ini", 0x100);
+  r.ds = from.segment;
+  r.dx = from.offset;
+  r.es = to.segment;
+  r.di = to.offset;
+  EXPECT_FALSE(dos(r).carry());
+  EXPECT_EQ(readFile("Mirvo.Ini"), "new settings");  // the existing name's case is kept
+  EXPECT_FALSE(exists("mirvo.$$$"));
+  EXPECT_EQ(dosRenameFile(pc(), "missing", "x"), DosError::fileNotFound);
+  EXPECT_EQ(dosRenameFile(pc(), "mirvo.ini", "nodir/x"), DosError::pathNotFound);
+
+  EXPECT_EQ(dosMakeDirectory(pc(), "Config"), DosError::none);
+  EXPECT_EQ(dosMakeDirectory(pc(), "CONFIG"), DosError::accessDenied);  // it exists
+  EXPECT_EQ(dosMakeDirectory(pc(), "no/such"), DosError::pathNotFound);
+  std::uint16_t attributes = 0;
+  EXPECT_EQ(dosGetAttributes(pc(), "config", attributes), DosError::none);
+  EXPECT_EQ(attributes, 0x10);
+  EXPECT_EQ(dosRemoveDirectory(pc(), "CONFIG"), DosError::none);
+  EXPECT_FALSE(exists("Config"));
+
+  EXPECT_EQ(dosSetAttributes(pc(), "MIRVO.INI", 0x01), DosError::none);
+  EXPECT_EQ(dosGetAttributes(pc(), "mirvo.ini", attributes), DosError::none);
+  if (::geteuid() != 0) EXPECT_EQ(attributes, 0x21);  // root may write anything
+  EXPECT_EQ(dosSetAttributes(pc(), "mirvo.ini", 0x20), DosError::none);
+  EXPECT_EQ(dosGetAttributes(pc(), "mirvo.ini", attributes), DosError::none);
+  EXPECT_EQ(attributes, 0x20);
 }
 
 TEST_F(DosFiles, CurrentDirectoryChangesAndIsReportedWithoutTheLeadingSlash) {

@@ -75,6 +75,20 @@ TEST_F(DosMemory, AnAllocationThatDoesNotFitFailsWithTheLargestBlock) {
   EXPECT_EQ(r.bx, 0);
 }
 
+TEST_F(DosMemory, APlannedAllocationFailureLooksLikeMemoryRunningOut) {
+  DosConfig config;
+  config.faults.push_back(
+      DosFault{.function = 0x48, .after = 1, .error = DosError::insufficientMemory});
+  boot(config);
+  EXPECT_FALSE(dos(0x4800, {}, 0x100).carry());
+  const Registers refused = dos(0x4800, {}, 0x100);
+  EXPECT_TRUE(refused.carry());
+  EXPECT_EQ(refused.ax, 8);
+  EXPECT_LT(refused.bx, 0x100);
+  EXPECT_FALSE(dos(0x4800, {}, 0x100).carry());  // a transient fault: the next one works
+  EXPECT_EQ(dosCheckArena(pc()), DosError::none);
+}
+
 TEST_F(DosMemory, TakingAllMemoryLeavesNothingFree) {
   DosConfig config;
   config.programParagraphs = 0;

@@ -46,6 +46,28 @@ TEST_F(DosProcess, ThePspHoldsTheTailTheHandlesAndTheEnvironment) {
   EXPECT_EQ((RealAddress{dta.es, dta.bx}), (RealAddress{psp, 0x80}));
 }
 
+TEST_F(DosProcess, AHostProgramGetsTheHostEnvironmentPathAndArguments) {
+  ::setenv("MIRVO_TEST_VARIABLE", "set by the test", 1);
+  const char* const argv[] = {"mirvo", "/M=MANUAL", "keyword"};
+  const DosConfig config = dosHostConfig(3, argv);
+  EXPECT_NE(std::find(config.environment.begin(), config.environment.end(),
+                      "MIRVO_TEST_VARIABLE=set by the test"),
+            config.environment.end());
+  EXPECT_TRUE(config.programPath.ends_with("platform_tests")) << config.programPath;
+  EXPECT_EQ(config.commandTail, " /M=MANUAL keyword");
+  const bool hasInterpreter =
+      std::any_of(config.environment.begin(), config.environment.end(),
+                  [](const std::string& variable) { return variable.starts_with("COMSPEC="); });
+  EXPECT_TRUE(hasInterpreter);
+  ::unsetenv("MIRVO_TEST_VARIABLE");
+  // A tail longer than the PSP holds is cut there.
+  DosConfig longTail;
+  longTail.commandTail = std::string(300, 'x');
+  boot(longTail);
+  EXPECT_EQ(memory().read8(RealAddress{dosPspSegment(pc()), 0x80}), 126);
+  EXPECT_EQ(memory().read8(RealAddress{dosPspSegment(pc()), 0xFF}), '\r');
+}
+
 TEST_F(DosProcess, VersionVectorsAndTheInDosAddress) {
   DosConfig config;
   config.version = 0x0314;
@@ -127,6 +149,36 @@ TEST_F(DosProcess, LoadAndExecuteGoesThroughTheHookOrFailsAsConfigured) {
   putString("SHELL");
   EXPECT_FALSE(dos(r).carry());
   EXPECT_EQ(dos(0x4D00).ax, 3);
+}
+
+TEST(DosHostCommand, InterpreterTailsBecomeShellCommandLines) {
+  using Command = std::vector<std::string>;
+  const struct {
+    const char* tail;
+    Command command;
+  } cases[] = {
+      {"/E:1024/cdir /w", {"/bin/sh", "-c", "dir /w"}},
+      {" /C ls -l", {"/bin/sh", "-c", "ls -l"}},
+      {"/e:512 /c echo a  b", {"/bin/sh", "-c", "echo a  b"}},
+      {"", {"/bin/sh"}},
+      {" one  two\tthree", {"/bin/sh", "one", "two", "three"}},
+      {"/E:1024", {"/bin/sh", "/E:1024"}},  // no command: plain arguments
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dosHostCommand(DosExecRequest{"/bin/sh", c.tail, ""}), c.command) << c.tail;
+  }
+}
+
+TEST_F(DosProcess, HostProgramsRunInTheCurrentDirectoryAndReportTheirExitCode) {
+  std::filesystem::create_directory(directory() / "work");
+  boot();
+  std::uint8_t exitCode = 0;
+  const DosExecRequest command{"/bin/sh", "/E:1024/c echo ran > out.txt; exit 3", path("work")};
+  EXPECT_EQ(dosRunHostProgram(command, exitCode), DosError::none);
+  EXPECT_EQ(exitCode, 3);
+  EXPECT_EQ(readFile("work/out.txt"), "ran\n");
+  EXPECT_EQ(dosRunHostProgram(DosExecRequest{path("no-such-program"), "", ""}, exitCode),
+            DosError::fileNotFound);
 }
 
 TEST_F(DosProcess, TerminateEndsTheProgramAndRestoresTheBreakVector) {
@@ -215,6 +267,15 @@ TEST_F(DosProcess, TheFaultPlanFailsTheNthCallOnceOrFromThenOn) {
     // Other functions are not touched.
     EXPECT_FALSE(dos(0x3C00, putString("g.txt")).carry());
   }
+  // Faults may join the plan while the PC runs; they count from then on.
+  dosAddFault(pc(), DosFault{.function = 0x41, .after = 0, .error = DosError::writeProtected});
+  const RealAddress name = putString("f.txt");
+  const Registers refused = dos(0x4100, name);
+  EXPECT_TRUE(refused.carry());
+  EXPECT_EQ(refused.ax, 19);
+  EXPECT_TRUE(exists("f.txt"));
+  EXPECT_FALSE(dos(0x4100, name).carry());
+  EXPECT_FALSE(exists("f.txt"));
 }
 
 }  // namespace
