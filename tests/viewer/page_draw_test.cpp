@@ -128,6 +128,12 @@ TEST(PageDrawTest, ScrollingPageWithTheThinBar) {
   m.pc().key("end");
   m.pc().run();
   EXPECT_TRUE(matchesGolden("viewer-scroll-thin-end", m.screen()));
+  m.pc().key("home");
+  m.pc().key("ctrl+end");  // the last visible link, line 20
+  m.pc().key("down");      // none below in the window: one line down
+  m.pc().run();
+  EXPECT_EQ(layout().scrollTop, 1);
+  EXPECT_TRUE(matchesGolden("viewer-scroll-thin-one", m.screen()));
 }
 
 TEST(PageDrawTest, ThumbTouchesTheTrackEndsOnlyAtThePageEnds) {
