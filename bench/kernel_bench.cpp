@@ -6,16 +6,21 @@
 // same file; the "hash" counter shows a fast wrong answer.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dos/dos.h"
 #include "kernel/database_writer.h"
-#include "kernel/host_dos_stub.h"
 #include "kernel/kdb.h"
+#include "platform/host/headless_pc.h"
 
 namespace {
 
@@ -167,16 +172,41 @@ struct LargeFile {
   mirvo::platform::RealAddress block;
 };
 
+// A headless PC with DOS over a temporary directory that holds the file.
+struct Machine {
+  ~Machine() {
+    pc.reset();
+    if (!directory.empty()) std::filesystem::remove_all(directory);
+  }
+  std::filesystem::path directory;
+  std::unique_ptr<mirvo::platform::HeadlessPc> pc;
+};
+
+Machine& machine() {
+  static Machine m;
+  if (m.pc == nullptr) {
+    char pattern[] = "/tmp/mirvo-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) std::abort();
+    m.directory = pattern;
+    mirvo::platform::HeadlessOptions options;
+    options.keyboard = options.timer = options.mouse = false;
+    options.dosConfig.currentDirectory = m.directory.string();
+    m.pc = std::make_unique<mirvo::platform::HeadlessPc>(options);
+  }
+  return m;
+}
+
 const LargeFile& largeFile() {
   static const LargeFile file = [] {
     LargeFile f;
+    machine();
     f.block = mirvo::dos::dosAllocate(kBlockSize);
     // Each page costs four bytes of offsets: grow from a first guess by what
     // the sizing rule leaves, then step back until the probe accepts it.
     int pages = 14000;
     for (int attempt = 0; attempt < 40 && pages > 0; ++attempt) {
       const std::string bytes = mirvo::testing::writeDatabase(largeDatabase(pages));
-      mirvo::testing::hostDosPutFile(kPath, bytes);
+      std::ofstream(machine().directory / kPath, std::ios::binary | std::ios::trunc) << bytes;
       std::uint16_t size = 0;
       const bool fits = kdbProbe(kPath, &size, nullptr) == KdbResult::ok;
       if (fits && (attempt > 0 || 65500 - size < 400)) {
@@ -253,6 +283,7 @@ void BM_CellsOfOneScreen(benchmark::State& state) {
   const std::uint8_t attributes[8] = {0x17, 0x1E, 0x1F, 0x1B, 0x1A, 0x1D, 0x1C, 0x70};
   std::uint64_t hash = 0;
   for (auto _ : state) {
+    hash = 0;
     KdbCell screen[25][80];
     for (std::uint16_t row = 0; row < 25; ++row) {
       std::uint16_t count = 80;

@@ -3,27 +3,60 @@
 // query and move kind on what loads, then build and grow a page. Nothing may
 // read or write outside its buffers, hang, or leave the arena inconsistent,
 // and the next open must work.
+#include <stdlib.h>
+
 #include <cstdint>
 #include <cstring>
-#include <string_view>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 
 #include "dos/dos.h"
 #include "kernel/arena.h"
-#include "kernel/host_dos_stub.h"
 #include "kernel/kdb.h"
 #include "kernel/kdb_internal.h"
+#include "platform/dos_kernel.h"
+#include "platform/host/headless_pc.h"
 
 namespace {
 
 using namespace mirvo::kernel;
 
-constexpr std::uint16_t kMostPages = 24;
+constexpr std::uint16_t kMostPages = 512;     // loaded
+constexpr std::uint16_t kMostExercised = 24;  // and queried in full
 constexpr std::uint16_t kMostLines = 160;
 constexpr std::int16_t kMostLinks = 48;
 constexpr std::uint16_t kBlockSize = 65500;
 
 void require(bool condition) {
   if (!condition) __builtin_trap();
+}
+
+// One headless PC with DOS over a temporary directory, and the page buffer.
+struct Machine {
+  ~Machine() {
+    pc.reset();
+    if (!directory.empty()) std::filesystem::remove_all(directory);
+  }
+  std::filesystem::path directory;
+  std::unique_ptr<mirvo::platform::HeadlessPc> pc;
+  mirvo::platform::RealAddress block;
+};
+
+Machine& machine() {
+  static Machine m;
+  if (m.pc == nullptr) {
+    char pattern[] = "/tmp/mirvo-fuzz-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) require(false);
+    m.directory = pattern;
+    mirvo::platform::HeadlessOptions options;
+    options.keyboard = options.timer = options.mouse = false;
+    options.dosConfig.currentDirectory = m.directory.string();
+    m.pc = std::make_unique<mirvo::platform::HeadlessPc>(options);
+    m.block = mirvo::dos::dosAllocate(kBlockSize);
+    require(!m.block.isNull());
+  }
+  return m;
 }
 
 // A guard byte after a caller's buffer catches any write past it.
@@ -95,8 +128,9 @@ void exerciseDatabase() {
     const KdbResult r = kdbRedirect(special, &target);
     require(r == KdbResult::ok || (r == KdbResult::notFound && target == special));
   }
+  std::uint16_t exercised = 0;
   for (std::uint16_t n = 0; n < info.pageCount && n < kMostPages; ++n) {
-    if (kdbLoadPage(n) == KdbResult::ok) exercisePage();
+    if (kdbLoadPage(n) == KdbResult::ok && exercised++ < kMostExercised) exercisePage();
     require(arenaCheck(kernelState().arena));
   }
   const LinkInfo links[] = {{0, 0, 4, 1, 3}, {1, 2, 200, 7, -8}};
@@ -111,9 +145,9 @@ void exerciseDatabase() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const mirvo::platform::RealAddress block = mirvo::dos::dosAllocate(kBlockSize);
-  mirvo::testing::hostDosPutFile("fuzz.qdb",
-                                 std::string_view(reinterpret_cast<const char*>(data), size));
+  Machine& m = machine();
+  std::ofstream(m.directory / "fuzz.qdb", std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   std::uint16_t needed = 0;
   Guarded<41> title;
   const KdbResult probed = kdbProbe("fuzz.qdb", &needed, title.bytes);
@@ -122,10 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The full block, then exactly what the sizing pass asked for.
   for (const std::uint16_t blockSize : {kBlockSize, needed}) {
     if (blockSize == 0) continue;
-    if (kdbOpen("fuzz.qdb", block, blockSize) == KdbResult::ok) exerciseDatabase();
+    if (kdbOpen("fuzz.qdb", m.block, blockSize) == KdbResult::ok) exerciseDatabase();
     require(arenaCheck(kernelState().arena));
   }
   (void)kdbClose();
-  require(mirvo::testing::hostDosOpenHandles() == 0);
+  require(mirvo::platform::dosOpenHandles(m.pc->pc()) == 0);
   return 0;
 }

@@ -42,7 +42,7 @@ TEST_P(DatabaseTest, OpensLoadsAndDecodesEveryPage) {
   const std::string file = writeDatabase(threePages(GetParam()));
   std::uint16_t size = 0;
   char title[41];
-  testing::hostDosPutFile("probe.qdb", file);
+  writeFile("probe.qdb", file);
   ASSERT_EQ(kdbProbe("probe.qdb", &size, title), KdbResult::ok);
   EXPECT_STREQ(title, "Three Pages");
   EXPECT_GT(size, 383);
@@ -108,7 +108,7 @@ TEST_F(KernelTest, UnusableFilesFailTheProbeWithFiveAndTheOpenWithFour) {
        headerFile(info(0, 65000, 0) + chunk("FW", word(30) + std::string(30, '\0')) + "FZ")},
   };
   for (const auto& c : cases) {
-    testing::hostDosPutFile("bad.qdb", c.bytes);
+    writeFile("bad.qdb", c.bytes);
     std::uint16_t size = 1234;
     EXPECT_EQ(kdbProbe("bad.qdb", &size, nullptr), KdbResult::fileError) << c.what;
     EXPECT_EQ(size, 0) << c.what;
@@ -118,7 +118,7 @@ TEST_F(KernelTest, UnusableFilesFailTheProbeWithFiveAndTheOpenWithFour) {
   }
   std::uint16_t size = 0;
   EXPECT_EQ(kdbProbe("missing.qdb", &size, nullptr), KdbResult::fileError);
-  EXPECT_EQ(kdbOpen("missing.qdb", dos::dosAllocate(1000), 1000), KdbResult::fileError);
+  EXPECT_EQ(kdbOpen("missing.qdb", block_, 1000), KdbResult::fileError);
 }
 
 TEST_F(KernelTest, TheSizingRuleAcceptsExactly65500) {
@@ -136,7 +136,7 @@ TEST_F(KernelTest, TheSizingRuleAcceptsExactly65500) {
       {0, 0, "", 383},
   };
   for (const auto& c : cases) {
-    testing::hostDosPutFile("size.qdb", headerFile(info(0, c.termA, c.termB) + c.extra + "FZ"));
+    writeFile("size.qdb", headerFile(info(0, c.termA, c.termB) + c.extra + "FZ"));
     std::uint16_t size = 0;
     (void)kdbProbe("size.qdb", &size, nullptr);
     EXPECT_EQ(size, c.expected) << c.termA << " + " << c.termB;
@@ -147,7 +147,7 @@ TEST_F(KernelTest, TheProbedTitleIsBoundedByTheCallersFortyCharacters) {
   FixtureDatabase db;
   db.title = std::string(70, 'T');
   std::string file = writeDatabase(db);
-  testing::hostDosPutFile("long.qdb", file);
+  writeFile("long.qdb", file);
   char title[41 + 8];
   std::memset(title, '#', sizeof title);
   std::uint16_t size = 0;
@@ -155,13 +155,12 @@ TEST_F(KernelTest, TheProbedTitleIsBoundedByTheCallersFortyCharacters) {
   EXPECT_EQ(std::string(title), std::string(40, 'T'));
   EXPECT_EQ(title[41], '#');  // nothing written past the 41 bytes
   // A title chunk without a NUL ends at its length.
-  testing::hostDosPutFile("nonul.qdb", headerFile(info(0, 0, 0) + chunk("FN", "abc") + "FZ"));
+  writeFile("nonul.qdb", headerFile(info(0, 0, 0) + chunk("FN", "abc") + "FZ"));
   ASSERT_EQ(kdbProbe("nonul.qdb", &size, title), KdbResult::ok);
   EXPECT_STREQ(title, "abc");
   // A file that ends inside the title is no database, and leaves no title.
   std::memset(title, '#', sizeof title);
-  testing::hostDosPutFile("cut.qdb",
-                          headerFile(info(0, 0, 0) + "FN\x50\x00" + std::string(45, 'T')));
+  writeFile("cut.qdb", headerFile(info(0, 0, 0) + "FN\x50\x00" + std::string(45, 'T')));
   EXPECT_EQ(kdbProbe("cut.qdb", &size, title), KdbResult::fileError);
   EXPECT_STREQ(title, "");
 }
@@ -365,30 +364,27 @@ TEST_F(KernelTest, CodeTreesThatLoopOrLeadOutsideThemselvesAreFileErrors) {
 TEST_F(KernelTest, EveryReadFailureDuringOpenOrLoadEndsInACleanCode) {
   const std::string file = writeDatabase(threePages(true));
   for (int failAfter = 0;; ++failAfter) {
-    (void)kdbClose();
-    testing::hostDosFailReadsAfter(failAfter);
-    KdbResult r = open(file);
-    if (r == KdbResult::ok) r = kdbLoadPage(1);
-    testing::hostDosFailReadsAfter(-1);
-    EXPECT_TRUE(r == KdbResult::ok || r == KdbResult::fileError || r == KdbResult::noMemory)
-        << "failing after " << failAfter << " reads gave " << static_cast<int>(r);
-    EXPECT_TRUE(arenaCheck(kernelState().arena));
-    if (r == KdbResult::ok) {
-      EXPECT_EQ(line(2), "----- end");
-      break;
+    for (bool persistent : {false, true}) {
+      start();
+      failRead(failAfter, persistent);
+      KdbResult r = open(file);
+      if (r == KdbResult::ok) r = kdbLoadPage(1);
+      EXPECT_TRUE(r == KdbResult::ok || r == KdbResult::fileError || r == KdbResult::noMemory)
+          << "failing read " << failAfter + 1 << " gave " << static_cast<int>(r);
+      EXPECT_TRUE(arenaCheck(kernelState().arena));
+      if (r == KdbResult::ok) {
+        EXPECT_EQ(line(2), "----- end");
+        return;
+      }
+      if (persistent) continue;
+      // After a single failed read the kernel is usable at once.
+      ASSERT_EQ(open(file), KdbResult::ok) << failAfter;
+      ASSERT_EQ(kdbLoadPage(1), KdbResult::ok) << failAfter;
+      EXPECT_EQ(line(0), "first line of page 1");
     }
-    // The kernel is usable at once for the next open.
-    ASSERT_EQ(open(file), KdbResult::ok);
-    ASSERT_EQ(kdbLoadPage(1), KdbResult::ok);
-    ASSERT_LT(failAfter, 100);
+    ASSERT_LT(failAfter, 200);
   }
 }
-
-}  // namespace
-}  // namespace mirvo::kernel
-
-namespace mirvo::kernel {
-namespace {
 
 TEST_F(KernelTest, ProbingAnotherFileLeavesTheOpenDatabaseWorking) {
   ASSERT_EQ(open(threePages(true)), KdbResult::ok);
@@ -396,7 +392,7 @@ TEST_F(KernelTest, ProbingAnotherFileLeavesTheOpenDatabaseWorking) {
   EXPECT_EQ(line(0), "first line of page 1");
   testing::FixtureDatabase other = onePage({"elsewhere"});
   other.title = "Other";
-  testing::hostDosPutFile("other.qdb", writeDatabase(other));
+  writeFile("other.qdb", writeDatabase(other));
   std::uint16_t size = 0;
   char title[41];
   ASSERT_EQ(kdbProbe("other.qdb", &size, title), KdbResult::ok);

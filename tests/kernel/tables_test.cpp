@@ -8,8 +8,10 @@
 namespace mirvo::kernel {
 namespace {
 
+using testing::chunk;
 using testing::FixtureDatabase;
 using testing::FixturePage;
+using testing::word;
 
 // Link number: text (line, column)
 //   0 "(Apple" (0,0)   1 "banana" (0,10)   2 "cherry" (0,20)
@@ -40,6 +42,7 @@ FixtureDatabase linkGrid() {
 class TablesTest : public KernelTest {
  protected:
   void SetUp() override {
+    KernelTest::SetUp();
     ASSERT_EQ(open(linkGrid()), KdbResult::ok);
     ASSERT_EQ(kdbLoadPage(0), KdbResult::ok);
   }
@@ -249,6 +252,41 @@ TEST_F(SettingsTest, PicturesPastTheNinthAreDropped) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(picture.rows), picture.rowsLength),
             std::string(9, 'i'));
   EXPECT_EQ(kdbGetPicture(9, &picture), KdbResult::notFound);
+}
+
+// Tables whose counts claim more than their chunks hold: the kernel uses
+// what is there. The raw chunks come after the writer's own and replace them.
+TEST_F(SettingsTest, CountsThatLieAreCutToWhatTheChunkHolds) {
+  FixtureDatabase db = onePage({"Only line"});
+  db.words = {"unused"};
+  db.extraHeader = chunk("FR", word(40) + word(static_cast<std::uint16_t>(-8)) + word(0)) +
+                   chunk("FW", word(200) + std::string("alpha\0beta", 10)) +
+                   chunk("FS", word(3) + std::string("Name=runs to the end", 20));
+  db.pages[0].lines = {"\x02\x01|\x02\x02|\x02\x03|\x02\xC8"};
+  db.pages[0].extra = chunk("PL", word(50) + std::string("\x00\x04\x00\x00\x01\x00", 6)) +
+                      chunk("PS", word(9) + std::string("a=1\0b", 5));
+  ASSERT_EQ(open(db), KdbResult::ok);
+  std::int16_t target = 0;
+  EXPECT_EQ(kdbRedirect(-8, &target), KdbResult::ok);
+  EXPECT_EQ(target, 0);
+  EXPECT_EQ(kdbRedirect(-7, &target), KdbResult::notFound);
+  char value[32];
+  ASSERT_EQ(kdbGetDatabaseSetting(value, "name", sizeof value), KdbResult::ok);
+  EXPECT_STREQ(value, "runs to the end");
+  EXPECT_EQ(kdbGetDatabaseSetting(value, "other", sizeof value), KdbResult::notFound);
+
+  ASSERT_EQ(kdbLoadPage(0), KdbResult::ok);
+  // Words past the last string are empty; the last string ends with its chunk.
+  EXPECT_EQ(line(0), "alpha|beta||");
+  PageInfo page;
+  ASSERT_EQ(kdbGetPageInfo(&page), KdbResult::ok);
+  EXPECT_EQ(page.linkCount, 1);
+  char text[64];
+  ASSERT_EQ(kdbGetLinkText(0, text), KdbResult::ok);
+  EXPECT_STREQ(text, "alph");
+  ASSERT_EQ(kdbGetPageSetting(value, "a", sizeof value), KdbResult::ok);
+  EXPECT_STREQ(value, "1");
+  EXPECT_EQ(kdbGetPageSetting(value, "b", sizeof value), KdbResult::notFound);
 }
 
 }  // namespace
