@@ -97,6 +97,23 @@ TEST_P(KernelLoad, EveryPageLoadsInTheMemoryTheFileAsksFor) {
   EXPECT_EQ(picture.planes, 1);
 }
 
+// The smallest database: no title, no settings, no words, one line.
+TEST_P(KernelLoad, TheSmallestDatabaseOpens) {
+  WriterOptions options;
+  options.compress = GetParam();
+  Diagnostics d;
+  std::string bytes = testing::compileText("@page Only\n@as home\nx\n", d, options);
+  ASSERT_FALSE(bytes.empty()) << d.format();
+  writeFile("probe.qdb", bytes);
+  std::uint16_t size = 0;
+  ASSERT_EQ(kernel::kdbProbe("probe.qdb", &size, nullptr), KdbResult::ok);
+  ASSERT_EQ(open(bytes, size), KdbResult::ok);
+  ASSERT_EQ(kernel::kdbLoadPage(0), KdbResult::ok);
+  EXPECT_EQ(line(0), "x");
+  char value[16];
+  EXPECT_EQ(kernel::kdbGetDatabaseSetting(value, "ShortName", sizeof value), KdbResult::notFound);
+}
+
 // The bundled manuals, with their long pages and pictures, the same way.
 TEST_P(KernelLoad, TheManualsLoadPageByPage) {
   for (const char* name : {"help.mvs", "tour.mvs"}) {

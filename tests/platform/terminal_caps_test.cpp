@@ -41,6 +41,9 @@ TEST(TerminalCaps, ScreenAndKeypadStringsComeFromTerminfo) {
   EXPECT_TRUE(console.placesCursor);
   EXPECT_EQ(console.enterScreen, "") << "the Linux console has no alternate screen";
 
+  EXPECT_TRUE(xterm.cursorStyles);
+  EXPECT_FALSE(console.cursorStyles);
+
   EXPECT_FALSE(terminalProbeCaps({.term = "dumb"}).placesCursor);
 
   // An entry terminfo does not have is taken as a plain xterm.

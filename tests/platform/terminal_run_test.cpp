@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/bios_data.h"
@@ -80,6 +81,19 @@ TEST(RunOnTerminal, DosTerminateEndsTheProgramWithItsCode) {
       },
       kTerminal, 25, 80);
   EXPECT_EQ(exitCode(program), 7);
+}
+
+TEST(RunOnTerminal, ExitFromInsideTheProgramGivesTheTerminalBack) {
+  PtyProgram program(
+      [] {
+        char name[] = "probe";
+        char* argv[] = {name, nullptr};
+        return runOnTerminal(1, argv, []() -> int { std::exit(5); });
+      },
+      kTerminal, 25, 80);
+  EXPECT_EQ(exitCode(program), 5);
+  EXPECT_FALSE(program.screen().altScreen());
+  EXPECT_TRUE(program.screen().cursorVisible());
 }
 
 TEST(RunOnTerminal, APcFaultGivesTheTerminalBackAndSaysWhy) {

@@ -34,6 +34,7 @@ class VtermScreen {
   int cursorRow() const;
   int cursorColumn() const;
   bool cursorVisible() const { return cursorVisible_; }
+  int cursorShape() const { return cursorShape_; }  // VTERM_PROP_CURSORSHAPE_*
   bool altScreen() const { return altScreen_; }
 
  private:
@@ -43,6 +44,7 @@ class VtermScreen {
   int rows_;
   int columns_;
   bool cursorVisible_ = true;
+  int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   bool altScreen_ = false;
 };
 

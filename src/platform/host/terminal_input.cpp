@@ -92,6 +92,7 @@ void TerminalDecoder::screen(char byte, std::string& clean) {
       if (byte == '[') {
         held_.push_back(byte);
         state_ = State::sequence;
+        parameter_ = 0;
         return;
       }
       endSequence(clean);
@@ -106,6 +107,12 @@ void TerminalDecoder::screen(char byte, std::string& clean) {
     case State::sequence:
       if (value >= 0x20 && value <= 0x3F) {  // parameter and intermediate bytes
         if (value <= 0x2F || held_.size() >= kLongestSequence) dropHeld_ = true;
+        if (byte >= '0' && byte <= '9') {
+          parameter_ = parameter_ * 10 + static_cast<std::uint32_t>(byte - '0');
+          if (parameter_ > kLargestParameter) dropHeld_ = true;
+        } else {
+          parameter_ = 0;
+        }
         if (!dropHeld_) held_.push_back(byte);
         return;
       }
@@ -135,6 +142,7 @@ void TerminalDecoder::screen(char byte, std::string& clean) {
     if (value == 0x9B) {  // the 8-bit CSI
       held_.push_back(byte);
       state_ = State::sequence;
+      parameter_ = 0;
       return;
     }
     clean.push_back(byte);
