@@ -40,7 +40,6 @@ WordSource wordSource(const KernelState& state) {
   words.bytes = d.words != 0 ? d.wordBytes : 0;
   words.positions = at(state, d.wordTable);
   words.count = d.wordTable != 0 ? d.wordCount : 0;
-  words.base = d.words;
   return words;
 }
 

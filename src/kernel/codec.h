@@ -21,7 +21,6 @@ struct WordSource {
   std::uint16_t bytes = 0;
   const std::uint8_t* positions = nullptr;  // entry k: position of word k
   std::uint16_t count = 0;
-  std::uint16_t base = 0;  // arena position of `data`
 };
 WordSource wordSource(const KernelState& state);
 

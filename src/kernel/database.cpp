@@ -81,13 +81,16 @@ KdbResult walkHeader(KernelState& state, int handle, Pass pass, std::uint32_t* s
         if (title != nullptr) {
           // At most the caller's 40 characters; the NUL ends the copy early.
           std::uint16_t copied = 0;
+          bool readFailed = false;
           char c = 1;
-          while (taken < length && c != '\0') {
-            if (!read(&c, 1)) return KdbResult::fileError;
+          while (taken < length && c != '\0' && !readFailed) {
+            readFailed = !read(&c, 1);
+            if (readFailed) break;
             ++taken;
             if (c != '\0' && copied < fmt::kMaxTitleChars) title[copied++] = c;
           }
-          title[copied] = '\0';
+          title[copied] = '\0';  // also when the file ends inside the title
+          if (readFailed) return KdbResult::fileError;
         }
         if (!skip(static_cast<std::uint16_t>(length - taken))) return KdbResult::fileError;
       } else if (tag == fmt::kChunkWords) {
@@ -306,6 +309,7 @@ KdbResult kdbProbe(const char* path, std::uint16_t* size, char* title) {
   if (handle < 0) return KdbResult::fileError;
   *size = sizeDatabase(state, handle, title);
   readerClose(state.reader, handle);
+  if (*size == 0 && title != nullptr) title[0] = '\0';
   return *size != 0 ? KdbResult::ok : KdbResult::fileError;
 }
 

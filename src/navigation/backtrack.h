@@ -27,7 +27,7 @@ struct BacktrackEntry {
   std::int16_t linkIndex = -1;  // -1 none
   std::int16_t scrollTop = 0;   // first page line shown
   std::int16_t transition = kTransitionPlain;
-  ui::Rect highlightRect;       // the followed link's rectangle; all zero = none
+  ui::Rect highlightRect;  // the followed link's rectangle; all zero = none
 };
 static_assert(sizeof(BacktrackEntry) == 14);
 

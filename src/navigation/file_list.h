@@ -11,6 +11,7 @@ namespace mirvo::navigation {
 inline constexpr int kFileListCapacity = 32;
 inline constexpr std::uint16_t kKindDatabase = 0x2148;  // "H!" as stored
 inline constexpr std::uint16_t kKindText = 0x5854;      // "TX"
+inline constexpr int kSearchPathMaximum = 1023;
 
 // The extensions searched (items separated by blanks or commas) and the
 // ";"-separated search path (at most 1023 characters here).

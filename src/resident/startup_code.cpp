@@ -28,6 +28,9 @@ StartupState state;
 // The program's data group inside its own block: the PSP, then a stack
 // area, then the near heap, then slack, as the executable would lay it out.
 constexpr std::uint16_t kPspBytes = 256;
+// The DOS layer's transfer area (dos.h) takes PSP:0200h to PSP:17FFh of the
+// block; the stack and the heap lie above it.
+constexpr std::uint16_t kTransferAreaEnd = 0x1800;
 constexpr std::uint16_t kStackBytes = 2024;
 constexpr std::uint16_t kSlackParagraphs = 100;
 
@@ -81,7 +84,9 @@ bool detectEms() {
 
 }  // namespace
 
-KernelLink& kernelLink() { return link; }
+KernelLink& kernelLink() {
+  return link;
+}
 
 RealAddress ignoreBreakHandler() {
   if (!pc().hasEntry(state.ignoreBreak)) {
@@ -108,7 +113,8 @@ void startupEntry(MainLine mainLine, int argc, const char* const* argv) {
   // stack; the block is then sized to what it needs. On DOS this only ever
   // shrinks the block; here a block given smaller than that must not leave
   // the heap lying in memory DOS may hand to someone else.
-  link.stackTop = kPspBytes + kStackBytes;
+  static_assert(kPspBytes <= kTransferAreaEnd);
+  link.stackTop = kTransferAreaEnd + kStackBytes;
   link.heapStart = link.stackTop + 2;
   link.heapEnd = static_cast<std::uint16_t>(link.heapStart + kernel::kNearHeapSize);
   Registers resize;

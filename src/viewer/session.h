@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "kernel/kdb.h"
+#include "ui/color_scheme.h"
 
 namespace mirvo::config {
 struct ViewerSettings;
@@ -36,9 +37,21 @@ std::int16_t showPage(std::int16_t page);
 config::ViewerSettings& viewerSettings();  // the viewer's own copy
 std::uint8_t& viewerFlags();
 std::uint8_t& runFlags();
-char* keywordBuffer();                     // kKeywordSize bytes
+char* keywordBuffer();  // kKeywordSize bytes
 kernel::DatabaseInfo& currentDatabase();
 kernel::PageInfo& currentPage();
 bool viewerReady();
+
+// The start-up's settings, which every pop-up starts the viewer with.
+void setPopUpSettings(const config::ViewerSettings* settings);
+
+// What navigation needs of the page display when it loads a page or makes
+// another database current (the page layout's header has the rest).
+// Copies the kernel's page information into currentPage, name included.
+void copyCurrentPage();
+void computeLayout();
+void setColours(const ui::ColorScheme& scheme, bool redraw);
+// Rows of the page text area in the current layout.
+int windowTextHeight();
 
 }  // namespace mirvo::viewer

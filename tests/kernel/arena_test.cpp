@@ -3,17 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "dos/dos.h"
+#include "platform/dos_fixture.h"
 
 namespace mirvo::kernel {
 namespace {
 
-Arena arenaOf(std::uint16_t size) {
-  Arena arena;
-  arenaSetup(arena, dos::dosAllocate(size), size);
-  return arena;
-}
+// Arenas over blocks that DOS hands out at offset 12 of their segment.
+class ArenaTest : public platform::DosFixture {
+ protected:
+  void SetUp() override {
+    DosFixture::SetUp();
+    boot();
+  }
+  Arena arenaOf(std::uint16_t size) {
+    Arena arena;
+    arenaSetup(arena, dos::dosAllocate(size), size);
+    return arena;
+  }
+};
 
-TEST(Arena, PositionsAreEvenAndAStepBackFreesEverythingAfter) {
+TEST_F(ArenaTest, PositionsAreEvenAndAStepBackFreesEverythingAfter) {
   Arena arena = arenaOf(100);
   ASSERT_EQ(arena.start, 12);  // the DOS block starts at offset 12: no position is 0
   const std::uint16_t p = arenaAllocate(arena, 3);
@@ -26,7 +35,7 @@ TEST(Arena, PositionsAreEvenAndAStepBackFreesEverythingAfter) {
   EXPECT_TRUE(arenaCheck(arena));
 }
 
-TEST(Arena, ARequestOfAllThatIsFreeFitsOnlyFromAnEvenTop) {
+TEST_F(ArenaTest, ARequestOfAllThatIsFreeFitsOnlyFromAnEvenTop) {
   Arena even = arenaOf(100);
   EXPECT_NE(arenaAllocate(even, static_cast<std::uint16_t>(arenaFreeSpace(even))), 0);
   EXPECT_EQ(arenaFreeSpace(even), 0);
@@ -40,7 +49,7 @@ TEST(Arena, ARequestOfAllThatIsFreeFitsOnlyFromAnEvenTop) {
   EXPECT_TRUE(arenaCheck(odd));
 }
 
-TEST(Arena, ReleaseOutsideTheStackChangesNothing) {
+TEST_F(ArenaTest, ReleaseOutsideTheStackChangesNothing) {
   Arena arena = arenaOf(100);
   const std::uint16_t p = arenaAllocate(arena, 10);
   const std::uint16_t q = arenaAllocate(arena, 10);
@@ -51,7 +60,7 @@ TEST(Arena, ReleaseOutsideTheStackChangesNothing) {
   EXPECT_TRUE(arenaCheck(arena));
 }
 
-TEST(Arena, NoArenaHandsOutNothing) {
+TEST_F(ArenaTest, NoArenaHandsOutNothing) {
   Arena none;
   EXPECT_EQ(arenaAllocate(none, 0), 0);
   Arena atZero;

@@ -153,7 +153,7 @@ std::string writeDatabase(const FixtureDatabase& db) {
   if (db.compressed) {
     std::string sample;
     for (const std::string& r : records) sample += r;
-    const HuffmanCode code = huffmanCode(sample);
+    const HuffmanCode code = huffmanCode(db.codeSample.value_or(sample));
     tree = code.tree;
     for (std::string& r : records) {
       largestPage = std::max(largestPage, r.size() + compressRecord(r, code).size() + 32);

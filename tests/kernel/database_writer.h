@@ -48,6 +48,7 @@ struct FixtureDatabase {
   std::vector<std::string> settings;
   std::vector<FixturePage> pages;
   bool compressed = false;
+  std::optional<std::string> codeSample;  // bytes the code is built for (default: the records)
   std::optional<std::uint16_t> sizeTermA, sizeTermB;  // override the computed terms
   std::optional<std::uint16_t> pageCount;             // overrides "FI"'s page count
   std::string extraHeader;                            // raw chunks written before "FZ"

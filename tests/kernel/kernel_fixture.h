@@ -1,19 +1,20 @@
-// Shared set-up of the kernel's tests: a database written by the fixture
-// writer, opened in a block from the DOS layer, and closed again with the
-// arena's invariants checked.
+// Shared set-up of the kernel's tests: a headless PC with DOS over a fresh
+// temporary directory, a page buffer from DOS, databases written there by
+// the fixture writer, and the arena's invariants checked at the end.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "dos/dos.h"
 #include "kernel/arena.h"
 #include "kernel/database_writer.h"
-#include "kernel/host_dos_stub.h"
 #include "kernel/kdb.h"
 #include "kernel/kdb_internal.h"
+#include "platform/dos_fixture.h"
 
 namespace mirvo::kernel {
 
@@ -21,22 +22,40 @@ inline void PrintTo(KdbResult result, std::ostream* os) {
   *os << static_cast<int>(result);
 }
 
-class KernelTest : public ::testing::Test {
+inline constexpr std::uint16_t kPageBufferSize = 65500;
+
+class KernelTest : public platform::DosFixture {
  protected:
+  void SetUp() override {
+    DosFixture::SetUp();
+    start();
+  }
   void TearDown() override {
     EXPECT_TRUE(arenaCheck(kernelState().arena));
     (void)kdbClose();
-    testing::hostDosFailReadsAfter(-1);
-    testing::hostDosRemoveFiles();
-    EXPECT_EQ(testing::hostDosOpenHandles(), 0);
+    EXPECT_EQ(platform::dosOpenHandles(pc()), 0);
+    DosFixture::TearDown();
   }
 
-  KdbResult open(const std::string& bytes, std::uint16_t blockSize = 65500) {
-    testing::hostDosPutFile("db.qdb", bytes);
-    block_ = dos::dosAllocate(blockSize);
+  // A fresh PC (and so an empty fault plan) with a new page buffer.
+  void start(platform::DosConfig config = {}) {
+    (void)kdbClose();
+    boot(config);
+    block_ = dos::dosAllocate(kPageBufferSize);
+    ASSERT_FALSE(block_.isNull());
+  }
+  // The `after` + 1st DOS read from now fails (all later ones too when
+  // `persistent`).
+  void failRead(int after, bool persistent = false) {
+    platform::dosAddFault(
+        pc(), platform::DosFault{.function = 0x3F, .after = after, .persistent = persistent});
+  }
+
+  KdbResult open(const std::string& bytes, std::uint16_t blockSize = kPageBufferSize) {
+    writeFile("db.qdb", bytes);
     return kdbOpen("db.qdb", block_, blockSize);
   }
-  KdbResult open(const testing::FixtureDatabase& db, std::uint16_t blockSize = 65500) {
+  KdbResult open(const testing::FixtureDatabase& db, std::uint16_t blockSize = kPageBufferSize) {
     return open(testing::writeDatabase(db), blockSize);
   }
 
@@ -49,8 +68,7 @@ class KernelTest : public ::testing::Test {
   platform::RealAddress block_;
 };
 
-// A database whose one page holds `lines` and a built page's worth of
-// defaults; tests change what they need.
+// A database of one page holding `lines`; tests change what they need.
 inline testing::FixtureDatabase onePage(std::vector<std::string> lines, bool compressed = false) {
   testing::FixtureDatabase db;
   db.compressed = compressed;

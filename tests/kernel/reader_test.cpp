@@ -2,29 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
-#include "kernel/host_dos_stub.h"
+#include "platform/dos_fixture.h"
 
 namespace mirvo::kernel {
 namespace {
 
-using testing::hostDosReadCalls;
-using testing::hostDosSeekCalls;
-
-class ReaderTest : public ::testing::Test {
+class ReaderTest : public platform::DosFixture {
  protected:
   void SetUp() override {
+    DosFixture::SetUp();
     for (int i = 0; i < 400; ++i) bytes_ += static_cast<char>(i * 7 + 1);
-    testing::hostDosPutFile("data.bin", bytes_);
-    handle_ = readerOpen(reader_, "data.bin");
-    ASSERT_GE(handle_, 0);
+    writeFile("data.bin", bytes_);
+    start();
   }
   void TearDown() override {
     readerClose(reader_, handle_);
-    testing::hostDosFailReadsAfter(-1);
-    testing::hostDosRemoveFiles();
+    EXPECT_EQ(platform::dosOpenHandles(pc()), 0);
+    DosFixture::TearDown();
   }
+  // Boots the PC with a hook in front of int 21h that counts each function
+  // and keeps the last open's access byte, then opens the file.
+  void start(platform::DosConfig config = {}) {
+    boot(config);
+    const platform::RealAddress previous = pc().vector(0x21);
+    pc().setVector(0x21,
+                   pc().addEntry("counting int 21h", [this, previous](platform::Registers& r) {
+                     ++calls_[r.ah()];
+                     if (r.ah() == 0x3D) access_ = r.al();
+                     pc().callFar(previous, r);
+                   }));
+    handle_ = readerOpen(reader_, "data.bin");
+    ASSERT_GE(handle_, 0);
+  }
+  int reads() { return calls_[0x3F]; }
+  int seeks() { return calls_[0x42]; }
+
   std::string read(std::uint16_t n) {
     std::string out(n, '\0');
     EXPECT_EQ(readerRead(reader_, handle_, n, out.data()), n);
@@ -33,23 +48,22 @@ class ReaderTest : public ::testing::Test {
   std::string bytes_;
   BlockReader reader_;
   int handle_ = -1;
+  std::map<int, int> calls_;
+  int access_ = -1;
 };
 
 TEST_F(ReaderTest, OpensReadOnlyDenyNoneFromDosThree) {
-  EXPECT_EQ(testing::hostDosLastAccess(), 0x40);
-  testing::hostDosSetVersion(0x0214);
-  BlockReader old;
-  const int handle = readerOpen(old, "data.bin");
-  EXPECT_EQ(testing::hostDosLastAccess(), 0x00);
-  readerClose(old, handle);
-  testing::hostDosSetVersion(0x0700);
+  EXPECT_EQ(access_, 0x40);
+  readerClose(reader_, handle_);
+  start(platform::DosConfig{.version = 0x0214});
+  EXPECT_EQ(access_, 0x00);
 }
 
 TEST_F(ReaderTest, ATwoByteReadAcrossTheBufferEndTakesOneByteFromEachFill) {
   read(127);
-  const int reads = hostDosReadCalls();
+  const int before = reads();
   EXPECT_EQ(read(2), bytes_.substr(127, 2));
-  EXPECT_EQ(hostDosReadCalls(), reads + 1);  // one fresh fill of 128 bytes
+  EXPECT_EQ(reads(), before + 1);  // one fresh fill of 128 bytes
   EXPECT_EQ(read(3), bytes_.substr(129, 3));
   EXPECT_EQ(readerPosition(reader_), 132u);
 }
@@ -65,12 +79,12 @@ TEST_F(ReaderTest, ReadsUpTo128BytesGoThroughTheBufferAndLongerOnesBypassIt) {
 
 TEST_F(ReaderTest, SkippingInsideTheBufferTouchesNoFile) {
   read(2);
-  const int reads = hostDosReadCalls();
-  const int seeks = hostDosSeekCalls();
+  const int readsBefore = reads();
+  const int seeksBefore = seeks();
   EXPECT_EQ(readerSkip(reader_, handle_, 100), 100);
   EXPECT_EQ(readerSkip(reader_, handle_, 0), 0);
-  EXPECT_EQ(hostDosReadCalls(), reads);
-  EXPECT_EQ(hostDosSeekCalls(), seeks);
+  EXPECT_EQ(reads(), readsBefore);
+  EXPECT_EQ(seeks(), seeksBefore);
   EXPECT_EQ(read(2), bytes_.substr(102, 2));
   // A skip beyond the buffer seeks and empties it.
   EXPECT_EQ(readerSkip(reader_, handle_, 200), 200);
@@ -95,7 +109,7 @@ TEST_F(ReaderTest, NoReadServesBytesPastTheEndOfTheFile) {
 }
 
 TEST_F(ReaderTest, ADosFailureIsMinusOne) {
-  testing::hostDosFailReadsAfter(0);
+  platform::dosAddFault(pc(), platform::DosFault{.function = 0x3F, .persistent = true});
   char out[4];
   EXPECT_EQ(readerRead(reader_, handle_, 4, out), -1);
   EXPECT_EQ(readerReadSome(reader_, handle_, 4, out), -1);

@@ -1,0 +1,223 @@
+#include "authoring/command_line.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "authoring/database_reader.h"
+#include "authoring/database_writer.h"
+#include "authoring/decompiler.h"
+#include "authoring/dump.h"
+#include "authoring/source_parser.h"
+
+#ifndef MIRVO_VERSION
+#define MIRVO_VERSION "0.1.0"
+#endif
+
+namespace mirvo::authoring {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: mirvoc [OPTIONS] SOURCE... -o DATABASE\n"
+    "       mirvoc --decompile DATABASE -o SOURCE\n"
+    "       mirvoc --dump DATABASE\n"
+    "\n"
+    "Compiles hypertext sources into a database for the mirvo viewer, and back.\n"
+    "\n"
+    "  -o, --output FILE   the file to write (a database, or with --decompile a source)\n"
+    "      --compress      compress the page records (the default)\n"
+    "      --no-compress   store the page records plain\n"
+    "      --max-words N   use at most N words (0 to 255, default 255) for word tokens\n"
+    "  -q, --quiet         print no summary after compiling\n"
+    "      --decompile DB  write the source of a database (and its pictures beside it)\n"
+    "      --dump DB       print a listing of a database's chunks, tables and pages\n"
+    "  -h, --help          show this help and exit\n"
+    "  -V, --version       show the version and exit\n"
+    "\n"
+    "Several sources are read in order, as if each included the next.\n"
+    "Exit status: 0 success, 1 errors in the input, 2 a wrong command line.\n"
+    "The source format is described in mirvoc(1) and docs/source-format.md.\n";
+
+bool readWhole(const std::string& path, std::string& bytes, std::string& problem) {
+  std::optional<std::string> text = readHostFile(path);
+  if (!text) {
+    problem = "cannot read '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  bytes = std::move(*text);
+  return true;
+}
+
+int usageError(std::ostream& err, const std::string& message) {
+  err << "mirvoc: " << message << "\nTry 'mirvoc --help' for more information.\n";
+  return kExitUsage;
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& path, const std::string& bytes, std::string& problem) {
+  std::filesystem::path target(path);
+  std::filesystem::path dir = target.parent_path().empty() ? "." : target.parent_path();
+  std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) {
+    problem = "cannot write '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      problem = "cannot write '" + path + "': " + std::strerror(errno);
+      ::close(fd);
+      std::remove(name.data());
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  fchmod(fd, 0644);
+  if (::close(fd) != 0 || std::rename(name.data(), path.c_str()) != 0) {
+    problem = "cannot write '" + path + "': " + std::strerror(errno);
+    std::remove(name.data());
+    return false;
+  }
+  return true;
+}
+
+int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> sources;
+  std::string output, decompile, dump;
+  WriterOptions options;
+  bool quiet = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size()) return false;
+      into = args[++i];
+      return true;
+    };
+    if (a == "-h" || a == "--help") {
+      out << kUsage;
+      return kExitSuccess;
+    }
+    if (a == "-V" || a == "--version") {
+      out << "mirvoc " MIRVO_VERSION "\n";
+      return kExitSuccess;
+    }
+    if (a == "-o" || a == "--output") {
+      if (!value(output)) return usageError(err, "'" + a + "' needs a file name");
+    } else if (a.rfind("--output=", 0) == 0) {
+      output = a.substr(9);
+    } else if (a == "--compress") {
+      options.compress = true;
+    } else if (a == "--no-compress") {
+      options.compress = false;
+    } else if (a == "--max-words" || a.rfind("--max-words=", 0) == 0) {
+      std::string n;
+      if (a == "--max-words" ? !value(n) : (n = a.substr(12), false))
+        return usageError(err, "'--max-words' needs a number");
+      char* end = nullptr;
+      long words = std::strtol(n.c_str(), &end, 10);
+      if (n.empty() || *end != '\0' || words < 0 || words > 255)
+        return usageError(err, "'--max-words' takes a number from 0 to 255");
+      options.maxWords = static_cast<std::size_t>(words);
+    } else if (a == "-q" || a == "--quiet") {
+      quiet = true;
+    } else if (a == "--decompile") {
+      if (!value(decompile)) return usageError(err, "'--decompile' needs a database");
+    } else if (a == "--dump") {
+      if (!value(dump)) return usageError(err, "'--dump' needs a database");
+    } else if (a == "--") {
+      for (++i; i < args.size(); ++i) sources.push_back(args[i]);
+    } else if (!a.empty() && a[0] == '-' && a != "-") {
+      return usageError(err, "unknown option '" + a + "'");
+    } else {
+      sources.push_back(a);
+    }
+  }
+  int modes = (!decompile.empty()) + (!dump.empty()) + (!sources.empty());
+  if (modes == 0) return usageError(err, "no source given");
+  if (modes > 1)
+    return usageError(err, "give sources to compile, --decompile or --dump, one at a time");
+
+  if (!dump.empty() || !decompile.empty()) {
+    const std::string& path = dump.empty() ? decompile : dump;
+    std::string bytes, problem;
+    if (!readWhole(path, bytes, problem)) {
+      err << "mirvoc: " << problem << "\n";
+      return kExitFailure;
+    }
+    Database db;
+    DatabaseLayout layout;
+    if (!readDatabase(bytes, db, layout, problem)) {
+      err << "mirvoc: " << path << ": cannot be read: " << problem << "\n";
+      return kExitFailure;
+    }
+    if (!dump.empty()) {
+      out << "database " << path << ", " << bytes.size() << " bytes\n" << dumpDatabase(db, layout);
+      return kExitSuccess;
+    }
+    if (output.empty()) return usageError(err, "'--decompile' needs '-o SOURCE'");
+    std::filesystem::path target(output);
+    std::string base = target.stem().string();
+    DecompiledSource result;
+    if (!decompileDatabase(db, base, result, problem)) {
+      err << "mirvoc: " << path << ": " << problem << "\n";
+      return kExitFailure;
+    }
+    for (const DecompiledPicture& p : result.pictures) {
+      if (!replaceFile((target.parent_path() / p.name).string(), p.png, problem)) {
+        err << "mirvoc: " << problem << "\n";
+        return kExitFailure;
+      }
+    }
+    if (!replaceFile(output, result.source, problem)) {
+      err << "mirvoc: " << problem << "\n";
+      return kExitFailure;
+    }
+    return kExitSuccess;
+  }
+
+  if (output.empty()) return usageError(err, "say where to write the database with '-o DATABASE'");
+  Diagnostics diagnostics;
+  Database db = parseSources(sources, diagnostics);
+  std::string bytes;
+  WriterReport report;
+  options.sourceName = sources.front();
+  bool written =
+      !diagnostics.hasErrors() && writeDatabase(db, options, bytes, diagnostics, &report);
+  // A file that is not a source at all could give thousands of messages.
+  constexpr std::size_t kMessageLimit = 50;
+  const std::vector<Diagnostic>& messages = diagnostics.all();
+  int errors = 0;
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    errors += messages[i].severity == Severity::kError;
+    if (i < kMessageLimit) err << formatDiagnostic(messages[i]) << "\n";
+  }
+  if (messages.size() > kMessageLimit)
+    err << "mirvoc: " << messages.size() - kMessageLimit << " more messages not shown\n";
+  if (!written) {
+    err << "mirvoc: " << errors << (errors == 1 ? " error" : " errors")
+        << ", no database written\n";
+    return kExitFailure;
+  }
+  std::string problem;
+  if (!replaceFile(output, bytes, problem)) {
+    err << "mirvoc: " << problem << "\n";
+    return kExitFailure;
+  }
+  if (!quiet)
+    out << output << ": " << db.pages.size() << " pages, " << report.fileSize << " bytes, "
+        << report.wordCount << " words, needs " << report.memoryNeeded << " bytes of memory\n";
+  return kExitSuccess;
+}
+
+}  // namespace mirvo::authoring

@@ -1,0 +1,93 @@
+// The database as the authoring tools see it: what the source describes and
+// what a database file holds, with every text already in code page 437 and
+// every link resolved to a page number. The parser fills it from sources,
+// the reader from a file; the writer, the decompiler and the dump consume it.
+//
+// Texts are byte strings in code page 437, never coded: the writer applies the
+// line coding, the reader removes it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mirvo::authoring {
+
+// A link (with a target) or a highlight (target unused) on one page line.
+struct Span {
+  std::uint16_t line = 0;   // 0-based line of the page
+  std::uint8_t column = 0;  // 0-based column in the decoded line
+  std::uint8_t length = 0;  // characters covered
+  std::uint8_t kind = 0;    // 0 .. 7: the span's colour
+  std::int16_t target = 0;  // page number, special page or command code
+  bool operator==(const Span&) const = default;
+};
+
+struct Setting {
+  std::string name;
+  std::string value;
+  bool operator==(const Setting&) const = default;
+};
+
+// One picture of a page: the stored header and its run-length coded rows.
+struct Picture {
+  char placement[2] = {'T', 'L'};
+  std::uint16_t row = 0;
+  std::uint16_t column = 0;
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+  std::uint16_t planes = 1;
+  std::uint16_t bytesPerRow = 0;
+  std::uint16_t reserved = 0;
+  std::vector<std::uint8_t> rows;
+  bool operator==(const Picture&) const = default;
+};
+
+struct Page {
+  bool hasName = false;
+  std::string name;
+  std::uint32_t flags = 0;
+  std::uint16_t infoWord = 0;
+  std::vector<std::string> lines;
+  std::vector<Span> links;
+  std::vector<Span> highlights;
+  std::vector<Setting> settings;
+  std::vector<Picture> pictures;
+  bool operator==(const Page&) const = default;
+};
+
+struct Redirect {
+  std::int16_t key = 0;
+  std::int16_t target = 0;
+  bool operator==(const Redirect&) const = default;
+};
+
+struct Database {
+  bool hasTitle = false;
+  std::string title;
+  std::vector<Setting> settings;
+  std::vector<Redirect> redirects;
+  std::vector<Page> pages;
+  bool compressed = true;
+  // Filled by the reader: the stored word table (informational).
+  std::vector<std::string> words;
+  bool operator==(const Database&) const = default;
+};
+
+// Page flag bits.
+inline constexpr std::uint32_t kFlagColumns = 0x01;
+inline constexpr std::uint32_t kFlagTitlePage = 0x04;
+inline constexpr std::uint32_t kFlagPicture = 0x08;
+inline constexpr std::uint32_t kFlagCommand = 0x10;
+inline constexpr std::uint32_t kFlagUntitled = 0x40;
+inline constexpr std::uint32_t kFlagNote = 0x80;
+
+// Limits of the format that the writer enforces.
+inline constexpr std::size_t kMaxLineLength = 132;
+inline constexpr std::size_t kMaxNameLength = 62;
+inline constexpr std::size_t kMaxTitleLength = 40;
+inline constexpr std::size_t kMaxPictures = 9;
+inline constexpr std::size_t kMaxWords = 255;
+inline constexpr std::uint32_t kMaxArenaSize = 65500;
+
+}  // namespace mirvo::authoring

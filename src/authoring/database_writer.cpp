@@ -1,0 +1,329 @@
+#include "authoring/database_writer.h"
+
+#include <algorithm>
+
+#include "authoring/code_page.h"
+#include "authoring/huffman.h"
+#include "authoring/text_coding.h"
+#include "kernel/format.h"
+
+namespace mirvo::authoring {
+
+namespace fmt = kernel::format;
+
+namespace {
+
+void putWord(std::string& out, std::uint16_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>(value >> 8);
+}
+
+void putLong(std::string& out, std::uint32_t value) {
+  putWord(out, static_cast<std::uint16_t>(value));
+  putWord(out, static_cast<std::uint16_t>(value >> 16));
+}
+
+void putChunk(std::string& out, std::uint16_t tag, const std::string& data) {
+  putWord(out, tag);
+  putWord(out, static_cast<std::uint16_t>(data.size()));
+  out += data;
+}
+
+std::string settingList(const std::vector<Setting>& settings) {
+  std::string data;
+  putWord(data, static_cast<std::uint16_t>(settings.size()));
+  if (settings.empty()) return data;
+  for (const Setting& s : settings) {
+    data += s.name;
+    data += '=';
+    data += s.value;
+    data += '\0';
+  }
+  data += '\0';
+  return data;
+}
+
+std::string pageLabel(const Page& page, std::size_t number) {
+  std::string label = "page " + std::to_string(number);
+  if (page.hasName) label += " '" + cp437ToUtf8(page.name) + "'";
+  return label;
+}
+
+// Everything the format cannot hold, reported once each.
+void check(const Database& db, const Location& where, Diagnostics& diag) {
+  if (db.pages.empty()) diag.error(where, "the database has no pages; add at least one page");
+  if (db.pages.size() > 32767)
+    diag.error(where, "the database has " + std::to_string(db.pages.size()) +
+                          " pages; it holds at most 32767");
+  if (db.title.size() > kMaxTitleLength)
+    diag.error(where, "the title is " + std::to_string(db.title.size()) +
+                          " characters long; it holds at most 40");
+  if (db.title.find('\0') != std::string::npos)
+    diag.error(where, "the title holds a NUL character");
+  auto checkSettings = [&](const std::vector<Setting>& list, const std::string& owner) {
+    for (const Setting& s : list) {
+      if (s.name.empty() || s.name.find('=') != std::string::npos ||
+          s.name.find('\0') != std::string::npos || s.value.find('\0') != std::string::npos)
+        diag.error(where, owner + ": the setting '" + cp437ToUtf8(s.name) +
+                              "' needs a name without '=' and no NUL characters");
+    }
+  };
+  checkSettings(db.settings, "the database");
+  for (std::size_t n = 0; n < db.pages.size(); ++n) {
+    const Page& page = db.pages[n];
+    std::string label = pageLabel(page, n);
+    if (page.name.size() > kMaxNameLength)
+      diag.error(where, label + ": the name is " + std::to_string(page.name.size()) +
+                            " characters long; a page name holds at most 62");
+    if (page.pictures.size() > kMaxPictures)
+      diag.error(where, label + " has " + std::to_string(page.pictures.size()) +
+                            " pictures; a page holds at most 9");
+    if (page.lines.size() > 65535)
+      diag.error(where, label + " has more than 65535 lines; split it");
+    for (std::size_t i = 0; i < page.lines.size(); ++i) {
+      if (page.lines[i].size() > kMaxLineLength)
+        diag.error(where, label + ", line " + std::to_string(i + 1) + ": " +
+                              std::to_string(page.lines[i].size()) +
+                              " characters; a line holds at most 132");
+      if (page.lines[i].find('\0') != std::string::npos)
+        diag.error(where, label + ", line " + std::to_string(i + 1) + " holds a NUL character");
+    }
+    auto checkSpans = [&](const std::vector<Span>& spans, const char* what) {
+      std::uint16_t previous = 0;
+      for (const Span& s : spans) {
+        if (s.line < previous)
+          diag.error(where, label + ": the " + std::string(what) + "s are not in line order");
+        previous = s.line;
+        if (s.line >= page.lines.size() || s.column + s.length > page.lines[s.line].size())
+          diag.error(where, label + ": a " + std::string(what) + " on line " +
+                                std::to_string(s.line + 1) + " reaches past the end of its line");
+        if (s.kind > 7) diag.error(where, label + ": a span kind is 0 to 7");
+      }
+    };
+    checkSpans(page.links, "link");
+    checkSpans(page.highlights, "highlight");
+    checkSettings(page.settings, label);
+    for (const Picture& p : page.pictures)
+      if (p.planes != 1 && p.planes != 4)
+        diag.error(where, label + ": a picture has 1 or 4 planes");
+  }
+}
+
+std::string pageRecord(const Page& page, const LineCoder& coder) {
+  std::string record;
+  putWord(record, fmt::kRecordStart);
+  std::string info;
+  putWord(info, page.infoWord);
+  putWord(info, 0);
+  putWord(info, static_cast<std::uint16_t>(page.lines.size()));
+  putLong(info, page.flags);
+  putChunk(record, fmt::kPageInfo, info);
+  if (page.hasName) {
+    std::string name;
+    coder.encode(page.name, name);
+    putChunk(record, fmt::kPageName, name);
+  }
+  std::string text;
+  for (const std::string& line : page.lines) coder.encode(line, text);
+  putChunk(record, fmt::kPageText, text);
+  if (!page.links.empty()) {
+    std::string links;
+    putWord(links, static_cast<std::uint16_t>(page.links.size()));
+    for (const Span& s : page.links) {
+      links += static_cast<char>(s.column);
+      links += static_cast<char>(s.length);
+      putWord(links, fmt::spanLineKind(s.line, s.kind));
+      putWord(links, static_cast<std::uint16_t>(s.target));
+    }
+    putChunk(record, fmt::kPageLinks, links);
+  }
+  if (!page.highlights.empty()) {
+    std::string highlights;
+    putWord(highlights, static_cast<std::uint16_t>(page.highlights.size()));
+    for (const Span& s : page.highlights) {
+      highlights += static_cast<char>(s.column);
+      highlights += static_cast<char>(s.length);
+      putWord(highlights, fmt::spanLineKind(s.line, s.kind));
+    }
+    putChunk(record, fmt::kPageHighlights, highlights);
+  }
+  if (!page.settings.empty()) putChunk(record, fmt::kPageSettings, settingList(page.settings));
+  for (const Picture& p : page.pictures) {
+    std::string data;
+    data += p.placement[0];
+    data += p.placement[1];
+    for (std::uint16_t w :
+         {p.row, p.column, p.width, p.height, p.planes, p.bytesPerRow, p.reserved})
+      putWord(data, w);
+    data.append(p.rows.begin(), p.rows.end());
+    putChunk(record, fmt::kPagePicture, data);
+  }
+  putWord(record, fmt::kRecordEnd);
+  return record;
+}
+
+// Bytes the kernel takes for an allocation of n: n, plus one to keep the next
+// position even.
+constexpr std::uint32_t allocation(std::uint32_t n) {
+  return n + 1;
+}
+
+}  // namespace
+
+bool writeDatabase(const Database& db, const WriterOptions& options, std::string& bytes,
+                   Diagnostics& diag, WriterReport* report) {
+  Location where{options.sourceName, 0, 0};
+  check(db, where, diag);
+  if (diag.hasErrors()) return false;
+  bool compress = options.compress.value_or(db.compressed);
+
+  std::vector<std::string_view> texts;
+  for (const Page& page : db.pages) {
+    if (page.hasName) texts.push_back(page.name);
+    for (const std::string& line : page.lines) texts.push_back(line);
+  }
+  std::vector<std::string> words =
+      chooseWords(texts, std::min<std::size_t>(options.maxWords, fmt::kMaxWords));
+  LineCoder coder(words);
+
+  std::vector<std::string> plain;
+  for (const Page& page : db.pages) {
+    plain.push_back(pageRecord(page, coder));
+    if (plain.back().size() > 0xFFFF) {
+      diag.error(where, pageLabel(page, plain.size() - 1) + " takes " +
+                            std::to_string(plain.back().size()) +
+                            " bytes; a page record holds at most 65535, so split the page" +
+                            (page.pictures.empty() ? "" : " or make its pictures smaller"));
+      return false;
+    }
+  }
+  std::vector<std::string> stored;
+  std::string tree;
+  if (compress) {
+    std::array<std::uint64_t, 256> frequencies{};
+    for (const std::string& record : plain)
+      for (char c : record) ++frequencies[static_cast<unsigned char>(c)];
+    PrefixCode code(frequencies);
+    putWord(tree, code.nodeCount());
+    tree.append(code.tree().begin(), code.tree().end());
+    for (const std::string& record : plain) {
+      std::string s;
+      putWord(s, static_cast<std::uint16_t>(record.size()));
+      code.encode(record, s);
+      stored.push_back(std::move(s));
+    }
+  } else {
+    stored = plain;
+  }
+
+  std::string title;
+  title += db.title;
+  title += '\0';
+  std::string wordData;
+  putWord(wordData, static_cast<std::uint16_t>(words.size()));
+  for (const std::string& w : words) {
+    wordData += w;
+    wordData += '\0';
+  }
+  std::string redirects;
+  putWord(redirects, static_cast<std::uint16_t>(db.redirects.size()));
+  for (const Redirect& r : db.redirects) {
+    putWord(redirects, static_cast<std::uint16_t>(r.key));
+    putWord(redirects, static_cast<std::uint16_t>(r.target));
+  }
+  std::string settings = settingList(db.settings);
+  // Every header chunk's length is one word.
+  const std::pair<const char*, std::size_t> chunks[] = {
+      {"the settings of the database", settings.size()},
+      {"the redirect table", redirects.size()},
+      {"the word table", wordData.size()},
+      {"the page table", 2 + 4 * db.pages.size()}};
+  for (const auto& [what, size] : chunks) {
+    if (size > 0xFFFF) {
+      diag.error(where, std::string(what) + " takes " + std::to_string(size) +
+                            " bytes, more than a chunk holds (65535); make it smaller");
+      return false;
+    }
+  }
+  std::uint32_t pageCount = static_cast<std::uint32_t>(db.pages.size());
+
+  // Memory: the header tables as the kernel loads them ...
+  std::uint32_t tables = allocation(pageCount * fmt::kPageOffsetSize + fmt::kCountSize + 2) +
+                         allocation(static_cast<std::uint32_t>(title.size()) + 1) +
+                         allocation(static_cast<std::uint32_t>(redirects.size()) - 2) +
+                         allocation(static_cast<std::uint32_t>(settings.size()) - 2);
+  if (!words.empty()) tables += allocation(static_cast<std::uint32_t>(wordData.size()) - 2);
+  if (compress) tables += allocation(static_cast<std::uint32_t>(tree.size()) - 2);
+  // ... and the largest page: its record, line index and name, and for a
+  // compressed file the read buffer of the expander.
+  std::uint32_t largest = 0;
+  int largestPage = 0;
+  for (std::size_t n = 0; n < db.pages.size(); ++n) {
+    std::uint32_t need = allocation(static_cast<std::uint32_t>(plain[n].size())) +
+                         allocation(2 * static_cast<std::uint32_t>(db.pages[n].lines.size())) +
+                         allocation(fmt::kLineBufferSize);
+    if (compress) need += allocation(static_cast<std::uint32_t>(stored[n].size()) + 32);
+    if (need > largest) {
+      largest = need;
+      largestPage = static_cast<int>(n);
+    }
+  }
+  std::uint32_t pageTerm = std::max(largest, kMinimumPageReserve) + kPathReserve;
+  std::uint32_t memory =
+      fmt::kSizeBase + tables + pageTerm +
+      fmt::kBytesPerWord * (static_cast<std::uint32_t>(words.size()) % fmt::kWordCountModulus);
+  if (memory > fmt::kSizeLimit) {
+    diag.error(where, "the database needs " + std::to_string(memory) +
+                          " bytes of viewer memory, more than the 65500 it may: the header "
+                          "tables take " +
+                          std::to_string(tables) + " and the largest page (" +
+                          pageLabel(db.pages[largestPage], largestPage) + ") " +
+                          std::to_string(largest) +
+                          "; split the largest pages or the database into several");
+    return false;
+  }
+
+  std::string header;
+  header.append(fmt::kMagic, fmt::kMagicSize);
+  putWord(header, 0);
+  std::string version;
+  putWord(version, fmt::kVersion);
+  putChunk(header, fmt::kChunkVersion, version);
+  std::string info;
+  putWord(info, static_cast<std::uint16_t>(pageCount));
+  putWord(info, static_cast<std::uint16_t>(tables));
+  putWord(info, static_cast<std::uint16_t>(pageTerm));
+  putWord(info, 0);
+  putWord(info, 0);
+  putWord(info, compress ? fmt::kFileFlagCompressed : 0);
+  putChunk(header, fmt::kChunkInfo, info);
+  putChunk(header, fmt::kChunkTitle, title);
+  if (!words.empty()) putChunk(header, fmt::kChunkWords, wordData);
+  if (compress) putChunk(header, fmt::kChunkCodeTree, tree);
+  putChunk(header, fmt::kChunkRedirects, redirects);
+  putChunk(header, fmt::kChunkSettings, settings);
+  std::uint32_t offset = static_cast<std::uint32_t>(header.size()) + fmt::kTagSize +
+                         fmt::kLengthSize + fmt::kCountSize + pageCount * fmt::kPageOffsetSize +
+                         fmt::kTagSize;
+  std::string offsets;
+  putWord(offsets, static_cast<std::uint16_t>(pageCount));
+  for (const std::string& record : stored) {
+    putLong(offsets, offset);
+    offset += static_cast<std::uint32_t>(record.size());
+  }
+  putChunk(header, fmt::kChunkPageOffsets, offsets);
+  putWord(header, fmt::kChunkEnd);
+  bytes = std::move(header);
+  for (const std::string& record : stored) bytes += record;
+  if (report) {
+    report->memoryNeeded = memory;
+    report->sizeTermA = static_cast<std::uint16_t>(tables);
+    report->sizeTermB = static_cast<std::uint16_t>(pageTerm);
+    report->wordCount = words.size();
+    report->fileSize = bytes.size();
+    report->largestPage = largestPage;
+  }
+  return true;
+}
+
+}  // namespace mirvo::authoring

@@ -1,0 +1,35 @@
+// The source parser: turns one or more source files (UTF-8 text, see
+// docs/source-format.md) into a Database with every text in code page 437 and
+// every link resolved. It reports every problem it finds into Diagnostics with
+// its place and a mend, and goes on, so one run shows them all.
+//
+// File access goes through `readFile`, so includes and pictures can be served
+// from memory (tests, the fuzz target) as well as from disk.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "authoring/database_model.h"
+#include "authoring/diagnostics.h"
+
+namespace mirvo::authoring {
+
+using FileReader = std::function<std::optional<std::string>(const std::string& path)>;
+
+// Reads a host file whole; empty when it cannot be read.
+[[nodiscard]] std::optional<std::string> readHostFile(const std::string& path);
+
+struct ParseOptions {
+  FileReader readFile = readHostFile;
+  int maxIncludeDepth = 16;
+};
+
+// Parses the given files in order, as if each included the next. Returns the
+// database; `diagnostics.hasErrors()` tells whether it may be written.
+[[nodiscard]] Database parseSources(const std::vector<std::string>& paths, Diagnostics& diagnostics,
+                                    const ParseOptions& options = {});
+
+}  // namespace mirvo::authoring

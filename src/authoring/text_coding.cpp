@@ -1,0 +1,175 @@
+#include "authoring/text_coding.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "kernel/format.h"
+
+namespace mirvo::authoring {
+
+namespace fmt = kernel::format;
+
+namespace {
+
+bool isWordByte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool needsEscape(unsigned char c) {
+  return (c >= fmt::kTokenRun && c <= fmt::kTokenCapitalWordSpace) || c == fmt::kTokenEscape;
+}
+
+// Runs of this many cost-units or more are stored as a run token (3 bytes).
+constexpr std::size_t kRunTokenSize = 3;
+constexpr std::size_t kWordTokenSize = 2;
+
+// Calls `visit(word, followedBySpace)` for every word of the line.
+template <class Visit>
+void forEachWord(std::string_view line, Visit visit) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (!isWordByte(static_cast<unsigned char>(line[i]))) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < line.size() && isWordByte(static_cast<unsigned char>(line[end]))) ++end;
+    visit(line.substr(i, end - i), end < line.size() && line[end] == ' ');
+    i = end;
+  }
+}
+
+// The table form of a word: a capital first letter is stored in lower case,
+// because the capitalised tokens restore it.
+std::string tableForm(std::string_view word) {
+  std::string key(word);
+  if (key[0] >= 'A' && key[0] <= 'Z') key[0] = static_cast<char>(key[0] + fmt::kCapitalShift);
+  return key;
+}
+
+}  // namespace
+
+std::vector<std::string> chooseWords(const std::vector<std::string_view>& texts,
+                                     std::size_t maxWords) {
+  struct Count {
+    std::size_t uses = 0;
+    std::size_t withSpace = 0;
+  };
+  std::unordered_map<std::string, Count> counts;
+  for (std::string_view text : texts)
+    forEachWord(text, [&](std::string_view word, bool space) {
+      if (word.size() <= kWordTokenSize) return;
+      Count& c = counts[tableForm(word)];
+      ++c.uses;
+      if (space) ++c.withSpace;
+    });
+  struct Candidate {
+    long gain;
+    std::string word;
+  };
+  std::vector<Candidate> candidates;
+  for (auto& [word, c] : counts) {
+    // Each use saves the word less the token; a following space is saved too;
+    // the table holds the word and its NUL.
+    long gain = static_cast<long>(c.uses * (word.size() - kWordTokenSize) + c.withSpace) -
+                static_cast<long>(word.size() + 1);
+    if (gain > 0) candidates.push_back({gain, word});
+  }
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return a.gain != b.gain ? a.gain > b.gain : a.word < b.word;
+  });
+  if (candidates.size() > maxWords) candidates.resize(maxWords);
+  std::vector<std::string> words;
+  for (Candidate& c : candidates) words.push_back(std::move(c.word));
+  return words;
+}
+
+LineCoder::LineCoder(const std::vector<std::string>& words) {
+  for (std::size_t i = 0; i < words.size() && i < fmt::kMaxWords; ++i)
+    numbers_.emplace(words[i], static_cast<std::uint8_t>(i + 1));
+}
+
+void LineCoder::encode(std::string_view line, std::string& out) const {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    if (isWordByte(c) && (i == 0 || !isWordByte(static_cast<unsigned char>(line[i - 1])))) {
+      std::size_t end = i;
+      while (end < line.size() && isWordByte(static_cast<unsigned char>(line[end]))) ++end;
+      std::string_view word = line.substr(i, end - i);
+      std::uint8_t token = 0, number = 0;
+      if (auto it = numbers_.find(word); it != numbers_.end()) {
+        token = fmt::kTokenWord;
+        number = it->second;
+      } else if (c >= 'A' && c <= 'Z') {
+        if (auto lower = numbers_.find(tableForm(word)); lower != numbers_.end()) {
+          token = fmt::kTokenCapitalWord;
+          number = lower->second;
+        }
+      }
+      if (token != 0) {
+        bool space = end < line.size() && line[end] == ' ';
+        out += static_cast<char>(token + (space ? 1 : 0));
+        out += static_cast<char>(number);
+        i = end + (space ? 1 : 0);
+        continue;
+      }
+    }
+    std::size_t run = 1;
+    while (i + run < line.size() && line[i + run] == line[i] && run < 255) ++run;
+    std::size_t plainCost = run * (needsEscape(c) ? 2 : 1);
+    if (plainCost > kRunTokenSize) {
+      out += static_cast<char>(fmt::kTokenRun);
+      out += static_cast<char>(run);
+      out += static_cast<char>(c);
+      i += run;
+      continue;
+    }
+    if (needsEscape(c)) out += static_cast<char>(fmt::kTokenEscape);
+    out += static_cast<char>(c);
+    ++i;
+  }
+  out += static_cast<char>(fmt::kTokenEnd);
+}
+
+std::string decodeLine(std::string_view stored, const std::vector<std::string>& words,
+                       std::size_t* consumed) {
+  std::string out;
+  std::size_t i = 0;
+  auto word = [&](std::size_t k) -> std::string_view {
+    if (k == 0 || k > words.size()) return {};
+    return words[k - 1];
+  };
+  while (i < stored.size()) {
+    unsigned char c = static_cast<unsigned char>(stored[i++]);
+    if (c == fmt::kTokenEnd) break;
+    if (c == fmt::kTokenRun) {
+      if (i + 2 > stored.size()) {
+        i = stored.size();
+        break;
+      }
+      out.append(static_cast<unsigned char>(stored[i]), stored[i + 1]);
+      i += 2;
+    } else if (c >= fmt::kTokenWord && c <= fmt::kTokenCapitalWordSpace) {
+      if (i >= stored.size()) break;
+      std::string_view w = word(static_cast<unsigned char>(stored[i++]));
+      if (!w.empty()) {
+        std::size_t start = out.size();
+        out += w;
+        if (c >= fmt::kTokenCapitalWord)
+          out[start] =
+              static_cast<char>(static_cast<unsigned char>(out[start]) - fmt::kCapitalShift);
+      }
+      if (c == fmt::kTokenWordSpace || c == fmt::kTokenCapitalWordSpace) out += ' ';
+    } else if (c == fmt::kTokenEscape) {
+      if (i >= stored.size()) break;
+      out += stored[i++];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (consumed) *consumed = i;
+  return out;
+}
+
+}  // namespace mirvo::authoring

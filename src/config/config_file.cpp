@@ -1,0 +1,396 @@
+// The configuration file's keys, the database's own settings and the save
+// command.
+#include "config/config_file.h"
+
+#include <cstring>
+
+#include "config/colors.h"
+#include "config/ini.h"
+#include "dos/dos.h"
+#include "ui/dialogs.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/ui_settings.h"
+
+namespace mirvo::config {
+
+namespace {
+
+constexpr std::uint16_t kSettingSize = 256;  // a database setting's value buffer
+constexpr std::uint16_t kValueMax = 255;
+constexpr char kSeparator = '/';
+constexpr int kSavedWidth = 35;
+constexpr int kMessageMargin = 4;  // the frame and a blank on each side
+
+ConfigState gConfig = [] {
+  ConfigState state;
+  ui::strCopy(state.pasteFile, kDefaultPasteFile);
+  ui::strCopy(state.extensionList, kDefaultExtensions);
+  return state;
+}();
+
+ConfigMessageHook gMessageHook = showConfigMessage;
+
+std::uint8_t screenRows() {
+  return static_cast<std::uint8_t>(ui::vidRows());
+}
+std::uint8_t screenColumns() {
+  return static_cast<std::uint8_t>(ui::vidColumns());
+}
+
+void setBit(std::uint16_t& flags, std::uint16_t bit, bool on) {
+  flags = static_cast<std::uint16_t>(on ? (flags | bit) : (flags & ~bit));
+}
+
+// A switch: the value's lowest bit; absent or empty gives `fallback`.
+void readSwitch(const char* section, const char* key, std::uint16_t& flags, std::uint16_t bit,
+                bool fallback) {
+  setBit(flags, bit, (iniGetInt(section, key, fallback ? 1 : 0) & 1) != 0);
+}
+
+// A switch whose default is the setting it already has.
+void readCurrentSwitch(const char* section, const char* key, std::uint16_t& flags,
+                       std::uint16_t bit) {
+  readSwitch(section, key, flags, bit, (flags & bit) != 0);
+}
+
+// A string whose default is the field's current text.
+void readString(const char* section, const char* key, char* field, std::uint16_t max) {
+  char value[kValueMax + 1];
+  iniGetString(section, key, field, value, max);
+  ui::strCopy(field, value);
+}
+
+void readColors(const char* section, ViewerSettings& settings) {
+  if ((settings.optionFlags & kOptBlackAndWhite) != 0) {
+    settings.colors = monoColors;
+    return;
+  }
+  char value[kValueMax + 1];
+  if (iniGetString(section, "colors", nullptr, value, kValueMax) > 0) {
+    parseColorList(value, settings.colors);
+  }
+}
+
+void readWindow(const char* section, ViewerSettings& settings) {
+  char value[kValueMax + 1];
+  if (iniGetString(section, "window", nullptr, value, kValueMax) > 0) parseWindow(value, settings);
+}
+
+void writeSwitch(const char* section, const char* key, std::uint16_t flags, std::uint16_t bit) {
+  iniSetInt(section, key, (flags & bit) != 0 ? 1 : 0);
+}
+
+void writeColors(const char* section, const ViewerSettings& settings) {
+  char value[80];
+  formatColorList(settings.colors, value);
+  iniSetString(section, "colors", value);
+}
+
+// The full screen is the default, so it is not stored.
+void writeWindow(const char* section, const ViewerSettings& settings) {
+  if (settings.windowTop == 0 && settings.windowLeft == 0 && settings.windowRows == screenRows() &&
+      settings.windowColumns == screenColumns()) {
+    iniDeleteKey(section, "window");
+    return;
+  }
+  char value[24];
+  char* p = value;
+  const std::uint8_t fields[] = {settings.windowTop, settings.windowLeft, settings.windowRows,
+                                 settings.windowColumns};
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (i > 0) *p++ = ',';
+    p += ui::numToDec(p, fields[i]);
+  }
+  iniSetString(section, "window", value);
+}
+
+// Appends `name` to `out` (which holds kPathFieldSize bytes); false when it
+// does not fit.
+bool appendPath(char* out, const char* name) {
+  if (std::strlen(out) + std::strlen(name) >= kPathFieldSize) return false;
+  ui::strAppend(out, name);
+  return true;
+}
+
+bool endsInSeparator(const char* path) {
+  const std::size_t length = std::strlen(path);
+  return length > 0 && (path[length - 1] == '/' || path[length - 1] == '\\');
+}
+
+// Makes each missing directory on the configuration file's path.
+void makeConfigDirectory() {
+  char directory[kPathFieldSize];
+  dos::pathDirectory(gConfig.path, directory, sizeof directory);
+  if (directory[0] == '\0') return;
+  for (std::size_t i = 1; directory[i] != '\0'; ++i) {
+    if (directory[i] != kSeparator) continue;
+    directory[i] = '\0';
+    (void)dos::dosMakeDirectory(directory);  // fails harmlessly where it exists
+    directory[i] = kSeparator;
+  }
+}
+
+bool databaseSwitch(const char* name) {
+  char value[kSettingSize];
+  return ui::uiDatabaseSetting(value, name, kSettingSize) == 0 && value[0] == '1';
+}
+
+// A database setting with a value; false when absent, empty or too long.
+bool databaseValue(const char* name, char* value) {
+  return ui::uiDatabaseSetting(value, name, kSettingSize) == 0 && value[0] != '\0';
+}
+
+void report(int width, int height, const char* row1, const char* row2) {
+  if (gMessageHook != nullptr) gMessageHook(ConfigMessage{width, height, row1, row2});
+}
+
+SaveResult reportSaved(int closeResult) {
+  if (closeResult == kIniOk) {
+    // Host paths run longer than the 35 columns: the box widens to show the
+    // whole path, up to the screen's width.
+    int width = static_cast<int>(std::strlen(gConfig.path)) + kMessageMargin;
+    if (width > screenColumns() - 2) width = screenColumns() - 2;
+    if (width < kSavedWidth) width = kSavedWidth;
+    report(width, 5, "Configuration saved in:", gConfig.path);
+    return SaveResult::saved;
+  }
+  report(kSavedWidth, 5, "Unable to save configuration.", "");
+  return SaveResult::saveFailed;
+}
+
+}  // namespace
+
+ConfigState& configState() {
+  return gConfig;
+}
+
+void configResetDefaults() {
+  ui::strCopy(gConfig.pasteFile, kDefaultPasteFile);
+  ui::strCopy(gConfig.extensionList, kDefaultExtensions);
+}
+
+void buildConfigPath() {
+  char directory[kPathFieldSize] = {};
+  char value[kPathFieldSize];
+  bool ok = true;
+  gConfig.createDirectory = false;
+  if (dos::dosGetEnv("MIRVOINIT", value, sizeof value) == 1 && value[0] != '\0') {
+    ui::strCopy(directory, value);
+    if (!endsInSeparator(directory)) ok = appendPath(directory, "/");
+  } else if (dos::dosGetEnv("XDG_CONFIG_HOME", value, sizeof value) == 1 && value[0] == '/') {
+    ui::strCopy(directory, value);
+    ok = (endsInSeparator(directory) || appendPath(directory, "/")) &&
+         appendPath(directory, "mirvo/");
+    gConfig.createDirectory = true;
+  } else if (dos::dosGetEnv("HOME", value, sizeof value) == 1 && value[0] == '/') {
+    ui::strCopy(directory, value);
+    ok = (endsInSeparator(directory) || appendPath(directory, "/")) &&
+         appendPath(directory, ".config/mirvo/");
+    gConfig.createDirectory = true;
+  } else if (dos::dosProgramPath(value, sizeof value)) {
+    dos::pathDirectory(value, directory, sizeof directory);
+  }
+  // A path cut to fit would name some other file: without a whole path the
+  // configuration is neither read nor written.
+  ok = ok && appendPath(directory, kConfigFileName);
+  if (ok) {
+    ui::strCopy(gConfig.path, directory);
+  } else {
+    gConfig.path[0] = '\0';
+  }
+}
+
+void parseColorList(const char* text, ui::ColorScheme& scheme) {
+  const char* p = text;
+  for (std::size_t i = 0; i < scheme.size(); ++i) {
+    std::uint16_t value = 0;
+    if (p != nullptr) {
+      (void)ui::parseHex(p, &value);
+      p = std::strchr(p, ',');
+      if (p != nullptr) ++p;
+    }
+    scheme[i] = static_cast<std::uint8_t>(value);
+  }
+}
+
+void formatColorList(const ui::ColorScheme& scheme, char* out) {
+  char* p = out;
+  for (std::size_t i = 0; i < scheme.size(); ++i) {
+    if (i > 0) *p++ = ',';
+    if (scheme[i] != 0) p += ui::numToHex(p, scheme[i]);
+  }
+  *p = '\0';
+}
+
+void parseWindow(const char* text, ViewerSettings& settings) {
+  std::uint16_t field[4] = {};
+  const char* p = text;
+  for (std::uint16_t& value : field) {
+    if (p == nullptr) break;
+    (void)ui::parseNumber(p, &value);
+    p = std::strchr(p, ',');
+    if (p != nullptr) ++p;
+  }
+  const std::uint16_t rows = screenRows();
+  const std::uint16_t columns = screenColumns();
+  // Compared before the fields are cut to bytes, so 265 rows are not 9.
+  if (field[0] + field[2] > rows) {
+    field[0] = 0;
+    field[2] = rows;
+  }
+  if (field[1] + field[3] > columns) {
+    field[1] = 0;
+    field[3] = columns;
+  }
+  settings.windowTop = static_cast<std::uint8_t>(field[0]);
+  settings.windowLeft = static_cast<std::uint8_t>(field[1]);
+  settings.windowRows = static_cast<std::uint8_t>(field[2]);
+  settings.windowColumns = static_cast<std::uint8_t>(field[3]);
+}
+
+void readGlobalConfig(ViewerSettings& settings) {
+  if (iniExists(gConfig.path) == 0 || iniOpen(gConfig.path) != kIniOk) return;
+  const char* s = kGlobalSection;
+  std::uint16_t& flags = settings.optionFlags;
+  readSwitch(s, "vidCtlCgaSnow", flags, kOptCgaSnow, false);
+  readSwitch(s, "vidZoomDisable", flags, kOptNoZoom, false);
+  readCurrentSwitch(s, "vidBlackAndWhite", flags, kOptBlackAndWhite);
+  readSwitch(s, "vidNoBlinkClrs", flags, kOptNoBlink, false);
+  readSwitch(s, "sndBeepDisable", flags, kOptNoBeep, false);
+  readSwitch(s, "prnFilterBoxChars", flags, kOptFilterBoxChars, false);
+  readSwitch(s, "mouIgnore", flags, kOptMouseIgnore, false);
+  setBit(flags, kOptNoLinkTracking, iniGetInt(s, "mouAutoTrackLinks", 1) == 0);
+  setBit(flags, kOptNoPointerChars, iniGetInt(s, "mouUsePtrChrs", 1) == 0);
+  settings.prnLines = static_cast<std::uint8_t>(iniGetInt(s, "prnLines", kDefaultPrinterLines));
+  readString(s, "prnName", settings.prnName, kPrinterNameSize - 1);
+  readString(s, "prnSetup", settings.prnSetup, kPrinterSetupSize - 1);
+  readString(s, "manPasteFile", gConfig.pasteFile, kPathFieldSize - 1);
+  readString(s, "manStartupFile", settings.databaseName, kPathFieldSize - 1);
+  readString(s, "manExtensions", gConfig.extensionList, kExtensionListSize - 1);
+  readColors(s, settings);
+  readWindow(s, settings);
+  iniClose();
+}
+
+void readDatabaseConfig(ViewerSettings& settings, const char* title) {
+  if (title == nullptr || iniOpen(gConfig.path) != kIniOk) return;
+  std::uint16_t& flags = settings.optionFlags;
+  readCurrentSwitch(title, "vidNoWinShadow", flags, kOptNoShadow);
+  readCurrentSwitch(title, "vidThinScrollbar", flags, kOptThinScrollBar);
+  readCurrentSwitch(title, "vidBlackAndWhite", flags, kOptBlackAndWhite);
+  readCurrentSwitch(title, "vidZoomDisable", flags, kOptNoZoom);
+  readColors(title, settings);
+  readWindow(title, settings);
+  iniClose();
+}
+
+void applyDatabaseSettings(ViewerSettings& settings, const char* title) {
+  char value[kSettingSize];
+  if (databaseValue("Colors", value)) {
+    parseColorList(value, settings.colors);
+  } else {
+    settings.colors = defaultColors;
+  }
+  if (databaseValue("Window", value)) {
+    parseWindow(value, settings);
+  } else {
+    settings.windowTop = 0;
+    settings.windowLeft = 0;
+    settings.windowRows = screenRows();
+    settings.windowColumns = screenColumns();
+  }
+  // A window that leaves room for its shadow gets one.
+  if (settings.windowLeft + settings.windowColumns < screenColumns() - 2 &&
+      settings.windowTop + settings.windowRows < screenRows() - 1) {
+    settings.optionFlags &= static_cast<std::uint16_t>(~kOptNoShadow);
+  }
+  struct DatabaseSwitch {
+    const char* name;
+    std::uint16_t bit;
+  };
+  static constexpr DatabaseSwitch kSwitches[] = {
+      {"DisableBeep", kOptNoBeep},
+      {"DisableCopy", kOptNoCopy},
+      {"DisablePrint", kOptNoPrint},
+      {"DisableZoom", kOptNoZoom},
+      {"FilterBoxChars", kOptFilterBoxChars},
+      {"HideBtnBar", kOptHideButtonBar},
+      {"HideMnuBar", kOptHideMenuBar},
+      {"ThinCursor", kOptThinCursor},
+      {"ThinScrollbar", kOptThinScrollBar},
+  };
+  for (const DatabaseSwitch& s : kSwitches) {
+    settings.optionFlags &= static_cast<std::uint16_t>(~s.bit);
+  }
+  for (const DatabaseSwitch& s : kSwitches) {
+    if (databaseSwitch(s.name)) settings.optionFlags |= s.bit;
+  }
+  readDatabaseConfig(settings, title);
+}
+
+void writeGlobalConfig(const ViewerSettings& settings, const char* databasePath) {
+  const char* s = kGlobalSection;
+  const std::uint16_t flags = settings.optionFlags;
+  writeSwitch(s, "vidCtlCgaSnow", flags, kOptCgaSnow);
+  writeSwitch(s, "vidZoomDisable", flags, kOptNoZoom);
+  writeSwitch(s, "vidNoBlinkClrs", flags, kOptNoBlink);
+  writeSwitch(s, "sndBeepDisable", flags, kOptNoBeep);
+  iniSetString(s, "prnName", settings.prnName);
+  iniSetInt(s, "prnLines", settings.prnLines);
+  iniSetString(s, "prnSetup", settings.prnSetup);
+  writeSwitch(s, "prnFilterBoxChars", flags, kOptFilterBoxChars);
+  iniSetString(s, "manExtensions", gConfig.extensionList);
+  if (ui::menuIsChecked(kItemStartupFile) != 0) {
+    iniSetString(s, "manStartupFile", databasePath != nullptr ? databasePath : "");
+    writeColors(s, settings);
+  }
+  iniSetInt(s, "vidBlackAndWhite", ui::menuIsChecked(kItemBlackAndWhite) != 0 ? 1 : 0);
+  writeWindow(s, settings);
+}
+
+void writeDatabaseConfig(const ViewerSettings& settings, const char* title) {
+  if (title == nullptr) return;  // no database: no section
+  writeSwitch(title, "vidZoomDisable", settings.optionFlags, kOptNoZoom);
+  writeColors(title, settings);
+  writeWindow(title, settings);
+}
+
+ConfigMessageHook setConfigMessageHook(ConfigMessageHook hook) {
+  const ConfigMessageHook previous = gMessageHook;
+  gMessageHook = hook;
+  return previous;
+}
+
+void showConfigMessage(const ConfigMessage& message) {
+  ui::msgOpen(nullptr, message.width, message.height, ui::kMsgOk);
+  ui::msgLine(message.row1, 1, 1);
+  if (message.row2 != nullptr) ui::msgLine(message.row2, 2, 1);
+  (void)ui::dlgWaitEvent();
+  ui::msgClose();
+}
+
+SaveResult saveConfiguration(int perDatabase, int global, const ViewerSettings& settings,
+                             const char* title, const char* databasePath) {
+  const char* path = gConfig.path;
+  if (iniExists(path) == 0) {
+    // A new file always starts with the global section.
+    if (gConfig.createDirectory) makeConfigDirectory();
+    const int handle = path[0] != '\0' ? dos::dosCreate(path) : -1;
+    if (handle < 0 || dos::dosClose(handle) != 0 || iniOpen(path) != kIniOk) {
+      return reportSaved(kIniFileError);
+    }
+    writeGlobalConfig(settings, databasePath);
+    if (iniClose() != kIniOk) return reportSaved(kIniFileError);
+  }
+  if (iniOpen(path) != kIniOk) {
+    report(40, 4, "Unable to open configuration file.", nullptr);
+    return SaveResult::openFailed;
+  }
+  if (global != 0) writeGlobalConfig(settings, databasePath);
+  if (perDatabase != 0) writeDatabaseConfig(settings, title);
+  return reportSaved(iniClose());
+}
+
+}  // namespace mirvo::config

@@ -1,0 +1,60 @@
+// The configuration file engine: loads a whole text file of "[section]"
+// headers and "key=value" lines into one near-heap block, finds and changes
+// entries there, and writes the file back when it was changed.
+//
+// One file at a time, opened, used and closed within one operation. Sections
+// and keys match without regard to the case of A-Z. A line starting with ";"
+// or "rem" (any case) is a comment. Lines may end in LF or CR LF; written
+// lines end in CR LF. One Ctrl-Z as the file's last byte is dropped. A
+// written entry goes to the top of its section; a new section is appended at
+// the end. Every other byte of the file is kept as it was.
+//
+// An open file can grow by at most 1000 bytes. Closing a changed file writes
+// the whole text to a temporary file beside it ("<path>.tmp") and renames
+// that over the old one, so a failure leaves the old file as it was.
+//
+// Results: 0 success, 4 no room (or a name that cannot be written), 5 the
+// file cannot be opened, read or written. Needs the DOS layer and the near
+// heap; shows nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace mirvo::config {
+
+inline constexpr int kIniOk = 0;
+inline constexpr int kIniNoRoom = 4;
+inline constexpr int kIniFileError = 5;
+inline constexpr std::uint16_t kIniGrowth = 1000;  // bytes an open file may grow
+
+struct IniFile {
+  std::int16_t handle = -1;  // DOS handle, -1 when closed
+  char* text = nullptr;      // near-heap block holding the file's bytes
+  std::uint16_t length = 0;
+  std::uint16_t capacity = 0;  // the file's length when opened + kIniGrowth
+  std::uint16_t modified = 0;  // set by every change; only a changed text is written
+  char path[256] = {};         // for the replacing write
+};
+
+// The one engine instance (tests look at it).
+const IniFile& iniFile();
+
+int iniExists(const char* path);  // 1 when the file exists
+int iniOpen(const char* path);
+int iniClose();
+bool iniIsOpen();
+
+// Copies the value (at most `max` characters and a NUL) into `out`. When the
+// section or key is absent or the engine is closed: `fallback` instead, or,
+// when `fallback` is null, nothing is written and 0 returned.
+std::uint16_t iniGetString(const char* section, const char* key, const char* fallback, char* out,
+                           std::uint16_t max);
+// Reads the value (at most 7 characters) as a number; absent or empty gives
+// `fallback`, text that does not start with a digit gives 0.
+std::uint16_t iniGetInt(const char* section, const char* key, std::uint16_t fallback);
+// A value is cut at its first CR or LF, so it stays one line.
+int iniSetString(const char* section, const char* key, const char* value);
+int iniSetInt(const char* section, const char* key, std::uint16_t value);
+void iniDeleteKey(const char* section, const char* key);
+
+}  // namespace mirvo::config

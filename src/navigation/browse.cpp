@@ -1,0 +1,53 @@
+// Browsing the current database in page-number order, over the pages that
+// are not read on their own (notes, command pages, title pages).
+#include "kernel/kdb.h"
+#include "navigation/history.h"
+#include "ui/screen.h"
+#include "viewer/commands.h"
+#include "viewer/session.h"
+
+namespace mirvo::navigation {
+
+namespace {
+
+constexpr std::uint32_t kSkippedPages =
+    viewer::kPageNote | viewer::kPageCommand | viewer::kPageTitle;
+
+// Walks from the current page by `step` (+1 or -1) to the next page that is
+// read on its own; at the end of the database, beeps and stays.
+std::int16_t browse(int step) {
+  const std::int16_t start = viewer::currentPage().pageNumber;
+  if (start < 0 && start >= viewer::cmdCopyText) {
+    ui::beepIfAllowed();
+    return start;
+  }
+  int page = start;
+  for (;;) {
+    page += step;
+    const bool loaded =
+        page >= 0 && page <= 0x7FFF &&
+        kernel::kdbLoadPage(static_cast<std::uint16_t>(page)) == kernel::KdbResult::ok;
+    if (!loaded) {
+      ui::beepIfAllowed();
+      if (start >= 0) (void)kernel::kdbLoadPage(static_cast<std::uint16_t>(start));
+      viewer::copyCurrentPage();
+      return start;
+    }
+    viewer::copyCurrentPage();
+    if ((viewer::currentPage().pageFlags & kSkippedPages) == 0) {
+      return static_cast<std::int16_t>(page);
+    }
+  }
+}
+
+}  // namespace
+
+std::int16_t browseNext() {
+  return browse(+1);
+}
+
+std::int16_t browsePrev() {
+  return browse(-1);
+}
+
+}  // namespace mirvo::navigation

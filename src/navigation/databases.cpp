@@ -1,0 +1,148 @@
+// Making a database current: opening it into the page buffer, switching to
+// a file-list entry (a database, or a text file the text viewer shows), and
+// the file-list page from which the user picks one.
+#include <cstring>
+
+#include "config/colors.h"
+#include "config/config_file.h"
+#include "config/viewer_settings.h"
+#include "kernel/kdb.h"
+#include "navigation/navigation_internal.h"
+#include "ui/button_bar.h"
+#include "ui/list_pages.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/windows.h"
+#include "viewer/commands.h"
+#include "viewer/session.h"
+
+namespace mirvo::navigation {
+
+namespace {
+
+constexpr const char* kFileListTitle = "<< File List >>";
+constexpr const char* kGoBack = "<< Go Back >>";
+constexpr const char* kCurrentMark = " \xFB  ";
+constexpr const char* kOtherMark = "    ";
+constexpr int kLineSize = 160;
+
+// Copies of the text file's name and path while it stands as the current
+// "database" (the entry's own strings would do, but the kernel's
+// DatabaseInfo may outlive the list).
+struct TextDatabase {
+  char title[kTextNameSize + 1] = {};
+  char path[config::kPathFieldSize] = {};
+};
+TextDatabase textDatabase;
+
+void forceMonochrome() {
+  config::ViewerSettings& settings = viewer::viewerSettings();
+  if ((settings.optionFlags & config::kOptBlackAndWhite) != 0) settings.colors = config::monoColors;
+}
+
+// What every newly current database needs: the layout, the bars and menus
+// from its settings, and no page name yet. Bookmarks come with their own
+// feature.
+void resetForDatabase() {
+  viewer::computeLayout();
+  ui::buttonLoadDatabaseBar();
+  ui::menuLoadDatabaseMenu();
+  viewer::currentPage().name = "";
+}
+
+bool windowCoversScreen() {
+  const config::ViewerSettings& settings = viewer::viewerSettings();
+  return settings.windowTop == 0 && settings.windowLeft == 0 &&
+         settings.windowRows >= ui::vidRows() && settings.windowColumns >= ui::vidColumns();
+}
+
+void redrawForDatabase() {
+  viewer::computeLayout();
+  if (!windowCoversScreen()) ui::winRestoreScreen(0);
+  forceMonochrome();
+  viewer::setColours(viewer::viewerSettings().colors, true);
+}
+
+}  // namespace
+
+int openDatabase(const char* path) {
+  config::ViewerSettings& settings = viewer::viewerSettings();
+  const kernel::KdbResult opened = kernel::kdbOpen(path, settings.pageBuffer, settings.bufferSize);
+  if (opened != kernel::KdbResult::ok) return static_cast<int>(opened);
+  kernel::DatabaseInfo& database = viewer::currentDatabase();
+  if (kernel::kdbGetDatabaseInfo(&database) != kernel::KdbResult::ok) {
+    return static_cast<int>(kernel::KdbResult::noDatabase);
+  }
+  config::applyDatabaseSettings(settings, database.title);
+  forceMonochrome();
+  resetForDatabase();
+  return 0;
+}
+
+int switchToFileEntry(int index) {
+  if (index < 0 || index >= fileEntryCount()) return static_cast<int>(kernel::KdbResult::notFound);
+  if (fileEntryKind(index) == kKindText) {
+    ui::strCopyMax(textDatabase.title, fileEntryName(index), kTextNameSize);
+    ui::strCopyMax(textDatabase.path, fileEntryPath(index), config::kPathFieldSize - 1);
+    kernel::DatabaseInfo& database = viewer::currentDatabase();
+    database = kernel::DatabaseInfo{};
+    database.version = kKindText;
+    database.pageCount = 1;
+    database.arenaSize = fileEntryMemory(index);
+    database.title = textDatabase.title;
+    database.path = textDatabase.path;
+    resetForDatabase();
+    redrawForDatabase();
+    return 0;
+  }
+  if (fileEntryMemory(index) > viewer::viewerSettings().bufferSize) return viewer::cmdBacktrack;
+
+  // Keep the open database's path: when the new one fails to open, it is
+  // opened again, so that the viewer is never left without a database.
+  char previous[config::kPathFieldSize] = {};
+  kernel::DatabaseInfo open;
+  if (kernel::kdbGetDatabaseInfo(&open) == kernel::KdbResult::ok && open.path != nullptr) {
+    ui::strCopyMax(previous, open.path, config::kPathFieldSize - 1);
+  }
+  (void)kernel::kdbClose();
+  const int result = openDatabase(fileEntryPath(index));
+  if (result != 0) {
+    if (previous[0] != '\0') (void)openDatabase(previous);
+    return result;
+  }
+  redrawForDatabase();
+  return 0;
+}
+
+std::int16_t showFileList() {
+  buildFileList(true);
+  const int entries = fileEntryCount();
+  const int width = ui::listWidth();
+  if (ui::listBegin(entries + 1, 0, (2 * entries + 5) * (width + 4)) != 0) {
+    return viewer::cmdBacktrack;
+  }
+  const char* currentTitle = viewer::currentDatabase().title;
+  const bool doubleSpaced = 2 * entries + 3 < viewer::windowTextHeight() - 5;
+  int failed = ui::listLine("", 0);
+  char line[kLineSize];
+  for (int i = 0; i < entries; ++i) {
+    const bool current =
+        currentTitle != nullptr && ui::strCompareNoCase(fileEntryName(i), currentTitle) == 0;
+    ui::strCopy(line, current ? kCurrentMark : kOtherMark);
+    ui::strCopyMax(line + 4, fileEntryName(i), kLineSize - 5);
+    failed |= ui::listChoice(line, 0, i);
+    if (doubleSpaced) failed |= ui::listLine("", 0);
+  }
+  failed |= ui::listLine("-", 0);
+  failed |= ui::listChoice(kGoBack, 0, viewer::cmdBacktrack);
+  if (ui::listEnd(viewer::cmdFileList, kFileListTitle, 1) != 0 || failed != 0) {
+    return viewer::cmdBacktrack;
+  }
+  const std::int16_t choice = viewer::showPage(viewer::cmdFileList);
+  if (choice < 0 || choice >= fileEntryCount()) return choice;
+  if (switchToFileEntry(choice) != 0) return viewer::cmdBacktrack;
+  return fileEntryKind(choice) == kKindText ? viewer::cmdTextFile : viewer::pgHome;
+}
+
+}  // namespace mirvo::navigation

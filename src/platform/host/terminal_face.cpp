@@ -1,0 +1,266 @@
+#include "platform/host/terminal_face.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/video.h"
+
+namespace mirvo::platform {
+
+namespace {
+
+// What a signal handler needs to give the terminal back, kept where it can
+// reach it without allocating: the saved termios and the bytes to write.
+struct RestoreState {
+  volatile sig_atomic_t active = 0;
+  termios saved{};
+  char bytes[512] = {};
+  std::size_t length = 0;
+};
+RestoreState restoreState;
+volatile sig_atomic_t resized = 0;
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction previousActions[NSIG];
+
+void writeAll(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+// Async-signal-safe: write() and tcsetattr() only.
+void restoreTerminal() {
+  if (!restoreState.active) return;
+  restoreState.active = 0;
+  writeAll(STDOUT_FILENO, restoreState.bytes, restoreState.length);
+  tcsetattr(STDIN_FILENO, TCSANOW, &restoreState.saved);
+}
+
+void onSignal(int number) {
+  const int savedErrno = errno;
+  restoreTerminal();
+  // Let the signal do what it did before: the previous handler (a
+  // sanitizer's report) or the default (end the process, dump core).
+  sigaction(number, &previousActions[number], nullptr);
+  raise(number);
+  errno = savedErrno;
+}
+
+void onResize(int) {
+  resized = 1;
+}
+
+void installHandlers() {
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  for (int number : kFatalSignals) sigaction(number, &action, &previousActions[number]);
+  for (int number : kEndingSignals) sigaction(number, &action, &previousActions[number]);
+  struct sigaction resize {};
+  resize.sa_handler = onResize;
+  sigemptyset(&resize.sa_mask);
+  sigaction(SIGWINCH, &resize, &previousActions[SIGWINCH]);
+}
+
+void removeHandlers() {
+  for (int number : kFatalSignals) sigaction(number, &previousActions[number], nullptr);
+  for (int number : kEndingSignals) sigaction(number, &previousActions[number], nullptr);
+  sigaction(SIGWINCH, &previousActions[SIGWINCH], nullptr);
+}
+
+FILE* logFile() {
+  static FILE* file = [] {
+    const char* path = std::getenv("MIRVO_LOG");
+    if (path == nullptr || path[0] == '\0') return static_cast<FILE*>(nullptr);
+    FILE* opened = std::fopen(path, "a");
+    if (opened != nullptr) setvbuf(opened, nullptr, _IOLBF, 0);
+    return opened;
+  }();
+  return file;
+}
+
+// Mouse modes: report presses and releases (1000), motion while a button is
+// held (1002), in the SGR form (1006), which has no limit on coordinates.
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// Alt sends Esc before the key: saved first, and restored after turning it
+// off, where the terminal can save private modes.
+constexpr char kAltEscapeOn[] = "\x1b[?1036s\x1b[?1036h";
+constexpr char kAltEscapeOff[] = "\x1b[?1036l\x1b[?1036r";
+
+}  // namespace
+
+void terminalLog(const char* format, ...) {
+  FILE* file = logFile();
+  if (file == nullptr) return;
+  va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(file, format, arguments);
+  va_end(arguments);
+  std::fputc('\n', file);
+}
+
+TerminalFace::TerminalFace(const TerminalCaps& caps)
+    : caps_(caps),
+      renderer_(caps),
+      decoder_(caps.term, caps.utf8),
+      start_(std::chrono::steady_clock::now()) {}
+
+TerminalFace::~TerminalFace() {
+  restore();
+}
+
+bool TerminalFace::start(std::string& error) {
+  if (started_) return true;
+  termios saved{};
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) {
+    error = "needs a terminal: standard input and output are not one";
+    return false;
+  }
+  std::string leave = "\x1b[0m";
+  leave += kMouseOff;
+  leave += kAltEscapeOff;
+  leave += caps_.keypadOff;
+  leave += "\x1b[?25h";
+  // Without an alternate screen, at least leave a clean one.
+  leave += caps_.leaveScreen.empty() ? std::string("\x1b[H\x1b[2J") : caps_.leaveScreen;
+  if (leave.size() > sizeof restoreState.bytes) leave.resize(sizeof restoreState.bytes);
+  std::memcpy(restoreState.bytes, leave.data(), leave.size());
+  restoreState.length = leave.size();
+  restoreState.saved = saved;
+
+  termios raw = saved;
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+
+  installHandlers();
+  static const bool atExit = std::atexit(restoreTerminal) == 0;
+  (void)atExit;
+  restoreState.active = 1;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  std::string enter = caps_.enterScreen;
+  enter += caps_.keypadOn;
+  enter += kAltEscapeOn;
+  enter += kMouseOn;
+  enter += "\x1b[?25l";
+  write(enter);
+  started_ = true;
+  readSize();
+  terminalLog("terminal %s: %ux%u, colours %d, %s", caps_.term.c_str(), columns_, rows_,
+              static_cast<int>(caps_.colors), caps_.utf8 ? "UTF-8" : "ASCII");
+  return true;
+}
+
+void TerminalFace::restore() {
+  if (!started_) return;
+  started_ = false;
+  restoreTerminal();
+  removeHandlers();
+}
+
+void TerminalFace::readSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  }
+  renderer_.setSize(rows_, columns_);
+}
+
+std::uint64_t TerminalFace::nowMs() const {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - start_)
+                                        .count());
+}
+
+void TerminalFace::write(const std::string& bytes) {
+  writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+void TerminalFace::bell() {
+  if (started_) write("\a");
+}
+
+void TerminalFace::present(Pc& pc) {
+  frame_.clear();
+  renderer_.render(videoScreen(pc), mousePointer(pc), frame_);
+  if (!frame_.empty()) write(frame_);
+}
+
+void TerminalFace::deliverQueued(Pc& pc) {
+  while (!queued_.empty()) {
+    const TerminalEvent& event = queued_.front();
+    if (event.kind == TerminalEvent::Kind::key && keyboardBuffered(pc) > kKeyBufferRoom) return;
+    const TerminalEvent taken = event;
+    queued_.pop_front();
+    terminalDeliver(pc, taken);
+  }
+}
+
+void TerminalFace::idle(Pc& pc) {
+  if (!started_) return;
+  if (resized) {
+    resized = 0;
+    readSize();
+    videoResize(pc, rows_, columns_);
+    terminalLog("resized to %ux%u", columns_, rows_);
+  }
+  present(pc);
+
+  const std::size_t waiting = queued_.size();
+  deliverQueued(pc);
+  if (queued_.size() != waiting) return;
+
+  int timeoutMs = kIdleWaitMs;
+  if (decoder_.hasPartial()) {
+    const std::uint64_t since = nowMs() - lastInputMs_;
+    timeoutMs = since >= TerminalDecoder::kEscapeWaitMs
+                    ? 0
+                    : static_cast<int>(TerminalDecoder::kEscapeWaitMs - since);
+  }
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  const int ready = poll(&input, 1, timeoutMs);
+  if (ready > 0) {
+    char bytes[4096];
+    const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count > 0) {
+      decoder_.push(bytes, static_cast<std::size_t>(count));
+      lastInputMs_ = nowMs();
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      pc.fault("the terminal went away");
+    }
+  }
+  if (decoder_.hasPartial() && nowMs() - lastInputMs_ >= TerminalDecoder::kEscapeWaitMs) {
+    decoder_.flush();
+  }
+  TerminalEvent event;
+  while (decoder_.next(event)) queued_.push_back(event);
+  deliverQueued(pc);
+}
+
+}  // namespace mirvo::platform

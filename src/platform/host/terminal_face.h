@@ -1,0 +1,76 @@
+// The terminal face: the PC on the user's real terminal. It takes the tty
+// over (raw mode, the alternate screen, the keypad's own sequences, SGR
+// mouse reports in modes 1000/1002/1006, and xterm's "Alt sends Esc",
+// \e[?1036h), and gives everything back on every way out: normal exit,
+// exit(), SIGINT, SIGTERM, SIGHUP, SIGQUIT and a crash (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT restore the terminal and then re-raise).
+//
+// At each idle it presents the screen (TerminalRenderer, written in one
+// piece to fd 1, which nothing else writes), follows a terminal resize
+// (SIGWINCH → videoResize), reads the terminal's bytes, decodes them
+// (TerminalDecoder) and hands the keys and mouse reports to the devices. It
+// waits at most kIdleWaitMs for input, so the PC's clock moves on.
+//
+// Diagnostics go to the file named by MIRVO_LOG, never to the screen.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/face.h"
+#include "platform/host/terminal_caps.h"
+#include "platform/host/terminal_input.h"
+#include "platform/host/terminal_render.h"
+
+namespace mirvo::platform {
+
+// Appends a line to the log named by MIRVO_LOG (nothing when it is not set).
+void terminalLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+class TerminalFace final : public Face {
+ public:
+  static constexpr int kIdleWaitMs = 10;
+  // Keys are handed over only while the BIOS buffer has room for them, so a
+  // paste waits in the face rather than overflowing the 16-word buffer.
+  static constexpr int kKeyBufferRoom = 8;
+
+  explicit TerminalFace(const TerminalCaps& caps);
+  ~TerminalFace() override;
+  TerminalFace(const TerminalFace&) = delete;
+  TerminalFace& operator=(const TerminalFace&) = delete;
+
+  // Takes the terminal over; false with a message when fds 0 and 1 are not
+  // a terminal.
+  bool start(std::string& error);
+  // Gives the terminal back as it was; safe to call more than once.
+  void restore();
+
+  std::uint16_t rows() const { return rows_; }
+  std::uint16_t columns() const { return columns_; }
+
+  void idle(Pc& pc) override;
+  std::uint64_t nowMs() const override;
+  void bell() override;
+
+ private:
+  void readSize();
+  void present(Pc& pc);
+  void deliverQueued(Pc& pc);
+  void write(const std::string& bytes);
+
+  TerminalCaps caps_;
+  TerminalRenderer renderer_;
+  TerminalDecoder decoder_;
+  std::deque<TerminalEvent> queued_;
+  std::chrono::steady_clock::time_point start_;
+  std::uint64_t lastInputMs_ = 0;
+  std::uint16_t rows_ = 25;
+  std::uint16_t columns_ = 80;
+  bool started_ = false;
+  std::string frame_;
+};
+
+}  // namespace mirvo::platform

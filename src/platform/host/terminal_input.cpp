@@ -1,0 +1,160 @@
+#include "platform/host/terminal_input.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+
+namespace mirvo::platform {
+
+namespace {
+
+// Newer terminfo entries give key_mouse as "\E[<", the start of an SGR
+// report, which libtermkey would then read as an old-style report of three
+// bytes. Hiding it leaves every report form to libtermkey's CSI decoder.
+const char* hideMouseKey(const char* name, const char* value, void*) {
+  return std::strcmp(name, "key_mouse") == 0 ? nullptr : value;
+}
+
+// libtermkey numbers the buttons 1 left, 2 middle, 3 right; the driver
+// holds them as bits 1 left, 2 right, 4 middle.
+std::uint8_t buttonBit(int button) {
+  switch (button) {
+    case 1:
+      return 1;
+    case 2:
+      return 4;
+    case 3:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+std::uint16_t cellFromOrdinal(int ordinal) {
+  if (ordinal < 1) return 0;
+  if (ordinal > 0xFFFF) return 0xFFFF;
+  return static_cast<std::uint16_t>(ordinal - 1);
+}
+
+}  // namespace
+
+TerminalDecoder::TerminalDecoder(const std::string& term, bool utf8) {
+  const int flags = TERMKEY_FLAG_NOSTART | (utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW);
+  termKey_ = termkey_new_abstract(term.c_str(), flags);
+  if (termKey_ == nullptr) termKey_ = termkey_new_abstract("xterm", flags);
+  if (termKey_ == nullptr) return;
+  termkey_hook_terminfo_getstr(termKey_, hideMouseKey, nullptr);
+  termkey_start(termKey_);
+  termkey_set_waittime(termKey_, kEscapeWaitMs);
+}
+
+TerminalDecoder::~TerminalDecoder() {
+  if (termKey_ != nullptr) termkey_destroy(termKey_);
+}
+
+void TerminalDecoder::push(const char* bytes, std::size_t size) {
+  if (termKey_ == nullptr) return;
+  while (size > 0) {
+    std::size_t room = termkey_get_buffer_remaining(termKey_);
+    if (room == 0) {
+      // The buffer is full of one unfinished sequence: take it as it stands.
+      drain(true);
+      room = termkey_get_buffer_remaining(termKey_);
+      if (room == 0) return;
+    }
+    // libtermkey answers (size_t)-1 for a full buffer, so never offer more
+    // than it has room for.
+    const std::size_t offered = size < room ? size : room;
+    const std::size_t taken = termkey_push_bytes(termKey_, bytes, offered);
+    if (taken == 0 || taken > offered) return;
+    bytes += taken;
+    size -= taken;
+    drain(false);
+  }
+}
+
+void TerminalDecoder::flush() {
+  if (termKey_ != nullptr) drain(true);
+}
+
+void TerminalDecoder::drain(bool force) {
+  partial_ = false;
+  TermKeyKey key;
+  for (;;) {
+    const TermKeyResult result =
+        force ? termkey_getkey_force(termKey_, &key) : termkey_getkey(termKey_, &key);
+    if (result == TERMKEY_RES_AGAIN) {
+      partial_ = true;
+      return;
+    }
+    if (result != TERMKEY_RES_KEY) return;
+    if (key.type == TERMKEY_TYPE_MOUSE) {
+      addMouse(key);
+      continue;
+    }
+    TerminalEvent event;
+    event.key = terminalKeyFromTermKey(key);
+    if (event.key.kind != TerminalKey::Kind::none) events_.push_back(event);
+  }
+}
+
+void TerminalDecoder::addMouse(const TermKeyKey& key) {
+  TermKeyMouseEvent kind = TERMKEY_MOUSE_UNKNOWN;
+  int button = 0, line = 0, column = 0;
+  if (termkey_interpret_mouse(termKey_, &key, &kind, &button, &line, &column) != TERMKEY_RES_KEY) {
+    return;
+  }
+  const std::uint8_t bit = buttonBit(button);
+  switch (kind) {
+    case TERMKEY_MOUSE_PRESS:
+      if (bit == 0) return;  // the wheel has no place in the driver
+      buttons_ |= bit;
+      break;
+    case TERMKEY_MOUSE_DRAG:
+      buttons_ |= bit;
+      break;
+    case TERMKEY_MOUSE_RELEASE:
+      // The old report form does not say which button went up.
+      buttons_ = button == 0 ? 0 : static_cast<std::uint8_t>(buttons_ & ~bit);
+      break;
+    default:
+      return;
+  }
+  TerminalEvent event;
+  event.kind = TerminalEvent::Kind::mouse;
+  event.column = cellFromOrdinal(column);
+  event.row = cellFromOrdinal(line);
+  event.buttons = buttons_;
+  events_.push_back(event);
+}
+
+bool TerminalDecoder::next(TerminalEvent& event) {
+  if (events_.empty()) return false;
+  event = events_.front();
+  events_.pop_front();
+  return true;
+}
+
+void terminalDeliver(Pc& pc, const TerminalEvent& event) {
+  if (event.kind == TerminalEvent::Kind::mouse) {
+    mouseDriverEvent(pc, event.column, event.row, event.buttons);
+    return;
+  }
+  switch (event.key.kind) {
+    case TerminalKey::Kind::stroke: {
+      std::vector<std::uint8_t> codes;
+      pcKeyStroke(event.key.key, event.key.modifiers, codes);
+      for (std::uint8_t code : codes) keyboardScanCode(pc, code);
+      break;
+    }
+    case TerminalKey::Kind::character:
+      keyboardPushWord(pc, event.key.character);
+      break;
+    case TerminalKey::Kind::none:
+      break;
+  }
+}
+
+}  // namespace mirvo::platform

@@ -1,0 +1,224 @@
+#include "platform/host/terminal_render.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/cp437.h"
+
+namespace mirvo::platform {
+
+namespace {
+
+// PC colour bits are blue, green, red; ANSI numbers them red, green, blue.
+constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The EGA's power-on palette, for adapters that keep none (MDA, CGA report
+// zeros there).
+constexpr std::array<std::uint8_t, 16> kDefaultPalette = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+constexpr char kAsciiGlyphs[] =
+    " oo*****#o#mfdd*><|!PS_|^v><L-^v"
+    " !\"#$%&'()*+,-./0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
+    "`abcdefghijklmnopqrstuvwxyz{|}~^"
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"
+    "aiounNao?--%%!<>###|+++++||+++++"
+    "++++-++++++++=+++++++++++++#####"
+    "aBGpSsutFOOd8fen=+><()/~o..vn2# ";
+static_assert(sizeof kAsciiGlyphs == 257, "one stand-in for each of the 256 glyphs");
+
+// How light a PC colour looks: green most, then red, then blue.
+int lightness(int colour) {
+  return ((colour & 2) ? 5 : 0) + ((colour & 4) ? 3 : 0) + ((colour & 1) ? 1 : 0);
+}
+
+void appendNumber(std::string& out, unsigned value) {
+  char text[12];
+  const int length = std::snprintf(text, sizeof text, "%u", value);
+  out.append(text, static_cast<std::size_t>(length));
+}
+
+void appendRgb(std::string& out, const char* prefix, std::uint32_t rgb) {
+  out += prefix;
+  appendNumber(out, (rgb >> 16) & 0xFF);
+  out += ';';
+  appendNumber(out, (rgb >> 8) & 0xFF);
+  out += ';';
+  appendNumber(out, rgb & 0xFF);
+}
+
+}  // namespace
+
+std::uint32_t egaRgb(std::uint8_t colour) {
+  // Bits 0-2 are the primary blue, green, red (two thirds), bits 3-5 the
+  // secondary ones (one third).
+  auto channel = [colour](int primary, int secondary) -> std::uint32_t {
+    return ((colour >> primary) & 1) * 0xAAu + ((colour >> secondary) & 1) * 0x55u;
+  };
+  return channel(2, 5) << 16 | channel(1, 4) << 8 | channel(0, 3);
+}
+
+char cp437Ascii(std::uint8_t character) {
+  return kAsciiGlyphs[character];
+}
+
+std::string terminalSgr(std::uint8_t attribute, bool blink, const std::uint8_t* palette,
+                        TerminalColors colors) {
+  int foreground = attribute & 0x0F;
+  int background = attribute >> 4;
+  bool blinking = false;
+  if (blink) {
+    blinking = (background & 0x08) != 0;
+    background &= 0x07;
+  }
+  std::string out = "\x1b[0";
+  switch (colors) {
+    case TerminalColors::none: {
+      // As a monochrome adapter would: a background lighter than the
+      // foreground is reverse video, blue on black is underlined, intensity
+      // is bold.
+      const int ink = foreground & 0x07;
+      const int paper = background & 0x07;
+      if (foreground & 0x08) out += ";1";
+      if (ink == 1 && paper == 0) out += ";4";
+      if (lightness(paper) > lightness(ink)) out += ";7";
+      break;
+    }
+    case TerminalColors::eight:
+      out += ';';
+      appendNumber(out, 30 + kAnsiOfPc[foreground & 7]);
+      out += ';';
+      appendNumber(out, 40 + kAnsiOfPc[background & 7]);
+      if (foreground & 0x08) out += ";1";
+      break;
+    case TerminalColors::sixteen:
+      out += ';';
+      appendNumber(out, (foreground & 8 ? 90 : 30) + kAnsiOfPc[foreground & 7]);
+      out += ';';
+      appendNumber(out, (background & 8 ? 100 : 40) + kAnsiOfPc[background & 7]);
+      break;
+    case TerminalColors::direct:
+      appendRgb(out, ";38;2;", egaRgb(palette[foreground] & 0x3F));
+      appendRgb(out, ";48;2;", egaRgb(palette[background] & 0x3F));
+      break;
+  }
+  if (blinking) out += ";5";
+  out += 'm';
+  return out;
+}
+
+void TerminalRenderer::setSize(std::uint16_t rows, std::uint16_t columns) {
+  if (rows != terminalRows_ || columns != terminalColumns_) valid_ = false;
+  terminalRows_ = rows;
+  terminalColumns_ = columns;
+}
+
+void TerminalRenderer::moveTo(int row, int column, std::string& out) {
+  out += "\x1b[";
+  appendNumber(out, static_cast<unsigned>(row + 1));
+  out += ';';
+  appendNumber(out, static_cast<unsigned>(column + 1));
+  out += 'H';
+}
+
+void TerminalRenderer::hideCursor(std::string& out) {
+  if (!cursorShown_) return;
+  out += "\x1b[?25l";
+  cursorShown_ = false;
+}
+
+void TerminalRenderer::render(const VideoScreen& screen, const MousePointer& pointer,
+                              std::string& out) {
+  const bool graphics = screen.graphics || screen.cells == nullptr;
+  std::array<std::uint8_t, 16> palette;
+  std::copy(std::begin(screen.palette), std::end(screen.palette), palette.begin());
+  if (std::all_of(palette.begin(), palette.end(), [](std::uint8_t c) { return c == 0; })) {
+    palette = kDefaultPalette;
+  }
+  const int rows = graphics ? 0 : std::min<int>(screen.rows, terminalRows_);
+  const int columns = graphics ? 0 : std::min<int>(screen.columns, terminalColumns_);
+
+  bool drew = false;
+  if (!valid_ || graphics != graphics_ || rows != rows_ || columns != columns_ ||
+      screen.blink != blink_ || (caps_.colors == TerminalColors::direct && palette != palette_)) {
+    hideCursor(out);
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    attribute_ = -1;
+    valid_ = true;
+    graphics_ = graphics;
+    rows_ = rows;
+    columns_ = columns;
+    blink_ = screen.blink;
+    palette_ = palette;
+    // No cell can hold this value, so every cell is drawn.
+    cells_.assign(static_cast<std::size_t>(rows) * columns, kUnknownCell);
+    cells_.shrink_to_fit();
+    drew = true;
+    if (graphics) {
+      out += "(a graphics mode is set; this terminal shows only text modes)";
+      cursorRow_ = -1;
+    }
+  }
+
+  std::vector<std::uint32_t> frame(cells_.size());
+  for (int row = 0; row < rows; ++row) {
+    const std::uint8_t* source = screen.cells + static_cast<std::size_t>(row) * screen.columns * 2;
+    for (int column = 0; column < columns; ++column) {
+      frame[static_cast<std::size_t>(row) * columns + column] =
+          static_cast<std::uint32_t>(source[column * 2] | source[column * 2 + 1] << 8);
+    }
+  }
+  if (pointer.visible && pointer.row < rows && pointer.column < columns) {
+    std::uint32_t& cell = frame[static_cast<std::size_t>(pointer.row) * columns + pointer.column];
+    cell = (cell & pointer.screenMask) ^ pointer.pointerMask;
+  }
+
+  for (int row = 0; row < rows; ++row) {
+    const std::size_t base = static_cast<std::size_t>(row) * columns;
+    int column = 0;
+    while (column < columns) {
+      if (frame[base + column] == cells_[base + column]) {
+        ++column;
+        continue;
+      }
+      hideCursor(out);
+      moveTo(row, column, out);
+      drew = true;
+      for (; column < columns && frame[base + column] != cells_[base + column]; ++column) {
+        const std::uint32_t cell = frame[base + column];
+        const std::uint8_t character = cell & 0xFF;
+        const std::uint8_t attribute = (cell >> 8) & 0xFF;
+        if (attribute != attribute_) {
+          out += terminalSgr(attribute, blink_, palette_.data(), caps_.colors);
+          attribute_ = attribute;
+        }
+        if (caps_.utf8) {
+          appendUtf8(out, kCp437[character]);
+        } else {
+          out.push_back(cp437Ascii(character));
+        }
+        cells_[base + column] = cell;
+      }
+    }
+  }
+
+  const bool cursorVisible =
+      !graphics && screen.cursorVisible && screen.cursorRow < rows && screen.cursorColumn < columns;
+  if (cursorVisible) {
+    if (drew || !cursorShown_ || screen.cursorRow != cursorRow_ ||
+        screen.cursorColumn != cursorColumn_) {
+      moveTo(screen.cursorRow, screen.cursorColumn, out);
+      cursorRow_ = screen.cursorRow;
+      cursorColumn_ = screen.cursorColumn;
+    }
+    if (!cursorShown_) {
+      out += "\x1b[?25h";
+      cursorShown_ = true;
+    }
+  } else {
+    hideCursor(out);
+  }
+}
+
+}  // namespace mirvo::platform

@@ -1,0 +1,77 @@
+// The renderer: turns the PC's shown screen into what a terminal needs to
+// show it, writing only what changed since the last frame. A frame is the
+// text screen (videoScreen) with the mouse driver's text pointer laid over
+// it (cell = (cell AND screen mask) XOR pointer mask); the pointer never
+// touches video memory.
+//
+// Every run of changed cells starts with an absolute cursor move, since
+// many code page 437 glyphs are of ambiguous width and a terminal may draw
+// them wide. Colours follow the PC's order (BGR) onto the terminal's
+// colours as TerminalCaps says; attribute bit 7 blinks (SGR 5) or brightens
+// the background as the adapter says. The cursor is hidden while drawing and
+// shown at the hardware cursor's place if the adapter shows it.
+//
+// The renderer only builds bytes; the face writes them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/terminal_caps.h"
+#include "platform/mouse_driver.h"
+#include "platform/video.h"
+
+namespace mirvo::platform {
+
+// The SGR sequence ("\e[0;...m") that shows a PC attribute. `palette` holds
+// the 16 EGA colour numbers used with direct colour.
+std::string terminalSgr(std::uint8_t attribute, bool blink, const std::uint8_t* palette,
+                        TerminalColors colors);
+
+// The 24-bit colour (0xRRGGBB) of a 6-bit EGA colour number.
+std::uint32_t egaRgb(std::uint8_t colour);
+
+// A printable ASCII stand-in for each code page 437 glyph, for terminals
+// that cannot show UTF-8.
+char cp437Ascii(std::uint8_t character);
+
+class TerminalRenderer {
+ public:
+  explicit TerminalRenderer(const TerminalCaps& caps) : caps_(caps) {}
+
+  // The terminal's size: cells beyond it are not drawn.
+  void setSize(std::uint16_t rows, std::uint16_t columns);
+  // The terminal's contents are unknown (start, resize): the next frame
+  // clears and paints everything.
+  void invalidate() { valid_ = false; }
+
+  // Appends what brings the terminal from the last frame to this one;
+  // nothing when nothing changed.
+  void render(const VideoScreen& screen, const MousePointer& pointer, std::string& out);
+
+ private:
+  void moveTo(int row, int column, std::string& out);
+  void hideCursor(std::string& out);
+
+  TerminalCaps caps_;
+  std::uint16_t terminalRows_ = 25;
+  std::uint16_t terminalColumns_ = 80;
+
+  // The last frame as the terminal shows it.
+  bool valid_ = false;
+  bool graphics_ = false;
+  int rows_ = 0;
+  int columns_ = 0;
+  bool blink_ = true;
+  std::array<std::uint8_t, 16> palette_{};
+  static constexpr std::uint32_t kUnknownCell = 0x10000;
+  std::vector<std::uint32_t> cells_;  // character | attribute << 8; kUnknownCell: not drawn
+  int attribute_ = -1;                // last attribute set; -1 unknown
+  bool cursorShown_ = true;           // unknown at start, so hidden first
+  int cursorRow_ = -1;
+  int cursorColumn_ = -1;
+};
+
+}  // namespace mirvo::platform

@@ -1,0 +1,107 @@
+#include "platform/host/terminal_run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/dos_kernel.h"
+#include "platform/host/terminal_caps.h"
+#include "platform/host/terminal_face.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/pc.h"
+#include "platform/timer.h"
+#include "platform/video.h"
+
+extern char** environ;
+
+namespace mirvo::platform {
+
+namespace {
+
+std::string programName(int argc, char** argv) {
+  if (argc < 1 || argv[0] == nullptr) return "mirvo";
+  const std::string path = argv[0];
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ownPath(int argc, char** argv) {
+  std::vector<char> buffer(4096);
+  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (length > 0) return std::string(buffer.data(), static_cast<std::size_t>(length));
+  return argc > 0 && argv[0] != nullptr ? argv[0] : "";
+}
+
+// The arguments as one command tail; an argument with blanks is quoted, as
+// it would have been typed at a DOS prompt.
+std::string commandTail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i] != nullptr ? argv[i] : "";
+    tail += ' ';
+    if (argument.find_first_of(" \t") != std::string::npos) {
+      tail += '"' + argument + '"';
+    } else {
+      tail += argument;
+    }
+  }
+  return tail;
+}
+
+}  // namespace
+
+int runOnTerminal(int argc, char** argv, const std::function<int()>& program) {
+  const std::string name = programName(argc, argv);
+  const TerminalCaps caps = terminalProbeCaps(terminalEnvironment());
+  if (!caps.placesCursor) {
+    std::fprintf(stderr, "%s: the terminal \"%s\" cannot place the cursor\n", name.c_str(),
+                 caps.term.c_str());
+    return 1;
+  }
+  if (!caps.utf8) {
+    std::fprintf(stderr,
+                 "%s: the locale's character set is not UTF-8; the PC's glyphs are shown as "
+                 "ASCII stand-ins\n",
+                 name.c_str());
+  }
+
+  TerminalFace face(caps);
+  std::string error;
+  if (!face.start(error)) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    return 1;
+  }
+  std::string message;
+  int code = kExitPcFault;
+  try {
+    Pc pc(face);
+    videoInstall(pc, VideoConfig{AdapterClass::vga, face.rows(), face.columns()});
+    keyboardInstall(pc);
+    timerInstall(pc);
+    mouseDriverInstall(pc);
+    DosConfig dos;
+    dos.programPath = ownPath(argc, argv);
+    dos.commandTail = commandTail(argc, argv);
+    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
+      dos.environment.emplace_back(*variable);
+    }
+    dosKernelInstall(pc, dos);
+    code = pc.runProgram(program);
+  } catch (const PcFault& fault) {
+    message = fault.what();
+  } catch (const std::exception& failure) {
+    message = failure.what();
+  }
+  face.restore();
+  if (!message.empty()) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), message.c_str());
+    return kExitPcFault;
+  }
+  return code;
+}
+
+}  // namespace mirvo::platform

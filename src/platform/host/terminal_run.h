@@ -1,0 +1,17 @@
+// The host entry point of the programs users run: a PC on the user's
+// terminal with a VGA text screen of the terminal's size, the keyboard, the
+// timer, the mouse driver and DOS (the program's own path, the host's
+// environment, the command line as the command tail), running `program` as
+// its DOS process. The terminal is given back whatever happens; a PC fault
+// ends with its message on stderr and exit status 70.
+#pragma once
+
+#include <functional>
+
+namespace mirvo::platform {
+
+inline constexpr int kExitPcFault = 70;  // EX_SOFTWARE
+
+int runOnTerminal(int argc, char** argv, const std::function<int()>& program);
+
+}  // namespace mirvo::platform

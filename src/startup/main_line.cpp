@@ -1,0 +1,400 @@
+// The main line: the start-up sequence, in its order.
+#include "startup/main_line.h"
+
+#include <cstring>
+
+#include "config/colors.h"
+#include "config/config_file.h"
+#include "dos/dos.h"
+#include "kernel/kdb.h"
+#include "kernel/near_heap.h"
+#include "navigation/backtrack.h"
+#include "navigation/file_list.h"
+#include "resident/startup_code.h"
+#include "startup/command_line.h"
+#include "startup/messages.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/ui_settings.h"
+#include "ui/windows.h"
+#include "viewer/commands.h"
+#include "viewer/session.h"
+
+#ifndef MIRVO_INSTALLED_DATA_DIR
+#define MIRVO_INSTALLED_DATA_DIR "/usr/local/share/mirvo/"
+#endif
+
+namespace mirvo::startup {
+
+namespace {
+
+StartupState state;
+
+constexpr const char* kInvalidOption = "Unknown or invalid command option.\r\n";
+constexpr const char* kCannotGoResident = "Unable to go RAM-resident using requested option.\r\n";
+constexpr const char* kNotResident = "Can't uninstall: Currently not resident in memory.";
+constexpr const char* kUninstallFailed = "Can't uninstall: Memory allocation has changed.";
+constexpr const char* kResidentLater = "Resident mode is not yet available.";
+constexpr int kKeywordLength = viewer::kKeywordSize - 1;
+constexpr int kEnvironmentSize = 1024;
+
+bool quiet() {
+  return (viewer::viewerFlags() & config::kViewerQuiet) != 0;
+}
+
+int databaseSetting(char* value, const char* name, std::uint16_t size) {
+  return static_cast<int>(kernel::kdbGetDatabaseSetting(value, name, size));
+}
+
+void upperAscii(char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+  }
+}
+
+// /L="left","right": the word-capture delimiter sets.
+bool parseDelimiters(const char* text) {
+  if (*text != '"') return false;
+  const char* end = std::strchr(text + 1, '"');
+  if (end == nullptr) return false;
+  const auto leftLength = static_cast<int>(end - text - 1);
+  if (end[1] != ',' || end[2] != '"') return false;
+  const char* right = end + 3;
+  const char* rightEnd = std::strchr(right, '"');
+  const int rightLength =
+      rightEnd != nullptr ? static_cast<int>(rightEnd - right) : ui::strLength(right);
+  if (leftLength >= kDelimiterSize || rightLength >= kDelimiterSize) return false;
+  std::memcpy(state.leftDelimiters, text + 1, static_cast<std::size_t>(leftLength));
+  state.leftDelimiters[leftLength] = '\0';
+  std::memcpy(state.rightDelimiters, right, static_cast<std::size_t>(rightLength));
+  state.rightDelimiters[rightLength] = '\0';
+  return true;
+}
+
+// /I[=][C|D[d]|E|X]: checks that the medium can be had.
+void parseInstall(const char* text, int residentFlag) {
+  describeHotKey(state.hotKeys.popUp, state.hotKeys.popUpText);
+  describeHotKey(state.hotKeys.lookup, state.hotKeys.lookupText);
+  if (residentFlag != 0) {
+    char line[160];
+    char first[48];
+    ui::strFormat(first, "%1 already installed.  ", programName(), nullptr, nullptr, sizeof first);
+    const bool lookup = state.hotKeys.lookup != 0;
+    ui::strFormat(line, "Use %1%2%3 to pop up.\r\n", state.hotKeys.popUpText, lookup ? " or " : "",
+                  lookup ? state.hotKeys.lookupText : "", sizeof line);
+    dos::dosWriteStdErr(first);
+    messageExit(line, 0);
+  }
+  viewer::runFlags() |= config::kRunInstall;
+  if (*text == '=') ++text;
+  switch (*text) {
+    case '\0':
+    case 'C':
+      state.swapKind = 0;
+      break;
+    case 'D': {
+      state.swapKind = 'D';
+      const char drive = text[1] >= 'A' && text[1] <= 'Z' ? text[1] : dos::dosCurrentDrive();
+      state.swapDrive = drive;
+      if (dos::dosDiskFreeKb(drive) < 0) usageExit(kCannotGoResident);
+      break;
+    }
+    case 'E':
+      state.swapKind = 'E';
+      if (resident::kernelLink().emsPresent == 0) usageExit(kCannotGoResident);
+      break;
+    case 'X':
+      state.swapKind = 'X';
+      if (resident::kernelLink().xmsPresent == 0) usageExit(kCannotGoResident);
+      break;
+    default:
+      usageExit(kInvalidOption);
+  }
+}
+
+void parseArguments(int argc, const char* const* argv, int residentFlag) {
+  CommandLine line;
+  splitHostArguments(argc, argv, line);
+  for (int i = 1; i < line.count; ++i) {
+    char* argument = line.argument[i];
+    upperAscii(argument);
+    if (argument[0] != '/') {
+      ui::strCopyMax(viewer::keywordBuffer(), argument, kKeywordLength);
+      state.keywordGiven = true;
+      continue;
+    }
+    const char* value = argument + 2;
+    switch (argument[1]) {
+      case '?':
+        usageExit(nullptr);
+      case 'B':
+        state.settings.optionFlags |= config::kOptBlackAndWhite;
+        break;
+      case 'H':
+        viewer::runFlags() |= config::kRunMaximumLines;
+        break;
+      case 'I':
+        parseInstall(value, residentFlag);
+        break;
+      case 'K':
+        if (*value == '=') ++value;
+        if (parseHotKeys(value, state.hotKeys) != 0) usageExit(kInvalidOption);
+        break;
+      case 'L':
+        viewer::runFlags() |= config::kRunDelimiters;
+        if (*value == '=') ++value;
+        if (!parseDelimiters(value)) usageExit(kInvalidOption);
+        break;
+      case 'M':
+        if (*value == '=') ++value;
+        while (*value == ' ') ++value;
+        ui::strCopyMax(state.startName, value, kStartNameSize - 1);
+        state.databaseNamed = true;
+        break;
+      case 'Q':
+        viewer::viewerFlags() |= config::kViewerQuiet;
+        break;
+      case 'U':
+        state.uninstall = true;
+        break;
+      default:
+        usageExit(kInvalidOption);
+    }
+  }
+}
+
+void restoreUserScreen() {
+  ui::mouHide();
+  if (state.maximumLines) ui::vidSetLines(state.savedRows);
+  ui::winRestoreScreen(1);
+}
+
+[[noreturn]] void failAfterScreen(int code, const char* name) {
+  restoreUserScreen();
+  fatalStartupError(code, name, quiet());
+}
+
+void buildSearchPath() {
+  char path[navigation::kSearchPathMaximum + 1] = {};
+  char value[kEnvironmentSize];
+  if (dos::dosGetEnv(kPathVariable, value, sizeof value) == 1 && value[0] != '\0') {
+    ui::strCopyMax(path, value, navigation::kSearchPathMaximum - 1);
+    std::strcat(path, ";");
+  }
+  char directory[kStartNameSize];
+  dos::pathDirectory(state.startName, directory, sizeof directory);
+  dos::pathAddDirectory(path, sizeof path, directory);
+  dos::pathAddDirectory(path, sizeof path, "");
+  dataDirectory(directory, sizeof directory);
+  dos::pathAddDirectory(path, sizeof path, directory);
+  navigation::setSearchPath(path);
+}
+
+// The entry's full path, its file name, or its file name without extension.
+bool entryMatches(int index, const char* name) {
+  const char* path = navigation::fileEntryPath(index);
+  if (navigation::fileEntryKind(index) != navigation::kKindDatabase || path == nullptr)
+    return false;
+  char part[kStartNameSize];
+  if (ui::strCompareNoCase(path, name) == 0) return true;
+  dos::pathFileName(path, part, sizeof part);
+  if (ui::strCompareNoCase(part, name) == 0) return true;
+  dos::pathBaseName(path, part, sizeof part);
+  return ui::strCompareNoCase(part, name) == 0;
+}
+
+// Chooses the start database into the settings' name; returns its size as
+// probed (0 when not probed).
+std::uint16_t resolveStartDatabase() {
+  char* chosen = state.settings.databaseName;
+  std::uint16_t size = 0;
+  if (!state.databaseNamed) {
+    if (chosen[0] != '\0') {
+      (void)kernel::kdbProbe(chosen, &size, nullptr);
+      return size;
+    }
+    for (int i = 0; i < navigation::fileEntryCount(); ++i) {
+      if (navigation::fileEntryKind(i) == navigation::kKindDatabase) {
+        ui::strCopyMax(chosen, navigation::fileEntryPath(i), config::kPathFieldSize - 1);
+        return navigation::fileEntryMemory(i);
+      }
+    }
+    return 0;
+  }
+  char tried[kStartNameSize + 4];
+  ui::strCopy(tried, state.startName);
+  if (kernel::kdbProbe(tried, &size, nullptr) != kernel::KdbResult::ok) {
+    std::strcat(tried, ".Qdb");
+    if (kernel::kdbProbe(tried, &size, nullptr) != kernel::KdbResult::ok) tried[0] = '\0';
+  }
+  if (tried[0] != '\0') {
+    ui::strCopyMax(chosen, tried, config::kPathFieldSize - 1);
+    return size;
+  }
+  for (int i = 0; i < navigation::fileEntryCount(); ++i) {
+    if (entryMatches(i, state.startName)) {
+      ui::strCopyMax(chosen, navigation::fileEntryPath(i), config::kPathFieldSize - 1);
+      return navigation::fileEntryMemory(i);
+    }
+  }
+  failAfterScreen(1, state.startName);
+}
+
+std::int16_t chooseTitlePage() {
+  std::int16_t title = viewer::pgTitleColor;
+  const std::uint16_t adapter = ui::vidAdapter();
+  if (kernel::kdbRedirect(viewer::pgTitleColor, &title) != kernel::KdbResult::ok ||
+      adapter == ui::kAdapterMono || adapter == ui::kAdapterCga) {
+    if (kernel::kdbRedirect(viewer::pgTitleMono, &title) != kernel::KdbResult::ok) {
+      // Nothing makes a title page compulsory: without one, start at home.
+      title = viewer::pgHome;
+    }
+  }
+  return title;
+}
+
+}  // namespace
+
+StartupState& startupState() {
+  return state;
+}
+
+void dataDirectory(char* out, std::uint16_t size) {
+  char value[kStartNameSize];
+  if (dos::dosGetEnv(kDataDirVariable, value, sizeof value) == 1 && value[0] != '\0') {
+    ui::strCopyMax(out, value, size - 1);
+    return;
+  }
+  char program[kStartNameSize];
+  char directory[kStartNameSize];
+  if (dos::dosProgramPath(program, sizeof program)) {
+    dos::pathDirectory(program, directory, sizeof directory);
+    const std::size_t length = std::strlen(directory);
+    constexpr const char* kBin = "/bin/";
+    if (length >= 5 && std::strcmp(directory + length - 5, kBin) == 0 &&
+        length + 8 < sizeof directory) {
+      std::strcpy(directory + length - 4, "share/mirvo/");
+      ui::strCopyMax(out, directory, size - 1);
+      return;
+    }
+  }
+  ui::strCopyMax(out, MIRVO_INSTALLED_DATA_DIR, size - 1);
+}
+
+int startupMain(int argc, const char* const* argv, int residentFlag) {
+  // 1. The heap, the hot keys, the window size.
+  state = StartupState{};
+  ui::uiSetSettingLookup(databaseSetting);
+  if (argc > 0 && argv[0] != nullptr) setProgramNameFromPath(argv[0]);
+  config::ViewerSettings& settings = state.settings;
+  settings.windowRows = static_cast<std::uint8_t>(ui::vidRows() > 255 ? 255 : ui::vidRows());
+  settings.windowColumns =
+      static_cast<std::uint8_t>(ui::vidColumns() > 255 ? 255 : ui::vidColumns());
+
+  // 2-4. The configuration file, and the start file it names.
+  config::buildConfigPath();
+  config::readGlobalConfig(settings);
+  navigation::setExtensionList(config::configState().extensionList[0] != '\0'
+                                   ? config::configState().extensionList
+                                   : config::kDefaultExtensions);
+  if (settings.databaseName[0] != '\0' && !dos::dosFileExists(settings.databaseName)) {
+    settings.databaseName[0] = '\0';
+  }
+  ui::strCopyMax(state.startName, settings.databaseName, kStartNameSize - 1);
+
+  // 5. The command line.
+  parseArguments(argc, argv, residentFlag);
+
+  // 6. Uninstall: no resident copy can be found yet.
+  if (state.uninstall) {
+    if (residentFlag == 0) messageExit(kNotResident, 1);
+    messageExit(kUninstallFailed, 0);
+  }
+  if ((viewer::runFlags() & config::kRunInstall) != 0) messageExit(kResidentLater, 1);
+
+  // 7. The mouse.
+  if (ui::mouInit() == 0) settings.optionFlags |= config::kOptMouseIgnore;
+
+  // 8. The display, its colours, the user's screen.
+  ui::vidDetect();
+  if (ui::vidAdapter() == ui::kAdapterMono ||
+      (settings.optionFlags & config::kOptBlackAndWhite) != 0) {
+    settings.optionFlags |= config::kOptBlackAndWhite;
+    settings.colors = config::monoColors;
+  } else {
+    settings.colors = config::defaultColors;
+  }
+  if ((settings.optionFlags & config::kOptNoBlink) != 0) config::noBlinkConvert(settings.colors);
+  ui::mouHide();
+  if (ui::winSaveScreen() != 0) fatalStartupError(4, settings.databaseName, quiet());
+
+  // 9. The most lines the adapter can show.
+  if ((viewer::runFlags() & config::kRunMaximumLines) != 0) {
+    state.savedRows = ui::vidRows();
+    state.maximumLines = true;
+    ui::vidMaxLines();
+    settings.windowRows = static_cast<std::uint8_t>(ui::vidRows() > 255 ? 255 : ui::vidRows());
+  }
+
+  // 10. Bright backgrounds, no text cursor.
+  ui::vidSetBlink(1);
+  ui::vidHideCursor();
+
+  // 11-13. The search path, the file list, the start database.
+  buildSearchPath();
+  navigation::buildFileList(false);
+  const std::uint16_t startSize = resolveStartDatabase();
+
+  // 14. The page buffer, for the largest file found (and the start
+  // database, which need not lie on the search path).
+  std::uint32_t size = navigation::largestNeed();
+  navigation::clearFileList();
+  if (startSize > size) size = startSize;
+  if (size > kLargestPageBuffer) size = kLargestPageBuffer;
+  if (size > 0) {
+    // The buffer starts at byte 12 of its block, so the block holds 12
+    // bytes more than the buffer.
+    settings.pageBuffer = dos::dosAllocate(size + 12);
+    if (settings.pageBuffer.segment == 0) failAfterScreen(4, settings.databaseName);
+    settings.bufferSize = static_cast<std::uint16_t>(size);
+  }
+
+  // 15. The viewer.
+  const int started = viewer::startViewer(settings);
+  if (started != 0) failAfterScreen(started, settings.databaseName);
+
+  // 16-17. The title page and the two permanent backtrack entries.
+  const std::int16_t title = chooseTitlePage();
+  navigation::backtrackReset();
+  navigation::backtrackPush(viewer::cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
+  navigation::backtrackPush(viewer::pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
+
+  // 19. The session.
+  ui::mouReset();
+  ui::mouShow();
+  std::int16_t first = title;
+  if (state.keywordGiven) {
+    first = viewer::cmdTopicSearch;
+  } else if (quiet()) {
+    first = viewer::pgHome;
+  }
+  const int result = viewer::runSession(first);
+
+  // 20. The screen: kept with its last page, or the user's again.
+  ui::mouHide();
+  ui::mouReset();
+  if ((viewer::runFlags() & config::kRunKeepScreen) != 0) {
+    ui::winClearStatusRows();
+  } else {
+    if (state.maximumLines) ui::vidSetLines(state.savedRows);
+    ui::winRestoreScreen(1);
+  }
+  (void)viewer::stopViewer();
+
+  // 21. The exit code.
+  if (result != 0) fatalStartupError(result, settings.databaseName, quiet());
+  return 0;
+}
+
+}  // namespace mirvo::startup

@@ -1,0 +1,69 @@
+// Page layout and drawing: the window geometry computed from the settings
+// and the current page, the attribute table of the span kinds, the frame
+// (menu bar, title border with the page name and the database short name,
+// side borders, scroll bar, button bar, shadow), the visible text lines,
+// the opening transitions and the millisecond delay they step with.
+//
+// Draws through the screen layer only and reads the page through the
+// kernel; owns no memory. computeLayout is cheap and is called before
+// almost every drawing step, so a changed option is seen at once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "ui/color_scheme.h"
+#include "ui/screen.h"
+
+namespace mirvo::viewer {
+
+inline constexpr int kSpanAttributeCount = 8;
+inline constexpr int kLineCells = 133;  // one line is fetched through this many cells
+
+struct LayoutState {
+  ui::Rect windowRect;
+  ui::Rect textRect;
+  ui::Rect scrollBarRect;
+  ui::Rect shortNameRect;
+  ui::Rect menuBarRect;
+  ui::Rect buttonBarRect;
+  std::int16_t textTop = 0;
+  std::int16_t textLeft = 0;
+  std::int16_t textHeight = 0;
+  std::int16_t textWidth = 0;
+  std::int16_t scrollTop = 0;
+  std::int16_t maxScrollTop = 0;
+  std::int16_t frameTop = 0;     // the title border's row
+  std::int16_t frameBottom = 0;  // the bottom border's row
+  std::array<std::uint8_t, kSpanAttributeCount> spanAttributes{};
+};
+
+LayoutState& layout();
+
+void computeLayout();
+void setColours(const ui::ColorScheme& scheme, bool redraw);
+bool pageScrolls();
+
+void drawFrame();
+void drawTitleBorder();
+void drawShortName();
+void drawPage();
+void drawTextLines();
+void drawScrollBar();
+void drawThumb(int row, int column);
+void eraseThumb(int row, int column);
+int thumbRow();
+
+void openingTransition();
+
+// Loop passes of the key-waiting test per millisecond (measured once) and
+// the transitions' step delay it gives.
+int delayCalibration();
+int stepDelayMs(int passesPerMs, bool snowControl);
+// Waits `ms` milliseconds of the PC's clock, returning early when a key is
+// waiting. 1 when it ended on a key.
+int delayMs(int ms);
+// Forgets the calibration and the layout (a new PC in tests).
+void layoutReset();
+
+}  // namespace mirvo::viewer

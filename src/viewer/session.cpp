@@ -1,0 +1,503 @@
+// The viewer session: starting and stopping over a database, the session
+// from its first page, the command loop over page numbers and command codes,
+// showing one page (title pages, note pages, ordinary pages) and the pop-up
+// entry of the resident copy.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "config/viewer_settings.h"
+#include "kernel/kdb.h"
+#include "kernel/near_heap.h"
+#include "navigation/backtrack.h"
+#include "navigation/file_list.h"
+#include "navigation/history.h"
+#include "platform/pc.h"
+#include "platform/video.h"
+#include "resident/startup_code.h"
+#include "ui/dialogs.h"
+#include "ui/input.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/ui_settings.h"
+#include "ui/windows.h"
+#include "viewer/command_table.h"
+#include "viewer/commands.h"
+#include "viewer/page_keys.h"
+#include "viewer/page_layout.h"
+#include "viewer/viewer_internal.h"
+
+namespace mirvo::viewer {
+
+namespace {
+
+using kernel::KdbResult;
+
+ViewerState state;
+const config::ViewerSettings* popUpSettings = nullptr;
+
+constexpr int kMinimumWindowRows = 8;
+constexpr int kNoteMargin = 7;
+constexpr std::uint64_t kInstallTitleMs = 1500;
+constexpr const char* kPressAnyKey = " Press any key to continue... ";
+constexpr const char* kNotAvailable = "Not available yet.";
+
+int code(KdbResult result) {
+  return static_cast<int>(result);
+}
+
+// Maps a page number through the redirect table and loads it.
+int loadPage(std::int16_t page) {
+  std::int16_t target = page;
+  (void)kernel::kdbRedirect(page, &target);
+  if (target < 0) return code(KdbResult::notFound);
+  return code(kernel::kdbLoadPage(static_cast<std::uint16_t>(target)));
+}
+
+bool mapped(std::int16_t page) {
+  std::int16_t target = page;
+  return kernel::kdbRedirect(page, &target) == KdbResult::ok && target >= 0;
+}
+
+void bindToolkit() {
+  ui::uiBindOptions(&state.settings.optionFlags);
+  ui::uiBindScheme(&state.settings.colors);
+  ui::uiSetShortNameHook(drawShortName);
+  ui::uiSetSettingLookup([](char* value, const char* name, std::uint16_t size) {
+    return code(kernel::kdbGetDatabaseSetting(value, name, size));
+  });
+}
+
+void rememberScreenSize() {
+  state.resizeSeen = platform::videoResizeCount(platform::pc());
+  state.screenRows = ui::vidRows();
+  state.screenColumns = ui::vidColumns();
+}
+
+bool windowFillsScreen() {
+  const config::ViewerSettings& s = state.settings;
+  return s.windowTop == 0 && s.windowLeft == 0 && s.windowRows >= ui::vidRows() &&
+         s.windowColumns >= ui::vidColumns();
+}
+
+void showInternalError(const char* message) {
+  ui::msgOpen(kernel::kInternalErrorTitle, 48, 5, ui::kMsgNoButtons);
+  ui::msgLine(message, 1, 1);
+  ui::msgLine(kernel::kInternalErrorPrompt, 3, 1);
+  (void)ui::kbdWaitKeyOrClick();
+  ui::msgClose();
+}
+
+// The full-screen text title page, then a key (or, when installing, a
+// moment) before the session goes on.
+void showTitlePage() {
+  const int rows = ui::vidRows();
+  const int columns = ui::vidColumns();
+  const int height = std::min<int>(state.currentPage.lineCount, rows);
+  const int top = (rows - height) / 2;
+  LayoutState& l = layout();
+  ui::vidSetClip(
+      ui::Rect{0, 0, static_cast<std::uint8_t>(columns - 1), static_cast<std::uint8_t>(rows - 1)});
+  ui::vidClearScreen(state.settings.colors[ui::kColorPageText]);
+  kernel::KdbCell cells[kLineCells];
+  for (int i = 0; i < height; ++i) {
+    std::uint16_t count = static_cast<std::uint16_t>(std::min(columns, kLineCells - 1));
+    if (kernel::kdbGetLineCells(static_cast<std::uint16_t>(i), &count, cells,
+                                l.spanAttributes.data(), kSpanAttributeCount) != KdbResult::ok) {
+      break;
+    }
+    ui::vidPutCells(cells, top + i, 0, std::min<int>(count, columns));
+  }
+  if ((state.runFlags & config::kRunInstall) != 0) {
+    (void)delayMs(kInstallTitleMs);
+    if (ui::kbdPeek() != 0) (void)ui::kbdRead();
+  } else {
+    const int length = static_cast<int>(std::strlen(kPressAnyKey));
+    ui::vidPutString(kPressAnyKey, rows - 1, std::max(0, (columns - length) / 2),
+                     state.settings.colors[ui::kColorLink]);
+    (void)ui::kbdWaitKeyOrClick();
+  }
+  computeLayout();
+}
+
+// The note page in a small window over the page that led to it.
+void showNoteWindow() {
+  const navigation::BacktrackEntry& entry = navigation::backtrackCurrent();
+  const int rows = ui::vidRows();
+  const int columns = ui::vidColumns();
+  int referenceRow = 3;
+  int referenceColumn = columns / 2;
+  if (entry.highlightRect != ui::Rect{}) {
+    const ui::Rect& r = entry.highlightRect;
+    ui::vidSetAttrs(r.top + 1, r.left, r.right - r.left, state.settings.colors[ui::kColorDialog]);
+    referenceRow = r.top;
+    referenceColumn = r.left;
+  }
+  const int widest = std::max(1, columns - kNoteMargin);
+  const bool titled = (state.currentPage.pageFlags & kPageNoNoteTitle) == 0;
+  // A note taller than the screen shows as many lines as fit.
+  const int lines = std::min<int>(state.currentPage.lineCount, std::max(1, rows - 2));
+  int width = 0;
+  char text[kLineCells];
+  for (int i = 0; i < lines; ++i) {
+    if (kernel::kdbGetLine(static_cast<std::uint16_t>(i), sizeof text, text) != KdbResult::ok)
+      break;
+    width = std::max(width, std::min(static_cast<int>(std::strlen(text)), widest));
+  }
+  if (titled) width = std::max(width, static_cast<int>(std::strlen(state.pageName)) + 4);
+  width = std::min(width, widest);
+  int column = referenceColumn;
+  if (width + column + 8 >= columns) column = std::max(0, columns - width - 8);
+  int top = referenceRow - (lines + 2);
+  if (top < 0) top = referenceRow + 2;
+  if (top + lines + 2 > rows) top = 0;
+  ui::msgOpenAt(titled ? state.pageName : "", width, lines, column, top);
+  for (int i = 0; i < lines; ++i) {
+    if (kernel::kdbGetLine(static_cast<std::uint16_t>(i), sizeof text, text) != KdbResult::ok)
+      break;
+    text[widest] = '\0';
+    ui::dlgText(text, i + 1, 2);
+  }
+  (void)ui::kbdWaitKeyOrClick();
+  ui::msgClose();
+}
+
+constexpr int kPopUpPathSize = 64;  // a request's database path: at most 63 characters
+char popUpPath[kPopUpPathSize] = {};
+
+// Copies a NUL-terminated string from the PC's memory, at most `limit`
+// characters.
+void readFarString(std::uint32_t farPointer, char* text, int limit) {
+  const platform::PcMemory& memory = platform::pc().memory();
+  platform::LinearAddress at = platform::RealAddress::fromPacked(farPointer).linear();
+  int n = 0;
+  for (; n < limit; ++n, at = at.plus(1)) {
+    const std::uint8_t c = memory.read8(at);
+    if (c == 0) break;
+    text[n] = static_cast<char>(c);
+  }
+  text[n] = '\0';
+}
+
+// A session's first page when it is a lookup: the lookup itself comes with
+// the topic search, so the session says so and starts at the home page.
+std::int16_t firstLookup() {
+  showNotAvailable();
+  return pgHome;
+}
+
+}  // namespace
+
+ViewerState& viewerState() {
+  return state;
+}
+config::ViewerSettings& viewerSettings() {
+  return state.settings;
+}
+std::uint8_t& viewerFlags() {
+  return state.viewerFlags;
+}
+std::uint8_t& runFlags() {
+  return state.runFlags;
+}
+char* keywordBuffer() {
+  return state.keyword;
+}
+kernel::DatabaseInfo& currentDatabase() {
+  return state.currentDatabase;
+}
+kernel::PageInfo& currentPage() {
+  return state.currentPage;
+}
+bool viewerReady() {
+  return state.ready;
+}
+void setPopUpSettings(const config::ViewerSettings* settings) {
+  popUpSettings = settings;
+}
+
+void copyCurrentPage() {
+  kernel::PageInfo info;
+  if (kernel::kdbGetPageInfo(&info) != KdbResult::ok) return;
+  state.currentPage = info;
+  std::snprintf(state.pageName, sizeof state.pageName, "%s", info.name != nullptr ? info.name : "");
+  state.currentPage.name = state.pageName;
+}
+
+void showNotAvailable() {
+  constexpr int kWidth = 30;
+  ui::msgOpen("", kWidth, 4, ui::kMsgOk);
+  ui::msgLine(kNotAvailable, 1, 1);
+  for (;;) {
+    const int key = ui::dlgWaitEvent();
+    if (key == ui::kKeyEnter || key == ui::kKeyEsc) break;
+  }
+  ui::msgClose();
+}
+
+bool followScreenResize() {
+  const std::uint32_t count = platform::videoResizeCount(platform::pc());
+  if (count == state.resizeSeen) return false;
+  const bool wasFull = state.settings.windowTop == 0 && state.settings.windowLeft == 0 &&
+                       state.settings.windowRows >= state.screenRows &&
+                       state.settings.windowColumns >= state.screenColumns;
+  ui::vidDetect();
+  rememberScreenSize();
+  config::ViewerSettings& s = state.settings;
+  const int rows = std::min<int>(ui::vidRows(), 255);
+  const int columns = std::min<int>(ui::vidColumns(), 255);
+  if (wasFull) {
+    s.windowTop = 0;
+    s.windowLeft = 0;
+    s.windowRows = static_cast<std::uint8_t>(rows);
+    s.windowColumns = static_cast<std::uint8_t>(columns);
+  } else {
+    // A smaller window stays where it was as far as the new screen allows.
+    if (s.windowTop + s.windowRows > rows) s.windowTop = 0;
+    if (s.windowRows > rows) s.windowRows = static_cast<std::uint8_t>(rows);
+    if (s.windowLeft + s.windowColumns > columns) s.windowLeft = 0;
+    if (s.windowColumns > columns) s.windowColumns = static_cast<std::uint8_t>(columns);
+    ui::vidClearScreen(0x07);
+  }
+  const std::int16_t top = layout().scrollTop;
+  drawFrame();
+  layout().scrollTop = top;
+  computeLayout();  // cuts the scroll position to the new height
+  drawPage();
+  return true;
+}
+
+int startViewer(const config::ViewerSettings& settings) {
+  if (state.ready) return 8;
+  state.settings = settings;
+  state.mousePresent = (settings.optionFlags & config::kOptMouseIgnore) == 0;
+  ui::mouSetOn(state.mousePresent);
+  ui::vidSetSnow(settings.optionFlags & config::kOptCgaSnow);
+  ui::vidDetect();
+  rememberScreenSize();
+  bindToolkit();
+  (void)kernel::setInternalErrorReporter(showInternalError);
+  setColours(state.settings.colors, false);
+  if (state.settings.databaseName[0] == '\0') return 1;
+  std::uint16_t need = 0;
+  const KdbResult probe = kernel::kdbProbe(state.settings.databaseName, &need, nullptr);
+  if (probe != KdbResult::ok) return code(probe);
+  if (state.settings.bufferSize < need) return 4;
+  const int opened = navigation::openDatabase(state.settings.databaseName);
+  if (opened != 0) return opened;
+  state.currentPage = kernel::PageInfo{};
+  state.pageName[0] = '\0';
+  state.currentPage.name = state.pageName;
+  computeLayout();
+  if (state.settings.windowRows < kMinimumWindowRows) return 10;
+  const int home = loadPage(pgHome);
+  if (home != 0) return home;
+  state.ready = true;
+  return 0;
+}
+
+int stopViewer() {
+  if (!state.ready) return 6;
+  (void)kernel::kdbClose();
+  state.ready = false;
+  return 0;
+}
+
+int runSession(std::int16_t first) {
+  if (!state.ready) return 6;
+  bindToolkit();
+  computeLayout();
+  if (state.mousePresent) {
+    ui::mouSetPosition(state.settings.windowLeft + 1, state.settings.windowTop);
+    ui::mouShow();
+  }
+  if (first == 0) first = state.sessionFirstPage;
+  if (first == cmdTopicSearch) first = firstLookup();
+  if (first == cmdBacktrack) {
+    navigation::backtrackPop();
+    first = navigation::backtrackCurrent().pageNumber;
+    state.viewerFlags |= config::kViewerBacktracking;
+  }
+  // A database without title pages starts at its home page.
+  if ((first == pgTitleColor || first == pgTitleMono) && !mapped(first)) first = pgHome;
+  if (isCommandCode(first)) return commandLoop(first);
+  const int loaded = loadPage(first);
+  if (loaded != 0) return loaded;
+  copyCurrentPage();
+  if ((state.currentPage.pageFlags & kPageTitle) != 0) {
+    if ((state.currentPage.pageFlags & kPagePicture) != 0) {
+      showNotAvailable();
+    } else {
+      showTitlePage();
+    }
+    if ((state.runFlags & config::kRunInstall) != 0) return 0;
+    computeLayout();
+    if (!windowFillsScreen()) ui::winRestoreScreen(0);
+    drawFrame();
+    const int home = loadPage(pgHome);
+    if (home != 0) return home;
+    copyCurrentPage();
+  }
+  state.sessionFirstPage = state.currentPage.pageNumber;
+  std::int16_t firstCode = state.currentPage.pageNumber;
+  if ((state.currentPage.pageFlags & kPageNote) != 0) firstCode = cmdBacktrack;
+  computeLayout();
+  setColours(state.settings.colors, (state.currentPage.pageFlags & kPagePicture) == 0);
+  return commandLoop(firstCode);
+}
+
+int commandLoop(std::int16_t value) {
+  computeLayout();
+  for (;;) {
+    if (value == cmdExit || value == cmdExitKeepScreen) {
+      if (value == cmdExitKeepScreen) {
+        state.runFlags |= config::kRunKeepScreen;
+      } else {
+        state.runFlags &= static_cast<std::uint8_t>(~config::kRunKeepScreen);
+      }
+      return 0;
+    }
+    if (value == cmdBacktrack) {
+      navigation::backtrackPop();
+      value = navigation::backtrackCurrent().pageNumber;
+      state.viewerFlags |= config::kViewerBacktracking;
+      continue;
+    }
+    if (isCommandCode(value)) {
+      value = runCommand(value);
+      continue;
+    }
+    if (loadPage(value) != 0) {
+      ui::beepIfAllowed();
+      if (loadPage(pgHome) != 0) return 5;
+    }
+    kernel::PageInfo info;
+    if (kernel::kdbGetPageInfo(&info) != KdbResult::ok) return 5;
+    value = showPage(info.pageNumber);
+  }
+}
+
+std::int16_t showPage(std::int16_t page) {
+  copyCurrentPage();
+  state.currentPage.pageNumber = page;
+  computeLayout();
+  const std::uint32_t flags = state.currentPage.pageFlags;
+  if ((flags & kPageCommand) != 0) {
+    showNotAvailable();
+    return cmdBacktrack;
+  }
+  if ((flags & kPageNote) != 0) {
+    showNoteWindow();
+    navigation::backtrackPop();
+    state.viewerFlags |= config::kViewerBacktracking;
+    navigation::backtrackCurrent().transition = navigation::kTransitionNone;
+    return navigation::backtrackCurrent().pageNumber;
+  }
+  if (page != cmdHistoryList) navigation::recordVisitedPage(page, state.pageName);
+  if ((flags & kPagePicture) != 0 || state.currentPage.pictureCount > 0) {
+    showNotAvailable();
+    return cmdBacktrack;
+  }
+  LayoutState& l = layout();
+  l.scrollTop = 0;
+  if ((state.viewerFlags & config::kViewerBacktracking) != 0) {
+    l.scrollTop =
+        std::clamp<std::int16_t>(navigation::backtrackCurrent().scrollTop, 0, l.maxScrollTop);
+  }
+  ui::mouHide();
+  openingTransition();
+  drawPage();
+  ui::mouShow();
+  return pageInteraction(page);
+}
+
+int popUpEntry() {
+  state.viewerFlags |= config::kViewerResident;
+  state.runFlags &= static_cast<std::uint8_t>(~config::kRunInstall);
+  if (popUpSettings == nullptr) return 6;
+  config::ViewerSettings settings = *popUpSettings;
+  const resident::KernelLink& link = resident::kernelLink();
+  settings.pageBuffer = platform::RealAddress{link.pageBufferSegment, 12};
+  settings.bufferSize = static_cast<std::uint16_t>(
+      std::min<std::uint32_t>(std::uint32_t{link.pageBufferParagraphs} * 16, 0xFFFF));
+  ui::vidDetect();
+  const std::uint16_t mode = ui::vidMode();
+  if (mode > 3 && mode != 7) {
+    ui::beepIfAllowed();
+    return 242;
+  }
+  const auto report = [](const char* format, int value) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%d", value);
+    char message[41];
+    ui::strFormat(message, format, number, nullptr, nullptr, sizeof message);
+    showInternalError(message);
+    ui::beepIfAllowed();
+  };
+  const int started = startViewer(settings);
+  if (started != 0) {
+    report("Err %1 initializing Viewer.", started);
+    return started;
+  }
+  (void)ui::winSaveScreen();
+  ui::vidSetBlink(1);
+  ui::mouShow();
+  ui::vidHideCursor();
+  int result = 0;
+  switch (link.popUpRequest) {
+    case 0:
+      result = runSession(cmdBacktrack);
+      if (result == code(KdbResult::notFound)) {
+        navigation::backtrackReset();
+        navigation::backtrackPush(cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
+        navigation::backtrackPush(pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
+        result = runSession(cmdBacktrack);
+      }
+      break;
+    case 4:
+      result = runSession(static_cast<std::int16_t>(link.requestArgument & 0xFFFF));
+      break;
+    case 1:
+      // Word capture at the application's cursor comes with the resident
+      // kernel; until then the request says so and resumes.
+      showNotAvailable();
+      result = runSession(cmdBacktrack);
+      break;
+    case 2:
+      readFarString(link.requestArgument, state.keyword, kKeywordSize - 2);
+      result = runSession(cmdTopicSearch);
+      break;
+    case 3: {
+      const std::uint32_t record = link.requestArgument;
+      const platform::PcMemory& memory = platform::pc().memory();
+      const platform::LinearAddress at = platform::RealAddress::fromPacked(record).linear();
+      readFarString(memory.read32(at), popUpPath, kPopUpPathSize - 1);
+      const std::uint32_t topic = memory.read32(at.plus(4));
+      const auto page = static_cast<std::int16_t>(memory.read16(at.plus(8)));
+      std::snprintf(state.settings.databaseName, sizeof state.settings.databaseName, "%s",
+                    popUpPath);
+      settings = state.settings;
+      (void)stopViewer();
+      result = startViewer(settings);
+      if (result != 0) break;
+      if (topic != 0) {
+        readFarString(topic, state.keyword, kKeywordSize - 2);
+        result = runSession(cmdTopicSearch);
+      } else {
+        result = runSession(page);
+      }
+      break;
+    }
+    default:
+      result = 241;
+      break;
+  }
+  if (result != 0) report("Err %1 in hypertext Viewer.", result);
+  ui::winRestoreScreen(1);
+  (void)stopViewer();
+  ui::mouHide();
+  return result;
+}
+
+}  // namespace mirvo::viewer

@@ -1,0 +1,100 @@
+#include "authoring/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "authoring/source_parser.h"
+
+namespace mirvo::authoring {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("mirvoc-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  void put(const std::string& name, const std::string& text) const {
+    std::ofstream(path(name), std::ios::binary) << text;
+  }
+  int run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int code = mirvocMain(args, out, err);
+    out_ = out.str();
+    err_ = err.str();
+    return code;
+  }
+
+  fs::path dir_;
+  std::string out_, err_;
+};
+
+TEST_F(CommandLine, CompilesDumpsAndDecompiles) {
+  put("a.mvs", "@title CLI\n@page Home\n@as home\nHello {*world*}.\n");
+  put("b.mvs", "@page Second\nMore {Home}.\n");
+  ASSERT_EQ(run({path("a.mvs"), path("b.mvs"), "-o", path("x.qdb")}), kExitSuccess) << err_;
+  EXPECT_NE(out_.find("2 pages"), std::string::npos);
+  ASSERT_EQ(run({"--dump", path("x.qdb")}), kExitSuccess) << err_;
+  EXPECT_NE(out_.find("    1 |Hello world.\n"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("link 0 -> 0 \"Home\""), std::string::npos) << out_;
+  ASSERT_EQ(run({"--decompile", path("x.qdb"), "-o", path("y.mvs")}), kExitSuccess) << err_;
+  ASSERT_EQ(run({"-q", path("y.mvs"), "-o", path("y.qdb")}), kExitSuccess) << err_;
+  EXPECT_TRUE(out_.empty());
+  EXPECT_EQ(*readHostFile(path("x.qdb")), *readHostFile(path("y.qdb")));
+  ASSERT_EQ(run({"--no-compress", path("y.mvs"), "-o", path("z.qdb")}), kExitSuccess) << err_;
+  EXPECT_NE(*readHostFile(path("x.qdb")), *readHostFile(path("z.qdb")));
+}
+
+TEST_F(CommandLine, ExitCodesAndMessages) {
+  put("bad.mvs", "@page Home\n@as home\n{Nowhere}\n");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* message;  // in standard error, or standard output for 0
+  };
+  const Case cases[] = {
+      {{"--help"}, kExitSuccess, "Usage: mirvoc"},
+      {{"--version"}, kExitSuccess, "mirvoc "},
+      {{}, kExitUsage, "mirvoc: no source given"},
+      {{"--frobnicate"}, kExitUsage, "unknown option '--frobnicate'"},
+      {{path("bad.mvs")}, kExitUsage, "say where to write the database with '-o DATABASE'"},
+      {{path("bad.mvs"), "-o", path("bad.qdb")}, kExitFailure, "bad.mvs:3:2: error: no page"},
+      {{path("none.mvs"), "-o", path("n.qdb")}, kExitFailure, "cannot read"},
+      {{"--dump", path("bad.mvs")}, kExitFailure, "it does not start with the magic"},
+      {{"--max-words", "300", path("bad.mvs")}, kExitUsage, "from 0 to 255"},
+      {{"--dump", "x", "--decompile", "y"}, kExitUsage, "one at a time"},
+  };
+  for (const Case& c : cases) {
+    int code = run(c.args);
+    EXPECT_EQ(code, c.code) << c.message;
+    const std::string& text = c.code == kExitSuccess ? out_ : err_;
+    EXPECT_NE(text.find(c.message), std::string::npos) << c.message << "\ngot: " << text;
+  }
+  EXPECT_FALSE(fs::exists(path("bad.qdb")));
+}
+
+TEST_F(CommandLine, AFailedCompileLeavesTheOldDatabase) {
+  put("good.mvs", "@page Home\n@as home\ntext\n");
+  ASSERT_EQ(run({path("good.mvs"), "-o", path("db.qdb")}), kExitSuccess) << err_;
+  std::string before = *readHostFile(path("db.qdb"));
+  put("good.mvs", "@page Home\n@as home\n{broken\n");
+  EXPECT_EQ(run({path("good.mvs"), "-o", path("db.qdb")}), kExitFailure);
+  EXPECT_EQ(*readHostFile(path("db.qdb")), before);
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().filename().string().find(".db.qdb."), std::string::npos)
+        << "a temporary file was left: " << entry.path();
+}
+
+}  // namespace
+}  // namespace mirvo::authoring

@@ -1,0 +1,244 @@
+#include "authoring/source_parser.h"
+
+#include <gtest/gtest.h>
+
+#include "authoring/setting_values.h"
+#include "authoring/source_fixture.h"
+
+namespace mirvo::authoring {
+namespace {
+
+using testing::MemoryFiles;
+using testing::parseText;
+
+Database parseOk(const std::string& text) {
+  Diagnostics d;
+  Database db = parseText(text, d);
+  EXPECT_FALSE(d.hasErrors()) << text << "\n" << d.format();
+  return db;
+}
+
+const std::string kHome = "@page Home\n@as home\n";
+
+TEST(SourceParser, TextLinesBecomeCp437Lines) {
+  Database db = parseOk(kHome +
+                        "Plain text\n"
+                        "\tTabbed\n"
+                        "Box ╔═╗ shade ░ café π ☺\n"
+                        "@|@ at the start\n"
+                        "@# a comment\n"
+                        "\n"
+                        "@|\n"
+                        "\n\n");
+  ASSERT_EQ(db.pages.size(), 1u);
+  const std::vector<std::string> expected{"Plain text",
+                                          "        Tabbed",
+                                          "Box \xC9\xCD\xBB shade \xB0 caf\x82 \xE3 \x01",
+                                          "@ at the start",
+                                          "",
+                                          ""};
+  EXPECT_EQ(db.pages[0].lines, expected);
+}
+
+TEST(SourceParser, SpansGiveLinksAndHighlights) {
+  struct Case {
+    const char* line;
+    const char* text;
+    bool link;
+    int column, length, kind;
+    std::int16_t target;
+  };
+  const Case cases[] = {
+      {"See {Home} now", "See Home now", true, 4, 4, 0, 0},
+      {"Go {back -> !back}.", "Go back.", true, 3, 4, 0, -4},
+      {"{Help -> @help ^3}", "Help", true, 0, 4, 3, -11},
+      {"x {page -> #42 ^7}", "x page", true, 2, 4, 7, 42},
+      {"a {*bold*} b", "a bold b", false, 2, 4, 0, 0},
+      {"{*warn* ^5}", "warn", false, 0, 4, 5, 0},
+      {"{a -> b -> Home}", "a -> b", true, 0, 6, 0, 0},
+      {"{{x}} {Home}", "{x} Home", true, 4, 4, 0, 0},
+      {"\t{Home}", "        Home", true, 8, 4, 0, 0},
+      {"{home}", "home", true, 0, 4, 0, 0},  // case-insensitive when unique
+  };
+  for (const Case& c : cases) {
+    Database db = parseOk(kHome + c.line + "\n");
+    ASSERT_EQ(db.pages[0].lines.size(), 1u) << c.line;
+    EXPECT_EQ(db.pages[0].lines[0], c.text) << c.line;
+    const std::vector<Span>& spans = c.link ? db.pages[0].links : db.pages[0].highlights;
+    ASSERT_EQ(spans.size(), 1u) << c.line;
+    EXPECT_EQ(spans[0].column, c.column) << c.line;
+    EXPECT_EQ(spans[0].length, c.length) << c.line;
+    EXPECT_EQ(spans[0].kind, c.kind) << c.line;
+    if (c.link) EXPECT_EQ(spans[0].target, c.target) << c.line;
+  }
+}
+
+TEST(SourceParser, LinksResolveForwardAndOutOfLine) {
+  Database db = parseOk(kHome +
+                        "{Later} and {Later -> Later}\n"
+                        "overlap here\n"
+                        "@link 2 1 7 -> Later ^2\n"
+                        "@highlight 2 3 5 ^1\n"
+                        "@page Later\n"
+                        "end\n");
+  ASSERT_EQ(db.pages.size(), 2u);
+  const Page& p = db.pages[0];
+  ASSERT_EQ(p.links.size(), 3u);
+  EXPECT_EQ(p.links[0].target, 1);
+  EXPECT_EQ(p.links[2], (Span{1, 0, 7, 2, 1}));
+  ASSERT_EQ(p.highlights.size(), 1u);
+  EXPECT_EQ(p.highlights[0], (Span{1, 2, 5, 1, 0}));
+}
+
+TEST(SourceParser, PageDirectivesSetFlagsAndSettings) {
+  Database db = parseOk(kHome +
+                        "@page N\n@note\n@untitled\nnote\n"
+                        "@page T\n@titlepage\n@as title-color title-mono\ntitle\n"
+                        "@page C\n@columns\n@fill ░\nx\n"
+                        "@page R\n@command\n@run N dir\n@run A 10 ver\n@run q cls\n"
+                        "@pageset Custom = some value\n"
+                        "@page F\n@flags 0x22\n@note\n");
+  ASSERT_EQ(db.pages.size(), 6u);
+  EXPECT_EQ(db.pages[1].flags, kFlagNote | kFlagUntitled);
+  EXPECT_EQ(db.pages[2].flags, kFlagTitlePage);
+  EXPECT_EQ(db.pages[3].flags, kFlagColumns);
+  EXPECT_EQ(db.pages[3].settings, (std::vector<Setting>{{"Fill", "\xB0"}}));
+  EXPECT_EQ(db.pages[4].flags, kFlagCommand);
+  EXPECT_EQ(db.pages[4].settings,
+            (std::vector<Setting>{
+                {"_rA", "Ndir"}, {"_rB", "A0Aver"}, {"_rC", "Qcls"}, {"Custom", "some value"}}));
+  EXPECT_EQ(db.pages[5].flags, 0x22u | kFlagNote);
+  EXPECT_EQ(db.redirects, (std::vector<Redirect>{{-8, 0}, {-10, 2}, {-9, 2}}));
+}
+
+TEST(SourceParser, DatabaseDirectivesBuildTheSettingList) {
+  Database db = parseOk(
+      "@title My Base\n"
+      "@shortname Mine\n"
+      "@colors 1f,1e,7f\n"
+      "@window 0,0,25,80\n"
+      "@copyright (c) Me\n"
+      "@credit First line\n"
+      "@credit \"  Second  \"\n"
+      "@button \"F1:&Help\" key F1 -> @help\n"
+      "@button <<- key - -> !previous\n"
+      "@menu \"&Extra\"\n"
+      "@item \"&Home page\" key Alt+H -> Home\n"
+      "@item -\n"
+      "@item \"Rock && roll\" -> !about\n"
+      "@set HideBtnBar = 1\n"
+      "@redirect @help -> Home\n"
+      "@redirect #5 -> !back\n"
+      "@compress no\n" +
+      kHome);
+  EXPECT_TRUE(db.hasTitle);
+  EXPECT_EQ(db.title, "My Base");
+  EXPECT_FALSE(db.compressed);
+  const std::vector<Setting> expected{
+      {"ShortName", "Mine"},
+      {"Colors", "1f,1e,7f"},
+      {"Window", "0,0,25,80"},
+      {"(c)", "(c) Me"},
+      {"_cA", "First line"},
+      {"_cB", "  Second  "},
+      {"_bA", "FFF5 FFC5 48 03 F1:Help"},
+      {"_bB", "FFFB 002D 00 00 <<-"},
+      {"_mA", "0000 0000 45 00 Extra"},
+      {"_mB", "0000 FFDD 48 00 Home page"},
+      {"_mC", "0000 0000 00 00 -"},
+      {"_mD", "FFE9 0000 00 00 Rock & roll"},
+      {"HideBtnBar", "1"},
+  };
+  EXPECT_EQ(db.settings, expected);
+  EXPECT_EQ(db.redirects, (std::vector<Redirect>{{-11, 0}, {5, -4}, {-8, 0}}));
+}
+
+TEST(SourceParser, IncludesReadRelativeToTheIncludingFile) {
+  MemoryFiles files;
+  files.files["parts/one.mvs"] = "@page One\nfrom one\n@include two.mvs\n";
+  files.files["parts/two.mvs"] = "@page Two\n{Home}\n";
+  Diagnostics d;
+  Database db = parseText("@include parts/one.mvs\n" + kHome + "{One} {Two}\n", d, files);
+  ASSERT_FALSE(d.hasErrors()) << d.format();
+  ASSERT_EQ(db.pages.size(), 3u);
+  EXPECT_EQ(db.pages[0].name, "One");
+  EXPECT_EQ(db.pages[1].links[0].target, 2);
+  EXPECT_EQ(db.pages[2].links[1].target, 1);
+}
+
+// Every message: where it points and a part of what it says.
+TEST(SourceParser, ErrorsNameThePlaceAndTheMend) {
+  struct Case {
+    std::string source;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"@pgae Home\n", "t.mvs:1:2: error: unknown directive '@pgae'; did you mean '@page'?"},
+      {"text first\n", "t.mvs:1:1: error: text before the first page; start a page with"},
+      {"@page Home\n@as home\nSee {Instalation}\n@page Installation\n",
+       "t.mvs:3:6: error: no page is named 'Instalation'; did you mean 'Installation'?"},
+      {"@page Home\n@as home\nan {open span\n",
+       "t.mvs:3:4: error: this '{' opens a span that is never closed"},
+      {"@page Home\n@as home\nx {a {b}}\n", "t.mvs:3:6: error: a span cannot hold another span"},
+      {"@page Home\n@as home\nem — dash\n",
+       "t.mvs:3:4: error: the character U+2014 '\xE2\x80\x94' has no form in code page 437"},
+      {"@page Home\n@as home\n{x -> @hoem}\n", "t.mvs:3:7: error: unknown target '@hoem'"},
+      {"@page Home\n@as home\n{x -> !bak}\n", "error: unknown target '!bak'; commands are"},
+      {"@page Home\n@as home\n{*x* ^9}\n", "t.mvs:3:7: error: a span's kind is 0 to 7"},
+      {"@page Home\n@as home\n{x}\n", "t.mvs:3:2: error: no page is named 'x'"},
+      {"@note\n", "t.mvs:1:1: error: @note belongs to a page; put it after an @page line"},
+      {"@title " + std::string(41, 't') + "\n",
+       "error: the title is 41 characters long; a title holds at most 40"},
+      {"@page A name that is far too long for the viewer to show, by some way\n",
+       "t.mvs:1:7: error: the page name is 63 characters long; a name holds at most 62"},
+      {"@page Home\n@as home\n" + std::string(133, 'x') + "\n",
+       "t.mvs:3:133: error: this line is 133 characters long; a line holds at most 132"},
+      {"@include missing.mvs\n", "t.mvs:1:10: error: cannot read 'missing.mvs'"},
+      {"@include t.mvs\n", "error: 't.mvs' includes itself"},
+      {"@button \"X\" key F99 -> @home\n", "error: unknown key 'F99'"},
+      {"@item \"X\" -> @home\n", "error: @item must follow an @menu line"},
+      {"@colors 1f,zz\n", "error: colour 2 is not hexadecimal"},
+      {"@window 0,0,25\n", "error: write the window as four numbers TOP,LEFT,ROWS,COLUMNS"},
+      {"@set HideMnuBar = yes\n", "warning: 'HideMnuBar' is a switch; write 1"},
+      {"@page Home\n@as hom\n", "error: 'hom' is not a special page"},
+      {"@page Home\n@as home\n@run X dir\n", "error: the run mode is one letter"},
+      {"@page Home\n@as home\n@picture none.png\n", "error: cannot read the picture 'none.png'"},
+      {"@page Home\n@as home\nx\n@link 2 1 1 -> Home\n", "error: line 2 does not exist"},
+      {"@page Home\n@as home\nabc\n@highlight 1 2 5\n", "error: the span reaches past the end"},
+      {"@page A\n@page A\n@page Home\n@as home\n{A}\n", "error: several pages are named 'A'"},
+      {"@page Home\n", "warning: no page is the home page"},
+      {"@compress maybe\n", "error: write '@compress yes' or '@compress no'"},
+      {"@ page\n", "t.mvs:1:1: error: a line that starts with '@' must hold a directive"},
+      {"@page Home\n@as home\n@fill ab\n", "error: @fill takes one character"},
+      {"\xFF\xFE\n", "t.mvs:1:1: error: this line is not valid UTF-8"},
+      {std::string("ZmH!\0\0FV", 10), "t.mvs: error: 't.mvs' is not a source text (it holds NUL"},
+      {"@page Home\n@as home\n{x -> #9}\n",
+       "t.mvs:3:7: warning: there is no page #9: the pages "
+       "are numbered 0 to 0"},
+      {"@page Home\n@as home\n@redirect @home -> Home\n",
+       "t.mvs:3:11: warning: @home is redirected twice; the viewer uses the first, at line 2"},
+  };
+  for (const Case& c : cases) {
+    Diagnostics d;
+    (void)parseText(c.source, d);
+    EXPECT_NE(d.format().find(c.expected), std::string::npos)
+        << "source:\n"
+        << c.source << "\nexpected: " << c.expected << "\ngot:\n"
+        << d.format();
+  }
+}
+
+TEST(SourceParser, ReportsEveryErrorInOneRun) {
+  Diagnostics d;
+  (void)parseText("@pgae X\n@page Home\n@as home\n{Nowhere}\n{also -> @nothing}\nbad — x\n", d);
+  int errors = 0;
+  for (const Diagnostic& x : d.all()) errors += x.severity == Severity::kError;
+  EXPECT_EQ(errors, 4) << d.format();
+  EXPECT_NE(d.format().find("t.mvs:1:"), std::string::npos);
+  EXPECT_NE(d.format().find("t.mvs:4:"), std::string::npos);
+  EXPECT_NE(d.format().find("t.mvs:5:"), std::string::npos);
+  EXPECT_NE(d.format().find("t.mvs:6:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mirvo::authoring

@@ -1,0 +1,132 @@
+# Shared functions of the end-to-end scripts. Each script sources this, then
+# starts one program in its own tmux server (a unique -L name, no
+# configuration file, a fixed size, a set TERM, a clean environment) and
+# checks the pane. Every wait polls capture-pane against a deadline; the
+# server is killed on every way out.
+#
+#   . "$(dirname "$0")/e2e_common.sh" || exit 1
+#   e2e_start mirvo-keys
+#   e2e_key F1 -59
+
+set -u
+
+: "${MIRVO_BIN:?MIRVO_BIN must name the bin directory of a build}"
+E2E_NAME="mirvo-e2e-$(basename "$0" .sh)-$$"
+E2E_TERM=${E2E_TERM:-tmux-256color}
+E2E_COLUMNS=${E2E_COLUMNS:-100}
+E2E_ROWS=${E2E_ROWS:-40}
+E2E_DEADLINE=${E2E_DEADLINE:-15}
+E2E_HOME=$(mktemp -d)
+
+e2e_tmux() {
+  env -i PATH=/usr/bin:/bin HOME="$E2E_HOME" LANG=C.UTF-8 TERM=xterm-256color \
+    tmux -u -L "$E2E_NAME" -f /dev/null "$@"
+}
+
+e2e_cleanup() {
+  e2e_tmux kill-server >/dev/null 2>&1 || true
+  rm -rf "$E2E_HOME"
+}
+trap e2e_cleanup EXIT INT TERM HUP
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  echo "---- the pane:" >&2
+  e2e_tmux capture-pane -p -t e2e >&2 2>/dev/null || true
+  exit 1
+}
+
+# e2e_start PROGRAM [ARGUMENTS...]: runs $MIRVO_BIN/PROGRAM in a fresh pane
+# under a shell that reports how it ended ("ended status=N") and stays, so
+# the terminal's state after the program can be read.
+e2e_start() {
+  local program="$MIRVO_BIN/$1"
+  shift
+  [ -x "$program" ] || e2e_fail "no program $program"
+  local command="env -i PATH=/usr/bin:/bin HOME=$E2E_HOME LANG=C.UTF-8 TERM=$E2E_TERM"
+  command="$command ${E2E_ENV:-} $program $*; echo ended status=\$?; exec sleep 1000"
+  e2e_tmux new-session -d -s e2e -x "$E2E_COLUMNS" -y "$E2E_ROWS" "sh -c '$command'" ||
+    e2e_fail "tmux did not start"
+}
+
+# The program's process id (the pane's shell runs it as its one child).
+e2e_program_pid() {
+  local shell children
+  shell=$(e2e_pane '#{pane_pid}')
+  children=$(cat "/proc/$shell/task/$shell/children" 2>/dev/null)
+  echo "${children%% *}"
+}
+
+e2e_screen() { e2e_tmux capture-pane -p -t e2e; }
+
+# e2e_wait_for TEXT: waits until TEXT shows anywhere in the pane.
+e2e_wait_for() {
+  local deadline=$((SECONDS + E2E_DEADLINE))
+  while ! e2e_screen | grep -qF -- "$1"; do
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "\"$1\" did not show"
+    sleep 0.05
+  done
+}
+
+# The pane's last line that contains TEXT.
+e2e_last_line() { e2e_screen | grep -F -- "$1" | tail -n 1; }
+
+# e2e_wait_last PREFIX EXPECTED: waits until the last line with PREFIX
+# reads PREFIX followed by EXPECTED and a blank or the end of the line.
+e2e_wait_last() {
+  local deadline=$((SECONDS + E2E_DEADLINE))
+  while :; do
+    case "$(e2e_last_line "$1") " in
+      *"$1$2 "*) return 0 ;;
+    esac
+    [ "$SECONDS" -lt "$deadline" ] ||
+      e2e_fail "expected $1$2, the last line is: $(e2e_last_line "$1")"
+    sleep 0.05
+  done
+}
+
+# e2e_key TMUX-KEY CODE: presses the key and expects the key test program
+# to report code=CODE. The previous report must differ, so that a report
+# left from before cannot pass for this one.
+e2e_key() {
+  case "$(e2e_last_line "code=") " in
+    *"code=$2 "*) e2e_fail "the previous key also gave code=$2: reorder the keys" ;;
+  esac
+  e2e_tmux send-keys -t e2e "$1"
+  e2e_wait_last "code=" "$2"
+}
+
+# e2e_bytes STRING: the pane receives STRING as it stands (mouse reports).
+e2e_bytes() { e2e_tmux send-keys -t e2e -l "$1"; }
+
+e2e_pane() { e2e_tmux display-message -p -t e2e "$1"; }
+
+# e2e_wait_exit STATUS: waits for the program to end with STATUS (128 + N
+# for signal N, as the shell reports it).
+e2e_wait_exit() {
+  e2e_wait_for "ended status="
+  local ended
+  ended=$(e2e_last_line "ended status=")
+  [ "$ended" = "ended status=$1" ] || e2e_fail "expected status $1: $ended"
+}
+
+# e2e_wait_crash SIGNAL: waits for the program to die of SIGNAL, or, in a
+# sanitizer build, for the sanitizer's report of it (which exits 1).
+e2e_wait_crash() {
+  e2e_wait_for "ended status="
+  local ended
+  ended=$(e2e_last_line "ended status=")
+  [ "$ended" = "ended status=$((128 + $(kill -l "$1")))" ] && return 0
+  [ "$ended" = "ended status=1" ] && e2e_screen | grep -q "Sanitizer" && return 0
+  e2e_fail "expected death by SIG$1: $ended"
+}
+
+# The terminal is as the program found it: main screen, cursor shown, no
+# mouse reporting, normal keypad.
+e2e_expect_restored() {
+  local state
+  state=$(e2e_pane 'alt=#{alternate_on} cursor=#{cursor_flag} mouse=#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag} keypad=#{keypad_flag}#{keypad_cursor_flag}')
+  [ "$state" = "alt=0 cursor=1 mouse=0000 keypad=00" ] || e2e_fail "terminal not restored: $state"
+}
+
+e2e_pass() { echo "PASS: $(basename "$0" .sh)"; }

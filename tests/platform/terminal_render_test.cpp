@@ -1,0 +1,386 @@
+// The renderer, read back through a real terminal emulator: every
+// character and every attribute shows as video memory holds it, in both
+// blink modes and each colour depth; only changed cells are written; the
+// mouse pointer and the hardware cursor show where the PC puts them.
+#include "platform/host/terminal_render.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "terminal_vterm.h"
+
+namespace mirvo::platform {
+namespace {
+
+using testing::VtermScreen;
+
+constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<std::uint8_t, 16> kEgaPalette = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+// The colours an EGA shows with its power-on palette.
+constexpr std::array<std::uint32_t, 16> kEgaRgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// A text screen held by the test: `cells` as video memory lays them out.
+struct Screen {
+  int rows;
+  int columns;
+  std::vector<std::uint8_t> cells;
+  bool blink = true;
+  bool cursorVisible = false;
+  int cursorRow = 0;
+  int cursorColumn = 0;
+
+  Screen(int r, int c) : rows(r), columns(c), cells(static_cast<std::size_t>(r) * c * 2) {
+    for (std::size_t i = 0; i < cells.size(); i += 2) {
+      cells[i] = ' ';
+      cells[i + 1] = 0x07;
+    }
+  }
+  void put(int row, int column, std::uint8_t character, std::uint8_t attribute) {
+    const std::size_t at = (static_cast<std::size_t>(row) * columns + column) * 2;
+    cells[at] = character;
+    cells[at + 1] = attribute;
+  }
+  VideoScreen video() const {
+    VideoScreen screen;
+    screen.cells = cells.data();
+    screen.rows = static_cast<std::uint16_t>(rows);
+    screen.columns = static_cast<std::uint16_t>(columns);
+    screen.blink = blink;
+    screen.cursorVisible = cursorVisible;
+    screen.cursorRow = static_cast<std::uint16_t>(cursorRow);
+    screen.cursorColumn = static_cast<std::uint16_t>(cursorColumn);
+    std::copy(kEgaPalette.begin(), kEgaPalette.end(), screen.palette);
+    return screen;
+  }
+};
+
+TerminalCaps capsWith(TerminalColors colors, bool utf8 = true) {
+  TerminalCaps caps;
+  caps.term = "xterm-256color";
+  caps.colors = colors;
+  caps.utf8 = utf8;
+  return caps;
+}
+
+std::string render(TerminalRenderer& renderer, const Screen& screen, MousePointer pointer = {}) {
+  renderer.setSize(static_cast<std::uint16_t>(screen.rows),
+                   static_cast<std::uint16_t>(screen.columns));
+  std::string out;
+  renderer.render(screen.video(), pointer, out);
+  return out;
+}
+
+// Each cell's expected look as a short text, so a failure prints both.
+std::string describeExpected(std::uint8_t character, std::uint8_t attribute, bool blink,
+                             TerminalColors colors) {
+  int foreground = attribute & 0x0F;
+  int background = attribute >> 4;
+  bool blinking = false;
+  if (blink) {
+    blinking = (background & 8) != 0;
+    background &= 7;
+  }
+  char text[96];
+  if (colors == TerminalColors::direct) {
+    std::snprintf(text, sizeof text, "U+%04X fg #%06X bg #%06X%s",
+                  static_cast<unsigned>(kCp437[character]), kEgaRgb[foreground],
+                  kEgaRgb[background], blinking ? " blink" : "");
+  } else {
+    std::snprintf(text, sizeof text, "U+%04X fg %d bg %d%s",
+                  static_cast<unsigned>(kCp437[character]),
+                  kAnsi[foreground & 7] + (foreground & 8),
+                  kAnsi[background & 7] + (background & 8), blinking ? " blink" : "");
+  }
+  return text;
+}
+
+std::string describeColour(const VTermColor& colour) {
+  char text[16];
+  if (VTERM_COLOR_IS_RGB(&colour)) {
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.rgb.red, colour.rgb.green,
+                  colour.rgb.blue);
+  } else if (VTERM_COLOR_IS_INDEXED(&colour)) {
+    std::snprintf(text, sizeof text, "%d", colour.indexed.idx);
+  } else {
+    std::snprintf(text, sizeof text, "default");
+  }
+  return text;
+}
+
+std::string describeShown(const VtermScreen& terminal, int row, int column) {
+  const VTermScreenCell cell = terminal.cell(row, column);
+  char text[96];
+  std::snprintf(text, sizeof text, "U+%04X fg %s bg %s%s",
+                static_cast<unsigned>(terminal.character(row, column)),
+                describeColour(cell.fg).c_str(), describeColour(cell.bg).c_str(),
+                cell.attrs.blink ? " blink" : "");
+  return text;
+}
+
+struct DepthCase {
+  TerminalColors colors;
+  bool blink;
+};
+
+class EveryCellTest : public ::testing::TestWithParam<DepthCase> {};
+
+// 256 rows of 256 cells: row = attribute, column = character.
+TEST_P(EveryCellTest, ShowsEachCharacterInEachAttribute) {
+  const DepthCase depth = GetParam();
+  Screen screen(256, 256);
+  screen.blink = depth.blink;
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    for (int character = 0; character < 256; ++character) {
+      screen.put(attribute, character, static_cast<std::uint8_t>(character),
+                 static_cast<std::uint8_t>(attribute));
+    }
+  }
+  TerminalRenderer renderer(capsWith(depth.colors));
+  VtermScreen terminal(256, 256);
+  terminal.feed(render(renderer, screen));
+  int mismatches = 0;
+  for (int attribute = 0; attribute < 256 && mismatches < 10; ++attribute) {
+    for (int character = 0; character < 256 && mismatches < 10; ++character) {
+      const std::string expected =
+          describeExpected(static_cast<std::uint8_t>(character),
+                           static_cast<std::uint8_t>(attribute), depth.blink, depth.colors);
+      const std::string shown = describeShown(terminal, attribute, character);
+      if (expected != shown) {
+        ++mismatches;
+        ADD_FAILURE() << "character " << character << " attribute " << attribute << ": expected "
+                      << expected << ", shown " << shown;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, EveryCellTest,
+                         ::testing::Values(DepthCase{TerminalColors::sixteen, true},
+                                           DepthCase{TerminalColors::sixteen, false},
+                                           DepthCase{TerminalColors::direct, true},
+                                           DepthCase{TerminalColors::direct, false}));
+
+TEST(TerminalRender, EightColoursShowBrightForegroundsInBold) {
+  struct Case {
+    std::uint8_t attribute;
+    int foreground, background;
+    bool bold;
+  } cases[] = {{0x07, 7, 0, false}, {0x0F, 7, 0, true},  {0x1E, 3, 4, true},
+               {0x4A, 2, 1, true},  {0x70, 0, 7, false}, {0xF1, 4, 7, false}};
+  TerminalRenderer renderer(capsWith(TerminalColors::eight));
+  Screen screen(1, 6);
+  screen.blink = false;
+  for (int i = 0; i < 6; ++i) screen.put(0, i, 'x', cases[i].attribute);
+  VtermScreen terminal(1, 6);
+  terminal.feed(render(renderer, screen));
+  for (int i = 0; i < 6; ++i) {
+    const VTermScreenCell cell = terminal.cell(0, i);
+    SCOPED_TRACE(::testing::Message() << "attribute " << int(cases[i].attribute));
+    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg));
+    EXPECT_EQ(cell.fg.indexed.idx, cases[i].foreground);
+    EXPECT_EQ(cell.bg.indexed.idx, cases[i].background);
+    EXPECT_EQ(cell.attrs.bold != 0, cases[i].bold);
+  }
+}
+
+TEST(TerminalRender, WithoutColourAttributesBecomePlainReverseBoldOrUnderline) {
+  struct Case {
+    std::uint8_t attribute;
+    bool bold, underline, reverse, blink;
+  } cases[] = {
+      {0x07, false, false, false, false},  // normal
+      {0x0F, true, false, false, false},   // bright
+      {0x70, false, false, true, false},   // reverse
+      {0x01, false, true, false, false},   // underline, as on a monochrome adapter
+      {0x1F, true, false, false, false},   // white on blue: ordinary text, bright
+      {0x30, false, false, true, false},   // black on cyan: a marked bar
+      {0xF0, false, false, true, true},    // blinking reverse
+  };
+  TerminalRenderer renderer(capsWith(TerminalColors::none));
+  constexpr int kCases = sizeof cases / sizeof cases[0];
+  Screen screen(1, kCases);
+  for (int i = 0; i < kCases; ++i) screen.put(0, i, 'x', cases[i].attribute);
+  VtermScreen terminal(1, kCases);
+  terminal.feed(render(renderer, screen));
+  for (int i = 0; i < kCases; ++i) {
+    const VTermScreenCell cell = terminal.cell(0, i);
+    SCOPED_TRACE(::testing::Message() << "attribute " << int(cases[i].attribute));
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+    EXPECT_EQ(cell.attrs.bold != 0, cases[i].bold);
+    EXPECT_EQ(cell.attrs.underline != 0, cases[i].underline);
+    EXPECT_EQ(cell.attrs.reverse != 0, cases[i].reverse);
+    EXPECT_EQ(cell.attrs.blink != 0, cases[i].blink);
+  }
+}
+
+TEST(TerminalRender, WritesOnlyTheCellsThatChanged) {
+  TerminalRenderer renderer(capsWith(TerminalColors::sixteen));
+  Screen screen(25, 80);
+  for (int column = 0; column < 80; ++column) screen.put(3, column, 'a', 0x1E);
+  VtermScreen terminal(25, 80);
+  terminal.feed(render(renderer, screen));
+  EXPECT_EQ(render(renderer, screen), "") << "an unchanged screen writes nothing";
+
+  screen.put(3, 10, 'Z', 0x4F);
+  screen.put(20, 79, 0xC4, 0x07);
+  const std::string change = render(renderer, screen);
+  // Fed to a blank terminal, the change paints the two new cells and nothing else.
+  VtermScreen blank(25, 80);
+  blank.feed(change);
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      const bool changed = (row == 3 && column == 10) || (row == 20 && column == 79);
+      EXPECT_EQ(blank.character(row, column) != U' ', changed) << row << "," << column;
+    }
+  }
+  terminal.feed(change);
+  EXPECT_EQ(terminal.character(3, 10), U'Z');
+  EXPECT_EQ(terminal.character(3, 11), U'a');
+  EXPECT_EQ(terminal.character(20, 79), U'─');
+  EXPECT_EQ(terminal.cell(3, 10).bg.indexed.idx, 1);  // red: PC colour 4
+}
+
+TEST(TerminalRender, EveryRunStartsWithAnAbsoluteMove) {
+  // A terminal that draws ambiguous-width glyphs wide must not shift what
+  // follows: unchanged cells in between are skipped by moving, never by
+  // counting on the glyphs' widths.
+  TerminalRenderer renderer(capsWith(TerminalColors::sixteen));
+  Screen screen(2, 20);
+  render(renderer, screen);
+  screen.put(0, 2, 0xB3, 0x07);
+  screen.put(0, 5, 0xB3, 0x07);
+  const std::string change = render(renderer, screen);
+  EXPECT_NE(change.find("\x1b[1;3H"), std::string::npos) << change;
+  EXPECT_NE(change.find("\x1b[1;6H"), std::string::npos) << change;
+}
+
+TEST(TerminalRender, LaysTheMousePointerOverTheFrameWithItsMasks) {
+  TerminalRenderer renderer(capsWith(TerminalColors::sixteen));
+  Screen screen(10, 20);
+  screen.put(4, 7, 'M', 0x1E);
+  MousePointer pointer;
+  pointer.visible = true;
+  pointer.row = 4;
+  pointer.column = 7;
+  pointer.screenMask = 0xFFFF;
+  pointer.pointerMask = 0x7700;  // colours inverted, character kept
+  VtermScreen terminal(10, 20);
+  terminal.feed(render(renderer, screen, pointer));
+  EXPECT_EQ(terminal.character(4, 7), U'M');
+  EXPECT_EQ(terminal.cell(4, 7).fg.indexed.idx, kAnsi[0x1E & 7 ^ 7] + 8);  // yellow → bright blue
+  EXPECT_EQ(terminal.cell(4, 7).bg.indexed.idx, kAnsi[1 ^ 7]);             // blue → brown
+
+  // A block pointer replaces the character; moving it restores the cell.
+  pointer.screenMask = 0x00FF;
+  pointer.pointerMask = 0x7F00 | 0xDB;
+  pointer.screenMask = 0xFF00;
+  terminal.feed(render(renderer, screen, pointer));
+  EXPECT_EQ(terminal.character(4, 7), U'█');
+  pointer.column = 8;
+  terminal.feed(render(renderer, screen, pointer));
+  EXPECT_EQ(terminal.character(4, 7), U'M');
+  EXPECT_EQ(terminal.cell(4, 7).fg.indexed.idx, 11);  // bright yellow again
+  EXPECT_EQ(screen.cells[(4 * 20 + 7) * 2], 'M') << "video memory is never touched";
+}
+
+TEST(TerminalRender, ShowsTheHardwareCursorWhereAndWhenTheAdapterDoes) {
+  TerminalRenderer renderer(capsWith(TerminalColors::sixteen));
+  Screen screen(25, 80);
+  VtermScreen terminal(25, 80);
+  terminal.feed(render(renderer, screen));
+  EXPECT_FALSE(terminal.cursorVisible());
+
+  screen.cursorVisible = true;
+  screen.cursorRow = 12;
+  screen.cursorColumn = 40;
+  terminal.feed(render(renderer, screen));
+  EXPECT_TRUE(terminal.cursorVisible());
+  EXPECT_EQ(terminal.cursorRow(), 12);
+  EXPECT_EQ(terminal.cursorColumn(), 40);
+
+  // Drawing elsewhere puts the cursor back where it belongs.
+  screen.put(0, 0, 'q', 0x07);
+  terminal.feed(render(renderer, screen));
+  EXPECT_TRUE(terminal.cursorVisible());
+  EXPECT_EQ(terminal.cursorRow(), 12);
+  EXPECT_EQ(terminal.cursorColumn(), 40);
+
+  screen.cursorVisible = false;
+  terminal.feed(render(renderer, screen));
+  EXPECT_FALSE(terminal.cursorVisible());
+}
+
+TEST(TerminalRender, ClipsToTheTerminalAndRepaintsAfterAResize) {
+  TerminalRenderer renderer(capsWith(TerminalColors::sixteen));
+  Screen screen(30, 100);
+  for (int column = 0; column < 100; ++column) screen.put(29, column, 'e', 0x07);
+  screen.put(0, 99, 'r', 0x07);
+  renderer.setSize(25, 80);
+  std::string out;
+  renderer.render(screen.video(), {}, out);
+  VtermScreen small(25, 80);
+  small.feed(out);  // nothing beyond the edge wrapped onto the screen
+  EXPECT_EQ(small.rowText(0), "");
+  EXPECT_EQ(small.rowText(24), "");
+
+  renderer.setSize(30, 100);
+  out.clear();
+  renderer.render(screen.video(), {}, out);
+  VtermScreen large(30, 100);
+  large.feed(out);
+  EXPECT_EQ(large.character(0, 99), U'r');
+  EXPECT_EQ(large.rowText(29), std::string(100, 'e'));
+}
+
+TEST(TerminalRender, WithoutUtf8WritesAsciiStandIns) {
+  TerminalRenderer renderer(capsWith(TerminalColors::sixteen, /*utf8=*/false));
+  Screen screen(1, 256);
+  for (int character = 0; character < 256; ++character) {
+    screen.put(0, character, static_cast<std::uint8_t>(character), 0x07);
+  }
+  const std::string out = render(renderer, screen);
+  for (unsigned char byte : out) ASSERT_LT(byte, 0x80);
+  VtermScreen terminal(1, 256);
+  terminal.feed(out);
+  const struct {
+    std::uint8_t character;
+    char32_t shown;
+  } cases[] = {{'A', U'A'},  {0xC4, U'-'}, {0xB3, U'|'}, {0xDA, U'+'}, {0x82, U'e'},
+               {0xDB, U'#'}, {0x1A, U'>'}, {0x00, U' '}, {0xFF, U' '}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(terminal.character(0, c.character), c.shown) << int(c.character);
+  }
+  for (int character = 0; character < 256; ++character) {
+    const char32_t shown = terminal.character(0, character);
+    EXPECT_TRUE(shown >= 0x20 && shown < 0x7F) << character;
+  }
+}
+
+TEST(Cp437, UpperHalfMatchesGlibcsIbm437Converter) {
+  iconv_t converter = iconv_open("UTF-32LE", "IBM437");
+  ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    char in[1] = {static_cast<char>(byte)};
+    unsigned char out[4] = {};
+    char* inPointer = in;
+    char* outPointer = reinterpret_cast<char*>(out);
+    std::size_t inLeft = 1, outLeft = 4;
+    ASSERT_NE(iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft),
+              static_cast<std::size_t>(-1));
+    const char32_t code = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+    EXPECT_EQ(kCp437[byte], code) << "byte " << byte;
+  }
+  iconv_close(converter);
+}
+
+}  // namespace
+}  // namespace mirvo::platform

@@ -1,0 +1,306 @@
+// The main line: option handling, the start database, the page buffer, the
+// first page, the screen and every start-up message and exit code. The
+// viewer's session is the stand-in of tests/navigation, which opens the
+// start database as the viewer does and runs the test's script.
+#include "startup/main_line.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "navigation/navigation_fixture.h"
+#include "resident/startup_code.h"
+#include "viewer/commands.h"
+
+namespace mirvo::test {
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string error;             // what went to standard error
+  std::string databaseName;      // what the viewer was started on
+  std::uint16_t bufferSize = 0;  // its page buffer
+  std::vector<std::int16_t> firstPages;
+  std::string keyword;
+  std::string screenInitial, screenBefore, screenAfter;
+};
+
+class MainLineTest : public ::testing::Test {
+ protected:
+  MainLineTest() : directory(temporaryDirectory()) {}
+  ~MainLineTest() override { std::filesystem::remove_all(directory); }
+
+  std::string put(const std::string& name, const std::string& bytes) {
+    writeFile(directory + name, bytes);
+    return directory + name;
+  }
+
+  // Runs the program with `arguments` in a new PC whose current directory
+  // is work/, with MIRVOPATH at lib/ and the data directory at data/ (both
+  // under the test's directory) unless `environment` says otherwise.
+  Outcome run(std::vector<std::string> arguments, std::vector<std::string> environment = {},
+              const std::function<int(std::int16_t)>& session = nullptr,
+              platform::HeadlessOptions options = {}) {
+    std::filesystem::create_directories(directory + "work");
+    std::vector<std::string> variables = {"MIRVOPATH={dir}lib", "MIRVO_DATA_DIR={dir}data/",
+                                          "MIRVOINIT={dir}config/"};
+    for (const std::string& v : environment) {
+      const std::string name = v.substr(0, v.find('='));
+      std::erase_if(variables, [&](const std::string& old) { return old.starts_with(name + "="); });
+      if (v.find('=') != std::string::npos && v.back() != '=') variables.push_back(v);
+    }
+    platform::HeadlessOptions base = withDirectory(directory, variables);
+    options.dosConfig.environment = base.dosConfig.environment;
+    options.dosConfig.currentDirectory = directory + "work";
+    options.dosConfig.programPath = directory + "bin/mirvo";
+    std::FILE* errors = std::tmpfile();
+    options.dosConfig.stderrFd = fileno(errors);
+
+    Outcome outcome;
+    {
+      platform::HeadlessPc machine(options);
+      forgetModules();
+      fakeSession().onRunSession = [&](std::int16_t first) {
+        outcome.screenBefore = machine.screen();
+        return session ? session(first) : 0;
+      };
+      // The user's screen: a line of text and the cursor below it.
+      const char* user = "$ mirvo";
+      for (int i = 0; user[i] != '\0'; ++i) {
+        machine.memory().write8(platform::RealAddress{0xB800, static_cast<std::uint16_t>(2 * i)},
+                                static_cast<std::uint8_t>(user[i]));
+      }
+      outcome.screenInitial = machine.screen();
+      arguments.insert(arguments.begin(), "mirvo");
+      std::vector<const char*> argv;
+      for (const std::string& a : arguments) argv.push_back(a.c_str());
+      const int argc = static_cast<int>(argv.size());
+      const char* const* args = argv.data();
+      outcome.code = machine.pc().runProgram([&] {
+        resident::startupEntry(startup::startupMain, argc, args);
+        return 0;
+      });
+      outcome.databaseName = fakeSession().settings.databaseName;
+      outcome.bufferSize = fakeSession().settings.bufferSize;
+      outcome.firstPages = fakeSession().sessionFirstPages;
+      outcome.keyword = fakeSession().keyword;
+      outcome.screenAfter = machine.screen();
+      forgetModules();
+      kernel::nearHeap() = kernel::NearHeap{};
+    }
+    std::rewind(errors);
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, errors)) > 0)
+      outcome.error.append(buffer, got);
+    std::fclose(errors);
+    return outcome;
+  }
+
+  std::string directory;
+};
+
+std::string upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// A database whose home page is "<title> home", with a colour title page
+// when asked.
+std::string database(const std::string& title, bool titlePage = false) {
+  std::string source = "@title " + title + "\n@page " + title + " home\n@as home\nHome.\n";
+  if (titlePage) source += "@page " + title + " title\n@titlepage\n@as title-color\nTitle.\n";
+  return compileSource(source);
+}
+
+TEST_F(MainLineTest, TheStartDatabaseIsTheNamedFileOrAFileListEntry) {
+  const std::string first = put("lib/first.qdb", database("First"));
+  const std::string manual = put("lib/manual.hlp", database("Manual"));
+  const std::string elsewhere = put("elsewhere/guide.qdb", database("Guide"));
+  const std::string odd = put("elsewhere/odd.dat", database("Odd"));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, first},  // the first database the search finds
+      {{"/M=" + elsewhere}, upper(elsewhere)},
+      {{"/M=" + directory + "elsewhere/guide"}, upper(directory + "elsewhere/guide") + ".Qdb"},
+      {{"/M=" + odd}, upper(odd)},  // any file that is a database
+      {{"/M=" + manual}, upper(manual)},
+      {{"/m=manual.hlp"}, manual},  // an entry's file name
+      {{"/M=MANUAL"}, manual},      // an entry's file name without its extension
+      {{"/M= first"}, first},       // blanks after the "=" are skipped
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = run(c.arguments);
+    EXPECT_EQ(outcome.code, 0) << c.arguments.size() << " " << outcome.error;
+    EXPECT_EQ(outcome.databaseName, c.expected);
+    EXPECT_EQ(outcome.error, "");
+  }
+}
+
+TEST_F(MainLineTest, TheConfiguredStartFileIsUsedWhileItExists) {
+  put("lib/first.qdb", database("First"));
+  const std::string guide = put("elsewhere/guide.qdb", database("Guide"));
+  put("config/MIRVO.INI", "[Viewer Global]\nmanStartupFile=" + guide + "\n");
+  EXPECT_EQ(run({}).databaseName, guide);
+  std::filesystem::remove(guide);
+  EXPECT_EQ(run({}).databaseName, directory + "lib/first.qdb");
+}
+
+TEST_F(MainLineTest, ThePageBufferHoldsTheLargestFileFound) {
+  put("lib/first.qdb", database("First"));
+  put("data/large.txt", "x\r\n" + std::string(29999, 'x'));
+  put("data/help.qdb", database("Help"));
+  const Outcome outcome = run({});
+  EXPECT_EQ(outcome.bufferSize, 30002 + 30002 / 16);
+  // A start database off the searched extensions is still given room.
+  std::string lines;
+  for (int i = 0; i < 300; ++i) lines += "Line " + std::to_string(i * 7919) + " of the big page.\n";
+  const std::string big =
+      put("elsewhere/big.dat", compileSource("@title Big\n@page Home\n@as home\n" + lines));
+  std::filesystem::remove(directory + "data/large.txt");
+  std::uint16_t bigSize = 0;
+  {
+    platform::HeadlessPc machine(withDirectory(directory));
+    ASSERT_EQ(kernel::kdbProbe(big.c_str(), &bigSize, nullptr), kernel::KdbResult::ok);
+  }
+  ASSERT_GT(bigSize, run({}).bufferSize);
+  EXPECT_EQ(run({"/M=" + big}).bufferSize, bigSize);
+}
+
+TEST_F(MainLineTest, TheFirstPage) {
+  put("lib/first.qdb", database("First"));
+  put("lib/titled.qdb", database("Titled", true));
+  struct Case {
+    std::vector<std::string> arguments;
+    platform::AdapterClass adapter;
+    std::int16_t first;
+    const char* keyword;
+  };
+  const Case cases[] = {
+      // No title page at all: the home page.
+      {{"/M=FIRST"}, platform::AdapterClass::vga, viewer::pgHome, ""},
+      // The colour title page is page 1 of Titled.
+      {{"/M=TITLED"}, platform::AdapterClass::vga, 1, ""},
+      // Monochrome and CGA take the monochrome one, which Titled lacks.
+      {{"/M=TITLED"}, platform::AdapterClass::mda, viewer::pgHome, ""},
+      {{"/M=TITLED"}, platform::AdapterClass::cga, viewer::pgHome, ""},
+      {{"/M=TITLED", "/Q"}, platform::AdapterClass::vga, viewer::pgHome, ""},
+      {{"/M=TITLED", "two words", "/q"},
+       platform::AdapterClass::vga,
+       viewer::cmdTopicSearch,
+       "TWO WORDS"},
+      {{"one", "two"}, platform::AdapterClass::vga, viewer::cmdTopicSearch, "TWO"},
+  };
+  for (const Case& c : cases) {
+    platform::HeadlessOptions options;
+    options.adapter = c.adapter;
+    std::vector<navigation::BacktrackEntry> stack;
+    const Outcome outcome = run(
+        c.arguments, {},
+        [&](std::int16_t) {
+          // The two permanent entries, leaving (bottom) and home.
+          for (int i = 0; i < 3; ++i) {
+            navigation::backtrackPop();
+            stack.push_back(navigation::backtrackCurrent());
+          }
+          return 0;
+        },
+        options);
+    ASSERT_EQ(outcome.code, 0) << outcome.error;
+    EXPECT_EQ(outcome.firstPages, std::vector<std::int16_t>{c.first}) << c.arguments.front();
+    EXPECT_EQ(outcome.keyword, c.keyword);
+    ASSERT_EQ(stack.size(), 3u);
+    EXPECT_EQ(stack[0].pageNumber, viewer::pgHome);
+    EXPECT_EQ(stack[1].pageNumber, viewer::cmdExit);
+    EXPECT_EQ(stack[2].pageNumber, viewer::cmdExit);
+    EXPECT_EQ(stack[0].linkIndex, -1);
+  }
+}
+
+TEST_F(MainLineTest, MessagesAndExitCodes) {
+  const std::string usage =
+      "\r\nHypertext Viewer Version 2.03\r\nFree software from the MIRVO project.\r\n\r\n"
+      "mirvo [lookup] [/M=file[.H!]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]\r\n";
+  const std::string invalid = "Unknown or invalid command option.\r\n" + usage;
+  const std::string noFiles =
+      "No hypertext files found.\r\nUse SET MIRVOPATH=(d:\\path) to ensure files are found.\r\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    bool databases;
+    int code;
+    std::string errorStart;
+  };
+  const Case cases[] = {
+      {{"/x"}, true, 1, invalid},
+      {{"/"}, true, 1, invalid},
+      {{"/M=NOSUCH"}, true, 1, "File 'NOSUCH' not found or not a hypertext file.\r\n"},
+      {{"/M=NOSUCH", "/Q"}, true, 1, ""},
+      {{}, false, 1, noFiles},
+      {{"/QUIET"}, false, 1, ""},
+      {{"/?"}, true, 1, usage},
+      {{"/U"}, true, 1, "Can't uninstall: Currently not resident in memory.\r\n"},
+      {{"/I"}, true, 1, "Resident mode is not yet available.\r\n"},
+      {{"/ID"}, true, 1, "Resident mode is not yet available.\r\n"},
+      {{"/IE"}, true, 1, "Unable to go RAM-resident using requested option.\r\n" + usage},
+      {{"/I=X"}, true, 1, "Unable to go RAM-resident using requested option.\r\n" + usage},
+      {{"/IZ"}, true, 1, invalid},
+      {{"/K=H"}, true, 1, invalid},
+      {{"/K=CF10,NONE"}, true, 0, ""},
+      {{"/L=\"ab\",\"cd\""}, true, 0, ""},
+      {{"/L=ab"}, true, 1, invalid},
+      {{"/L=\"ab\"x\"cd\""}, true, 1, invalid},
+      {{"/b/h"}, true, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(directory + "lib");
+    if (c.databases) put("lib/first.qdb", database("First"));
+    const Outcome outcome = run(c.arguments);
+    const std::string what = c.arguments.empty() ? "(none)" : c.arguments.front();
+    EXPECT_EQ(outcome.code, c.code) << what;
+    EXPECT_EQ(outcome.error.substr(0, c.errorStart.size()), c.errorStart) << what;
+    if (c.errorStart.empty()) EXPECT_EQ(outcome.error, "") << what;
+  }
+}
+
+TEST_F(MainLineTest, ASessionErrorEndsWithItsMessageOrQuietlyWithItsCode) {
+  put("lib/first.qdb", database("First"));
+  const auto fails = [](std::int16_t) { return 7; };
+  Outcome outcome = run({}, {}, fails);
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.error, "Viewer internal error #7\r\n");
+  outcome = run({"/Q"}, {}, fails);
+  EXPECT_EQ(outcome.code, 7);
+  EXPECT_EQ(outcome.error, "");
+}
+
+TEST_F(MainLineTest, TheUsersScreenComesBackUnlessTheLastPageIsKept) {
+  put("lib/first.qdb", database("First"));
+  const auto draws = [](std::int16_t) {
+    ui::vidClearScreen(0x1F);
+    ui::vidPutString("page", 5, 5, 0x1F);
+    return 0;
+  };
+  const Outcome restored = run({}, {}, draws);
+  ASSERT_EQ(restored.code, 0);
+  EXPECT_EQ(restored.screenAfter.find("page"), std::string::npos);
+  EXPECT_EQ(restored.screenAfter, restored.screenInitial);
+  EXPECT_NE(restored.screenInitial.find("$ mirvo"), std::string::npos);
+
+  const Outcome kept = run({}, {}, [&](std::int16_t first) {
+    draws(first);
+    viewer::runFlags() |= config::kRunKeepScreen;
+    return 0;
+  });
+  ASSERT_EQ(kept.code, 0);
+  EXPECT_NE(kept.screenAfter.find("page"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mirvo::test

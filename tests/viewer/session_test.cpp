@@ -1,0 +1,198 @@
+// Sessions over small databases: the start checks, the title page, following
+// links and coming back to the exact link and scroll position, note windows,
+// commands still to come, pages that do not load, a change of screen size.
+#include <string>
+
+#include "platform/video.h"
+#include "viewer/viewer_fixture.h"
+
+namespace mirvo::viewer::test {
+namespace {
+
+using ::mirvo::test::matchesGolden;
+
+std::string longManual() {
+  std::string s = "@title The Long Manual\n@shortname Long\n";
+  s += "@page Title\n@as title-color title-mono\n@titlepage\n";
+  s += "        The Long Manual\n\n        a test of the viewer\n";
+  s += "@page Long page\n@as home\n";
+  for (int i = 1; i <= 40; ++i) {
+    s += "Line " + std::to_string(i);
+    if (i % 5 == 0) s += " with {link " + std::to_string(i) + " -> Other}";
+    if (i == 7) s += " and {a note -> The note}";
+    s += "\n";
+  }
+  s += "@page Other\nThe other page, with {a way home -> @home}\n";
+  s += "and {a page that is not there -> #99}.\n";
+  s += "@page The note\n@note\nA note of two lines,\nthe second a little longer.\n";
+  return s;
+}
+
+struct Session {
+  explicit Session(ViewerMachine& m, std::int16_t first) : machine(m) {
+    m.pc().start([this, first] { result = runSession(first); });
+  }
+  void keys(std::initializer_list<const char*> names) {
+    for (const char* name : names) machine.pc().key(name);
+    machine.pc().run();
+  }
+  ViewerMachine& machine;
+  int result = -1;
+};
+
+TEST(SessionTest, StartChecks) {
+  const std::string home = "@page Home\n@as home\nText.\n";
+  const struct {
+    const char* what;
+    std::string source;
+    const char* name;
+    std::uint16_t buffer;
+    int code;
+  } cases[] = {
+      {"a database", home, "t.qdb", 65500, 0},
+      {"no database name", home, "", 65500, 1},
+      {"a missing file", home, "missing.qdb", 65500, 5},
+      {"a page buffer too small", home, "t.qdb", 100, 4},
+      {"a window of 7 rows", "@window 0,0,7,80\n" + home, "t.qdb", 65500, 10},
+      {"a window of 8 rows", "@window 0,0,8,80\n" + home, "t.qdb", 65500, 0},
+      {"no home page", "@page Some\nText.\n", "t.qdb", 65500, 7},
+  };
+  for (const auto& c : cases) {
+    ViewerMachine m(c.source);
+    std::strcpy(m.settings.databaseName, c.name);
+    m.settings.bufferSize = c.buffer;
+    EXPECT_EQ(m.start(), c.code) << c.what;
+    EXPECT_EQ(viewerReady(), c.code == 0) << c.what;
+    if (c.code == 0) EXPECT_EQ(startViewer(m.settings), 8) << c.what;
+    EXPECT_EQ(stopViewer(), c.code == 0 ? 0 : 6) << c.what;
+    EXPECT_EQ(runSession(pgHome), 6) << c.what;
+  }
+}
+
+TEST(SessionTest, TitlePageThenAnyKeyThenTheHomePage) {
+  ViewerMachine m(longManual());
+  ASSERT_EQ(m.start(), 0);
+  Session s(m, pgTitleColor);
+  EXPECT_TRUE(matchesGolden("viewer-title", m.screen()));
+  EXPECT_EQ(rowText(24, 25, 30), " Press any key to continue... ");
+  s.keys({"space"});
+  EXPECT_EQ(rowText(1, 34, 11), "\xB4Long page\xC3");
+  s.keys({"f10"});
+  ASSERT_TRUE(m.pc().finished());
+  EXPECT_EQ(s.result, 0);
+  EXPECT_EQ(runFlags() & config::kRunKeepScreen, 0);
+}
+
+TEST(SessionTest, ADatabaseWithoutTitlePagesStartsAtItsHomePage) {
+  ViewerMachine m("@page Home\n@as home\nJust the home page.\n");
+  ASSERT_EQ(m.start(), 0);
+  Session s(m, pgTitleColor);
+  EXPECT_EQ(rowText(2, 1, 18), "Just the home page");
+  // The first Esc pops the home page's permanent entry, the second the
+  // bottom one, which ends the session.
+  s.keys({"esc"});
+  EXPECT_FALSE(m.pc().finished());
+  s.keys({"esc"});
+  ASSERT_TRUE(m.pc().finished());
+  EXPECT_EQ(s.result, 0);
+}
+
+TEST(SessionTest, BackComesToTheExactLinkAndScrollPosition) {
+  ViewerMachine m(longManual());
+  ASSERT_EQ(m.start(), 0);
+  Session s(m, pgHome);
+  s.keys({"pgdn", "up", "up"});
+  const std::int16_t link = pageKeys().linkCursor;
+  const std::int16_t top = layout().scrollTop;
+  ASSERT_GT(top, 0);
+  ASSERT_GT(link, 0);
+  s.keys({"enter"});
+  EXPECT_EQ(currentPage().pageNumber, 2);
+  EXPECT_EQ(layout().scrollTop, 0);
+  s.keys({"esc"});
+  EXPECT_EQ(currentPage().pageNumber, 1);
+  EXPECT_EQ(layout().scrollTop, top);
+  EXPECT_EQ(pageKeys().linkCursor, link);
+  // Browsing there and back keeps them as well.
+  s.keys({"+"});
+  EXPECT_EQ(currentPage().pageNumber, 2);
+  s.keys({"-"});
+  EXPECT_EQ(currentPage().pageNumber, 1);
+  EXPECT_EQ(layout().scrollTop, 0);  // a browsed-to page starts at its top
+}
+
+TEST(SessionTest, ANoteOpensBesideTheFollowedLinkAndGoesBack) {
+  ViewerMachine m(longManual());
+  ASSERT_EQ(m.start(), 0);
+  Session s(m, pgHome);
+  s.keys({"tab"});  // "a note", on line 7
+  ASSERT_EQ(pageKeys().linkCursor, 1);
+  s.keys({"enter"});
+  EXPECT_TRUE(matchesGolden("viewer-note", m.screen()));
+  s.keys({"space"});
+  EXPECT_EQ(currentPage().pageNumber, 1);
+  EXPECT_EQ(pageKeys().linkCursor, 1);
+  EXPECT_EQ(rowText(9, 0, 20), "\xB3Line 8             ");  // the note is gone
+}
+
+TEST(SessionTest, CommandsStillToComeSaySoAndGoBack) {
+  ViewerMachine m(longManual());
+  ASSERT_EQ(m.start(), 0);
+  Session s(m, pgHome);
+  s.keys({"tab"});
+  for (const char* key : {"f5", "f4", "f7", "shift+f5"}) {
+    s.keys({key});
+    const std::string screen = m.screen();
+    EXPECT_NE(screen.find("Not available yet."), std::string::npos) << key;
+    EXPECT_NE(screen.find(" [OK] "), std::string::npos) << key;
+    s.keys({"enter"});
+    EXPECT_EQ(m.screen().find("Not available yet."), std::string::npos) << key;
+    EXPECT_EQ(currentPage().pageNumber, 1) << key;
+    EXPECT_EQ(pageKeys().linkCursor, 1) << key;
+    EXPECT_EQ(navigation::backtrackCount(), 2) << key;
+  }
+}
+
+TEST(SessionTest, APageThatDoesNotLoadBeepsAndShowsTheHomePage) {
+  ViewerMachine m(longManual());
+  ASSERT_EQ(m.start(), 0);
+  Session s(m, 2);
+  s.keys({"tab", "enter"});
+  EXPECT_EQ(m.pc().face().bells(), 1);
+  EXPECT_EQ(currentPage().pageNumber, 1);
+}
+
+TEST(SessionTest, ANoteAsTheFirstPageGoesBackAtOnce) {
+  ViewerMachine m(longManual());
+  ASSERT_EQ(m.start(), 0);
+  Session s(m, 3);
+  EXPECT_FALSE(m.pc().finished());
+  EXPECT_EQ(currentPage().pageNumber, 1);
+}
+
+TEST(SessionTest, AResizeKeepsThePageTheScrollPositionAndTheLink) {
+  ViewerMachine m(longManual());
+  ASSERT_EQ(m.start(), 0);
+  Session s(m, pgHome);
+  s.keys({"pgdn", "up"});
+  const std::int16_t link = pageKeys().linkCursor;
+  const std::int16_t top = layout().scrollTop;
+  platform::videoResize(m.pc().pc(), 30, 100);
+  m.pc().wait(10);
+  m.pc().run();
+  EXPECT_EQ(viewerSettings().windowRows, 30);
+  EXPECT_EQ(viewerSettings().windowColumns, 100);
+  EXPECT_EQ(layout().textHeight, 26);
+  EXPECT_EQ(layout().scrollTop, std::min<int>(top, layout().maxScrollTop));
+  EXPECT_EQ(pageKeys().linkCursor, link);
+  EXPECT_TRUE(matchesGolden("viewer-resized", m.screen()));
+  // Smaller again: the scroll position is cut to the new largest one.
+  platform::videoResize(m.pc().pc(), 25, 80);
+  m.pc().wait(10);
+  m.pc().run();
+  EXPECT_EQ(viewerSettings().windowColumns, 80);
+  EXPECT_EQ(rowText(24, 1, 7), "F1:Help");
+}
+
+}  // namespace
+}  // namespace mirvo::viewer::test
