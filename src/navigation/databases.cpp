@@ -118,6 +118,7 @@ int switchToFileEntry(int index) {
 std::int16_t showFileList() {
   buildFileList(true);
   const int entries = fileEntryCount();
+  ui::listSetLayout(viewer::viewerSettings().windowColumns, viewer::windowTextHeight());
   const int width = ui::listWidth();
   if (ui::listBegin(entries + 1, 0, (2 * entries + 5) * (width + 4)) != 0) {
     return viewer::cmdBacktrack;

@@ -6,6 +6,7 @@
 //  2. count <= kVisitedCapacity: a new name beyond it frees the oldest entry.
 #include <cstring>
 
+#include "config/viewer_settings.h"
 #include "navigation/navigation_internal.h"
 #include "ui/list_pages.h"
 #include "ui/strings.h"
@@ -94,6 +95,7 @@ void visitedReset() {
 
 std::int16_t showHistoryList() {
   const int entries = state.count;
+  ui::listSetLayout(viewer::viewerSettings().windowColumns, viewer::windowTextHeight());
   const int width = ui::listWidth();
   const int column = width / 2 + width / 8;
   if (ui::listBegin(entries + 1, 0, (entries + 6) * (width + 4)) != 0) {

@@ -1,0 +1,88 @@
+// mirvo: the hypertext viewer. --help and --version answer at once; any
+// other command line goes to the viewer, which runs as a DOS program on a
+// PC shown on the user's terminal.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/host/terminal_run.h"
+#include "resident/startup_code.h"
+#include "startup/main_line.h"
+#include "startup/messages.h"
+
+#ifndef MIRVO_VERSION
+#define MIRVO_VERSION "0"
+#endif
+
+namespace {
+
+// The usage text as the viewer writes it, with this platform's line ends.
+void printUsage(const char* program) {
+  mirvo::startup::setProgramNameFromPath(program);
+  char text[1400];
+  mirvo::startup::usageText(nullptr, text, sizeof text);
+  std::string out;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c != '\r') out.push_back(*c);
+  }
+  // The first line of the text is the blank that follows a message.
+  std::fputs(out.c_str() + (out.starts_with("\n") ? 1 : 0), stdout);
+}
+
+// Standard error while the viewer owns the terminal: what the program writes
+// there (its start-up messages) is kept in a temporary file and written out
+// once the terminal shows the user's screen again, where it stays readable.
+class HeldStandardError {
+ public:
+  HeldStandardError() {
+    held_ = std::tmpfile();
+    saved_ = dup(STDERR_FILENO);
+    if (held_ == nullptr || saved_ < 0 || dup2(fileno(held_), STDERR_FILENO) < 0) release();
+  }
+  ~HeldStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    std::rewind(held_);
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, held_)) > 0) {
+      if (write(STDERR_FILENO, buffer, got) < 0) break;
+    }
+    std::fclose(held_);
+  }
+  HeldStandardError(const HeldStandardError&) = delete;
+  HeldStandardError& operator=(const HeldStandardError&) = delete;
+
+ private:
+  void release() {
+    if (saved_ >= 0) close(saved_);
+    if (held_ != nullptr) std::fclose(held_);
+    saved_ = -1;
+    held_ = nullptr;
+  }
+  std::FILE* held_ = nullptr;
+  int saved_ = -1;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      printUsage(argv[0]);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("mirvo %s (Hypertext Viewer Version 2.03)\n", MIRVO_VERSION);
+      return 0;
+    }
+  }
+  const HeldStandardError held;
+  return mirvo::platform::runOnTerminal(argc, argv, [argc, argv] {
+    mirvo::resident::startupEntry(mirvo::startup::startupMain, argc, argv);
+    return 0;
+  });
+}
