@@ -16,7 +16,6 @@
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "ui/ui_settings.h"
 #include "ui/windows.h"
 #include "viewer/commands.h"
 #include "viewer/session.h"
@@ -41,10 +40,6 @@ constexpr int kEnvironmentSize = 1024;
 
 bool quiet() {
   return (viewer::viewerFlags() & config::kViewerQuiet) != 0;
-}
-
-int databaseSetting(char* value, const char* name, std::uint16_t size) {
-  return static_cast<int>(kernel::kdbGetDatabaseSetting(value, name, size));
 }
 
 void upperAscii(char* text) {
@@ -285,7 +280,6 @@ void dataDirectory(char* out, std::uint16_t size) {
 int startupMain(int argc, const char* const* argv, int residentFlag) {
   // 1. The heap, the hot keys, the window size.
   state = StartupState{};
-  ui::uiSetSettingLookup(databaseSetting);
   if (argc > 0 && argv[0] != nullptr) setProgramNameFromPath(argv[0]);
   config::ViewerSettings& settings = state.settings;
   settings.windowRows = static_cast<std::uint8_t>(ui::vidRows() > 255 ? 255 : ui::vidRows());
@@ -360,7 +354,8 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
     settings.bufferSize = static_cast<std::uint16_t>(size);
   }
 
-  // 15. The viewer.
+  // 15. The viewer (every later pop-up starts it with the same settings).
+  viewer::setPopUpSettings(&settings);
   const int started = viewer::startViewer(settings);
   if (started != 0) failAfterScreen(started, settings.databaseName);
 

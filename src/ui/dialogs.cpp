@@ -84,10 +84,16 @@ void dlgOpen(HotArea* dialogTemplate, const char* const* texts, int centred) {
   vidFrameShadow(box, uiColor(kColorDialog), uiColor(kColorShadow));
   const char* title = texts != nullptr ? texts[0] : nullptr;
   if (title != nullptr && title[0] != '\0') {
+    // A title longer than the box is shortened so that it stays on the frame.
+    char shortened[kLineSize];
+    const int room = std::clamp(box.right - box.left - 3, 3, static_cast<int>(kLineSize) - 3);
+    std::strncpy(shortened, title, static_cast<std::size_t>(room) + 1);
+    shortened[room + 1] = '\0';
+    strEllipsis(shortened, static_cast<std::uint16_t>(room));
     char line[kLineSize];
-    const std::size_t length = std::min(std::strlen(title), kLineSize - 3);
+    const std::size_t length = std::strlen(shortened);
     line[0] = static_cast<char>(kTitleLeft);
-    std::memcpy(line + 1, title, length);
+    std::memcpy(line + 1, shortened, length);
     line[length + 1] = static_cast<char>(kTitleRight);
     line[length + 2] = '\0';
     const int column = box.left + std::max(0, (titleWidth - static_cast<int>(length)) / 2);

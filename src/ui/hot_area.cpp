@@ -2,23 +2,19 @@
 #include "ui/hot_area.h"
 
 #include "platform/pc.h"
+#include "ui/hot_area_internal.h"
 #include "ui/input.h"
 #include "ui/ui_settings.h"
 #include "ui/windows.h"
 
 namespace mirvo::ui {
+
+HotAreaState hotAreaState;
+
 namespace {
 
 constexpr std::uint8_t kPointerLeft = 0xFB;
 constexpr std::uint8_t kPointerRight = 0x7F;
-
-struct HotAreaState {
-  HotAreaHandler repeat = nullptr;
-  HotAreaHandler thumb = nullptr;
-  HotAreaHandler text = nullptr;
-};
-
-HotAreaState hotAreaState;
 
 void setPointer(std::uint8_t character) {
   if (!uiOption(kOptNoPointerChars)) mouSetPointerChar(character);

@@ -476,7 +476,8 @@ int menuRun(int start) {
     openLevel(title, false);
   } else {
     const int menu = menuOf(start);
-    if (record(menuId(menu, 0)) == nullptr) return -1;
+    // Only a menu on the bar opens from there (a missing one is hidden).
+    if (menuIsHidden(menuId(menu, 0)) != 0 || menuIsDisabled(menuId(menu, 0)) != 0) return -1;
     openLevel(menu, true);
   }
   for (;;) {

@@ -349,17 +349,16 @@ void vidClearScreen(std::uint8_t attribute) {
   vidSetCursor(0, 0);
 }
 
-void vidSetPageArea(const Rect& area, std::uint8_t textAttribute) {
+void vidSetPageArea(const Rect& area) {
   screenState.pageArea = area;
-  screenState.pageTextAttribute = textAttribute;
 }
 
 void pageScroll(int direction) {
-  biosScroll(direction == 1 ? 0x07 : 0x06, 1, screenState.pageArea, screenState.pageTextAttribute);
+  biosScroll(direction == 1 ? 0x07 : 0x06, 1, screenState.pageArea, uiColor(kColorPageText));
 }
 
 void pageClear() {
-  biosScroll(0x06, 0, screenState.pageArea, screenState.pageTextAttribute);
+  biosScroll(0x06, 0, screenState.pageArea, uiColor(kColorPageText));
 }
 
 void vidSetCursor(int row, int column) {

@@ -81,9 +81,9 @@ void vidSetClip(const Rect& rect);
 Rect vidGetClip();
 void vidClearScreen(std::uint8_t attribute);
 
-// The page text area the page layout holds, and the colour its blank lines
-// take; `pageScroll` and `pageClear` work on it.
-void vidSetPageArea(const Rect& area, std::uint8_t textAttribute);
+// The page text area the page layout holds; `pageScroll` and `pageClear`
+// work on it, blank lines taking the page text colour of the scheme.
+void vidSetPageArea(const Rect& area);
 void pageScroll(int direction);
 void pageClear();
 

@@ -13,7 +13,6 @@ struct ScreenState {
   std::uint16_t snowCheck = 0;     // non-zero: video accesses wait for the retrace
   Rect clipRect{0, 0, 79, 24};
   Rect pageArea{0, 0, 79, 24};  // the page text area, set by the page layout
-  std::uint8_t pageTextAttribute = 0x07;
 };
 
 extern ScreenState screenState;

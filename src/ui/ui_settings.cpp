@@ -4,23 +4,11 @@
 #include "kernel/kdb.h"
 #include "kernel/near_heap.h"
 #include "ui/ui_heap.h"
+#include "ui/ui_settings_internal.h"
 
 namespace mirvo::ui {
-namespace {
-
-struct SettingsState {
-  const std::uint16_t* optionFlags = nullptr;
-  const ColorScheme* scheme = nullptr;
-  Rect menuBar{0, 0, 79, 0};
-  Rect buttonBar{0, 24, 79, 24};
-  UiHook shortNameHook = nullptr;
-  UiHook menuRefreshHook = nullptr;
-  SettingLookup settingLookup = nullptr;
-};
 
 SettingsState settingsState;
-
-}  // namespace
 
 void uiBindOptions(const std::uint16_t* optionFlags) {
   settingsState.optionFlags = optionFlags;

@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::int16_t kKeyF4 = -62;
 constexpr std::int16_t kKeyF5 = -63;
+constexpr std::int16_t kKeyF6 = -64;
 constexpr std::int16_t kKeyF7 = -65;
 constexpr std::int16_t kKeyF8 = -66;
 constexpr std::int16_t kKeyF9 = -67;
@@ -47,7 +48,7 @@ constexpr std::array<CommandRow, 18> kCommands = {{
     {cmdFindText, "Find text", kKeyF4, nullptr},
     {cmdTopicSearch, "Topic search", 0, nullptr},
     {cmdFindAgain, "Find again", kKeyShiftF4, nullptr},
-    {cmdAbout, "About", 0, nullptr},
+    {cmdAbout, "About", kKeyF6, nullptr},
     {cmdTextFile, "Text file", 0, nullptr},
     {cmdTextFileAgain, "Text file again", 0, nullptr},
     {cmdCustomColors, "Custom colors", kKeyF7, nullptr},

@@ -50,7 +50,7 @@ inline constexpr std::uint32_t kPageNote = 0x80;
 
 // True for the values that are commands rather than page numbers.
 constexpr bool isCommandCode(std::int16_t value) {
-  return value < 0 && value >= cmdCopyText && value != pgSpecial25 &&
+  return value <= cmdExit && value >= cmdCopyText && value != pgSpecial25 &&
          !(value <= pgIndex && value >= pgSpecialLast);
 }
 

@@ -3,7 +3,9 @@
 # crashes, and the signal still ends it.
 . "$(dirname "$0")/e2e_common.sh" || exit 1
 
+base=$E2E_NAME
 for signal in TERM HUP INT QUIT SEGV ABRT; do
+  E2E_NAME=$base-$signal  # a server of its own: the last one may still be going away
   e2e_start mirvo-keys
   e2e_wait_for "Press Esc twice to leave"
   [ "$(e2e_pane '#{alternate_on}')" = 1 ] || e2e_fail "not on the alternate screen"

@@ -106,6 +106,8 @@ bool viewerReady() {
   return session.started;
 }
 
+void setPopUpSettings(const config::ViewerSettings*) {}
+
 void copyCurrentPage() {
   if (kernel::kdbGetPageInfo(&session.page) != kernel::KdbResult::ok) return;
   std::strncpy(session.pageName, session.page.name != nullptr ? session.page.name : "",

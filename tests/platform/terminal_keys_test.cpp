@@ -227,6 +227,15 @@ TEST(TerminalKeys, EscWaitsForTheRestOfASequence) {
   EXPECT_EQ(event.key.key, PcKey::escape);
   EXPECT_FALSE(event.key.modifiers.alt);
   EXPECT_FALSE(decoder.hasPartial());
+  // Esc twice in one read is Esc twice.
+  decoder.push("\x1b\x1b", 2);
+  decoder.flush();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(decoder.next(event)) << i;
+    EXPECT_EQ(event.key.key, PcKey::escape);
+    EXPECT_FALSE(event.key.modifiers.alt);
+  }
+  EXPECT_FALSE(decoder.next(event));
 }
 
 TEST(TerminalKeys, AKeyAfterABadSequenceStillArrives) {
@@ -238,26 +247,35 @@ TEST(TerminalKeys, AKeyAfterABadSequenceStillArrives) {
       "\x1b]0;title",                    // an unterminated operating system command
       std::string(5000, '\x1b'),         // more escapes than the buffer holds
       "\x1b[" + std::string(3000, '1'),  // a parameter longer than the buffer
+      // These crashed libtermkey 0.22 itself:
+      "\x1b[ S",                     // an intermediate byte
+      std::string("\x1b[\0(2S", 7),  // a control inside a sequence
+      "\x9b\"S",                     // the 8-bit CSI with an intermediate
+      "\x1b\xff[\x14(S",             // what is left once a bad byte is dropped
+      "\x1b\x1b[ S[(S",              // the same after a dropped sequence
   };
   for (const std::string& bytes : bad) {
-    SCOPED_TRACE(printable(bytes.substr(0, 24)));
-    TerminalDecoder decoder(xterm, true);
-    decoder.push(bytes.data(), bytes.size());
-    decoder.flush();
-    TerminalEvent event;
-    while (decoder.next(event)) {
+    for (const bool utf8 : {true, false}) {
+      SCOPED_TRACE(::testing::Message()
+                   << printable(bytes.substr(0, 24)) << (utf8 ? " UTF-8" : " raw"));
+      TerminalDecoder decoder(xterm, utf8);
+      decoder.push(bytes.data(), bytes.size());
+      decoder.flush();
+      TerminalEvent event;
+      while (decoder.next(event)) {
+      }
+      decoder.push("\x1b[B", 3);
+      decoder.flush();
+      TerminalEvent last;
+      bool any = false;
+      while (decoder.next(event)) {
+        last = event;
+        any = true;
+      }
+      ASSERT_TRUE(any);
+      EXPECT_EQ(last.kind, TerminalEvent::Kind::key);
+      EXPECT_EQ(last.key.key, PcKey::down);
     }
-    decoder.push("\x1b[B", 3);
-    decoder.flush();
-    TerminalEvent last;
-    bool any = false;
-    while (decoder.next(event)) {
-      last = event;
-      any = true;
-    }
-    ASSERT_TRUE(any);
-    EXPECT_EQ(last.kind, TerminalEvent::Kind::key);
-    EXPECT_EQ(last.key.key, PcKey::down);
   }
 }
 

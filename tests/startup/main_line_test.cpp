@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "config/colors.h"
 #include "navigation/navigation_fixture.h"
 #include "resident/startup_code.h"
 #include "viewer/commands.h"
@@ -267,6 +268,22 @@ TEST_F(MainLineTest, MessagesAndExitCodes) {
     EXPECT_EQ(outcome.error.substr(0, c.errorStart.size()), c.errorStart) << what;
     if (c.errorStart.empty()) EXPECT_EQ(outcome.error, "") << what;
   }
+}
+
+TEST_F(MainLineTest, OptionsReachTheSettingsTheViewerStartsWith) {
+  put("lib/first.qdb", database("First"));
+  ASSERT_EQ(run({"/b/h", "/K=CF10,NONE", "/L=\".,\",\";:"}).code, 0);
+  const startup::StartupState& state = startup::startupState();
+  EXPECT_NE(state.settings.optionFlags & config::kOptBlackAndWhite, 0);
+  EXPECT_EQ(state.settings.colors, config::monoColors);
+  EXPECT_TRUE(state.maximumLines);
+  EXPECT_EQ(state.hotKeys.popUp, 0x0444);
+  EXPECT_EQ(state.hotKeys.lookup, 0);
+  EXPECT_STREQ(state.leftDelimiters, ".,");
+  EXPECT_STREQ(state.rightDelimiters, ";:");  // the closing quote may be missing
+  // Without /B a colour screen takes the colour scheme.
+  ASSERT_EQ(run({}).code, 0);
+  EXPECT_EQ(startup::startupState().settings.colors, config::defaultColors);
 }
 
 TEST_F(MainLineTest, ASessionErrorEndsWithItsMessageOrQuietlyWithItsCode) {

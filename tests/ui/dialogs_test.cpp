@@ -115,6 +115,17 @@ TEST(MessageBox, GoldenForEachButtonSet) {
   }
 }
 
+TEST(MessageBox, ATitleLongerThanTheBoxIsShortenedOnItsFrame) {
+  UiMachine ui;
+  msgOpen("A title far longer than the box it sits on", 20, 3, kMsgNoButtons);
+  const Rect box = dlgBox();
+  EXPECT_EQ(box, (Rect{30, 10, 50, 13}));
+  EXPECT_EQ(cellText(10, 30, 21),
+            "\xDA\xB4"
+            "A title far lo...\xC3\xBF");
+  msgClose();
+}
+
 TEST(MessageBox, OpenedAtAPositionHasNoButtons) {
   UiMachine ui;
   msgOpenAt("Status", 20, 2, 5, 3);

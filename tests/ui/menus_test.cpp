@@ -92,6 +92,22 @@ TEST(MenuRun, UnknownAndDisabledHotLettersBeepAndChooseNothing) {
   EXPECT_EQ(again.machine.face().bells(), 0);
 }
 
+TEST(MenuRun, WithoutMemoryThePullDownIsDrawnAfterABeepAndNothingIsRestored) {
+  UiMachine ui;
+  ui.drawPage();
+  const std::string page = ui.screen();
+  static std::uint8_t tiny[12];  // room for no save block
+  kernel::nearHeapSetup(kernel::nearHeap(), tiny, tiny + sizeof tiny);
+  ui.machine.key("down");
+  ui.machine.key("enter");
+  int result = 0;
+  ui.machine.start([&] { result = menuRun(menuId(0, 0)); });
+  EXPECT_EQ(result, menuId(0, 3));
+  EXPECT_EQ(ui.machine.face().bells(), 1);
+  EXPECT_EQ(cellText(4, 2, 11), "Print topic");
+  EXPECT_FALSE(ui.screen() == page);
+}
+
 TEST(MenuRun, BeepsAreSilentWhenSwitchedOff) {
   UiMachine ui;
   ui.setOptions(kOptNoBeep);
@@ -112,6 +128,11 @@ TEST(MenuRun, ABookmarkSlotIsChosenByItsDigitOnlyOnceEnabled) {
 }
 
 TEST(MenuRun, HiddenMenuBarOpensNothing) {
+  {
+    UiMachine bar;
+    EXPECT_EQ(menuRun(menuId(8, 0)), -1);  // the database menu, not defined
+    EXPECT_EQ(menuRun(menuId(2, 0)), -1);  // a submenu is not on the bar
+  }
   UiMachine ui;
   ui.setOptions(kOptHideMenuBar);
   EXPECT_EQ(menuRun(menuId(0, 0)), -1);

@@ -116,6 +116,17 @@ TEST(LineModes, FollowTheRequestedLineCount) {
   }
 }
 
+TEST(LineModes, OutOfRangeCountsLoadThe8x16Font) {
+  for (int lines : {25, 60, 0}) {
+    UiMachine ui;
+    vidSetLines(43);
+    ASSERT_EQ(vidInfo().charHeight, 8);
+    vidSetLines(lines);
+    EXPECT_EQ(vidRows(), 25) << lines;
+    EXPECT_EQ(vidInfo().charHeight, 16) << lines;
+  }
+}
+
 TEST(LineModes, MaximumIs43OnEgaAnd50OnVga) {
   struct Case {
     AdapterClass adapter;
@@ -197,7 +208,7 @@ TEST(Scroll, PageScrollMovesTheTextAreaByOneLine) {
   UiMachine ui;
   for (int row = 0; row < 25; ++row)
     vidFillRow(row, 0, 79, makeCell(static_cast<std::uint8_t>('A' + row), 0x07));
-  vidSetPageArea(Rect{1, 2, 78, 22}, 0x1F);
+  vidSetPageArea(Rect{1, 2, 78, 22});
   pageScroll(1);  // down: the new blank line is the top one
   EXPECT_EQ(cellText(2, 1, 3), "   ");
   EXPECT_EQ(attributeAt(2, 1), 0x1F);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/video.h"
+#include "resident/startup_code.h"
 #include "viewer/viewer_fixture.h"
 
 namespace mirvo::viewer::test {
@@ -192,6 +193,99 @@ TEST(SessionTest, AResizeKeepsThePageTheScrollPositionAndTheLink) {
   m.pc().run();
   EXPECT_EQ(viewerSettings().windowColumns, 80);
   EXPECT_EQ(rowText(24, 1, 7), "F1:Help");
+}
+
+}  // namespace
+}  // namespace mirvo::viewer::test
+
+namespace mirvo::viewer::test {
+namespace {
+
+TEST(SessionTest, InstallModeShowsTheTitlePageForAMomentAndReturns) {
+  ViewerMachine m(longManual());
+  ASSERT_EQ(m.start(), 0);
+  runFlags() |= config::kRunInstall;
+  Session s(m, pgTitleColor);
+  ASSERT_TRUE(m.pc().finished());
+  EXPECT_EQ(s.result, 0);
+  EXPECT_GE(m.pc().face().nowMs(), 1500u);
+  EXPECT_EQ(m.screen().find("Press any key"), std::string::npos);
+}
+
+TEST(SessionTest, AMenuItemGivesItsCommandAndPushesThePage) {
+  ViewerMachine m(longManual());
+  ASSERT_EQ(m.start(), 0);
+  std::int16_t result = 0;
+  m.show(pgHome, &result);
+  m.pc().key("alt+g");
+  m.pc().type("h");
+  m.pc().run();
+  ASSERT_TRUE(m.pc().finished());
+  EXPECT_EQ(result, cmdHistoryList);
+  EXPECT_EQ(navigation::backtrackCount(), 3);
+  EXPECT_EQ(navigation::backtrackCurrent().transition, navigation::kTransitionPlain);
+}
+
+TEST(SessionTest, OnTheHistoryListEnterGivesTheChoiceAndPushesNothing) {
+  ViewerMachine m(longManual());
+  ASSERT_EQ(m.start(), 0);
+  std::int16_t result = 0;
+  m.pc().start([&result] {
+    const kernel::LinkInfo links[] = {{1, 2, 5, 0, 0}, {2, 2, 5, 0, 1}};
+    const char text[] = "\0  first\0  other";
+    ASSERT_EQ(kernel::kdbBuildPage(cmdHistoryList, "History", 2, links, 0, nullptr, 3, text),
+              kernel::KdbResult::ok);
+    result = showPage(cmdHistoryList);
+  });
+  m.pc().key("tab");
+  m.pc().key("enter");
+  m.pc().run();
+  ASSERT_TRUE(m.pc().finished());
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(navigation::backtrackCount(), 2);
+}
+
+TEST(SessionTest, PopUpRequests) {
+  const struct {
+    const char* what;
+    std::uint16_t request;
+    std::uint32_t argument;
+    std::vector<const char*> keys;
+    int result;
+    const char* message;  // the error box, when there is one
+  } cases[] = {
+      {"show a page", 4, 2, {"f10"}, 0, nullptr},
+      {"resume", 0, 0, {"f10"}, 0, nullptr},
+      {"an unknown request", 9, 0, {"enter"}, 241, "Err 241 in hypertext Viewer."},
+  };
+  for (const auto& c : cases) {
+    ViewerMachine m(longManual());
+    resident::KernelLink& link = resident::kernelLink();
+    link.pageBufferSegment = m.settings.pageBuffer.segment;
+    link.pageBufferParagraphs = 65500 / 16;
+    link.popUpRequest = c.request;
+    link.requestArgument = c.argument;
+    // As at installation: the entries are pushed over the open database,
+    // which is closed before the program goes resident.
+    ASSERT_EQ(m.start(), 0);
+    ASSERT_EQ(stopViewer(), 0);
+    setPopUpSettings(&m.settings);
+    int result = -1;
+    m.pc().start([&result] { result = popUpEntry(); });
+    if (c.message != nullptr) {
+      EXPECT_NE(m.screen().find(c.message), std::string::npos) << c.what;
+    } else {
+      EXPECT_EQ(currentPage().pageNumber, c.request == 4 ? 2 : 1) << c.what;
+    }
+    for (const char* key : c.keys) m.pc().key(key);
+    m.pc().run();
+    ASSERT_TRUE(m.pc().finished()) << c.what;
+    EXPECT_EQ(result, c.result) << c.what;
+    EXPECT_FALSE(viewerReady()) << c.what;
+    EXPECT_NE(viewerFlags() & config::kViewerResident, 0) << c.what;
+    setPopUpSettings(nullptr);
+    link = resident::KernelLink{};
+  }
 }
 
 }  // namespace

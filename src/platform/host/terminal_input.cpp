@@ -40,7 +40,7 @@ std::uint16_t cellFromOrdinal(int ordinal) {
 
 }  // namespace
 
-TerminalDecoder::TerminalDecoder(const std::string& term, bool utf8) {
+TerminalDecoder::TerminalDecoder(const std::string& term, bool utf8) : utf8_(utf8) {
   const int flags = TERMKEY_FLAG_NOSTART | (utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW);
   termKey_ = termkey_new_abstract(term.c_str(), flags);
   if (termKey_ == nullptr) termKey_ = termkey_new_abstract("xterm", flags);
@@ -55,6 +55,111 @@ TerminalDecoder::~TerminalDecoder() {
 }
 
 void TerminalDecoder::push(const char* bytes, std::size_t size) {
+  std::string clean;
+  for (std::size_t i = 0; i < size; ++i) screen(bytes[i], clean);
+  feed(clean.data(), clean.size());
+}
+
+void TerminalDecoder::drop(std::string& clean) {
+  // What libtermkey has been given so far ends here, so that the bytes
+  // before and after the dropped ones never join into a new sequence; an
+  // Esc just before them goes with them.
+  if (!clean.empty() && clean.back() == '\x1b') clean.pop_back();
+  feed(clean.data(), clean.size());
+  clean.clear();
+  if (termKey_ != nullptr) drain(true);
+}
+
+void TerminalDecoder::endSequence(std::string& clean) {
+  const bool dropped = dropHeld_;
+  const bool mouse = !dropped && held_.size() == 3 && held_[1] == '[' && held_[2] == 'M';
+  if (!dropped) clean += held_;
+  held_.clear();
+  dropHeld_ = false;
+  state_ = State::plain;
+  // The old mouse report form carries three raw bytes after "\e[M".
+  if (mouse) rawBytes_ = 3;
+  if (dropped) drop(clean);
+}
+
+void TerminalDecoder::screen(char byte, std::string& clean) {
+  const auto value = static_cast<unsigned char>(byte);
+  switch (state_) {
+    case State::plain:
+      break;
+    case State::escape:
+      if (byte == '[') {
+        held_.push_back(byte);
+        state_ = State::sequence;
+        return;
+      }
+      endSequence(clean);
+      if (byte == '\x1b') {
+        // Esc pressed twice is two Escs (libtermkey would make Alt+Esc of
+        // them, a key nothing here uses).
+        feed(clean.data(), clean.size());
+        clean.clear();
+        if (termKey_ != nullptr) drain(true);
+      }
+      break;
+    case State::sequence:
+      if (value >= 0x20 && value <= 0x3F) {  // parameter and intermediate bytes
+        if (value <= 0x2F || held_.size() >= kLongestSequence) dropHeld_ = true;
+        if (!dropHeld_) held_.push_back(byte);
+        return;
+      }
+      if (value >= 0x40 && value <= 0x7E) {  // the final byte
+        held_.push_back(byte);
+        endSequence(clean);
+        return;
+      }
+      // Cut short by a control or a non-ASCII byte: no key sends that, and
+      // libtermkey would read on past it.
+      dropHeld_ = true;
+      endSequence(clean);
+      break;
+  }
+  if (rawBytes_ > 0) {
+    --rawBytes_;
+    clean.push_back(byte);
+    return;
+  }
+  if (byte == '\x1b') {
+    held_.push_back(byte);
+    state_ = State::escape;
+    continuations_ = 0;
+    return;
+  }
+  if (!utf8_) {
+    if (value == 0x9B) {  // the 8-bit CSI
+      held_.push_back(byte);
+      state_ = State::sequence;
+      return;
+    }
+    clean.push_back(byte);
+    return;
+  }
+  // UTF-8: a continuation byte where a character should start is dropped,
+  // since libtermkey would take 9Bh there as the 8-bit CSI.
+  if (value >= 0x80 && value <= 0xBF) {
+    if (continuations_ == 0) {
+      drop(clean);
+      return;
+    }
+    --continuations_;
+  } else if (value >= 0xC0 && value <= 0xF7) {
+    continuations_ = value >= 0xF0 ? 3 : value >= 0xE0 ? 2 : 1;
+  } else {
+    continuations_ = 0;
+    if (value > 0xF7) {
+      drop(clean);
+      return;
+    }
+  }
+  clean.push_back(byte);
+}
+
+void TerminalDecoder::feed(const char* bytes, std::size_t size) {
   if (termKey_ == nullptr) return;
   while (size > 0) {
     std::size_t room = termkey_get_buffer_remaining(termKey_);
@@ -76,13 +181,21 @@ void TerminalDecoder::push(const char* bytes, std::size_t size) {
 }
 
 void TerminalDecoder::flush() {
+  if (state_ != State::plain) {
+    std::string clean;
+    endSequence(clean);
+    feed(clean.data(), clean.size());
+  }
   if (termKey_ != nullptr) drain(true);
 }
 
 void TerminalDecoder::drain(bool force) {
   partial_ = false;
-  TermKeyKey key;
   for (;;) {
+    // Cleared each time: libtermkey answers some malformed input with a key
+    // it has not filled in.
+    TermKeyKey key;
+    std::memset(&key, 0, sizeof key);
     const TermKeyResult result =
         force ? termkey_getkey_force(termKey_, &key) : termkey_getkey(termKey_, &key);
     if (result == TERMKEY_RES_AGAIN) {
@@ -90,7 +203,9 @@ void TerminalDecoder::drain(bool force) {
       return;
     }
     if (result != TERMKEY_RES_KEY) return;
-    if (key.type == TERMKEY_TYPE_MOUSE) {
+    int type = 0;
+    std::memcpy(&type, &key.type, sizeof type);
+    if (type == TERMKEY_TYPE_MOUSE) {
       addMouse(key);
       continue;
     }

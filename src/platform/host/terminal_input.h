@@ -47,13 +47,31 @@ class TerminalDecoder {
   void push(const char* bytes, std::size_t size);
   // Takes a pending partial sequence as it stands (a lone Esc is Esc).
   void flush();
-  bool hasPartial() const { return partial_; }
+  bool hasPartial() const { return partial_ || state_ != State::plain; }
 
   bool next(TerminalEvent& event);
 
  private:
+  // libtermkey (0.22) reads past its tables on a control sequence with an
+  // intermediate byte ("\e[ S"), and reads on through control bytes inside
+  // one, and takes a stray 9Bh as the 8-bit CSI. No key sends any of
+  // these, so such sequences, overlong ones and stray UTF-8 continuation
+  // bytes are dropped here before it sees them.
+  static constexpr std::size_t kLongestSequence = 64;
+  enum class State : std::uint8_t { plain, escape, sequence };
+  void screen(char byte, std::string& clean);
+  void drop(std::string& clean);
+  void endSequence(std::string& clean);
+  void feed(const char* bytes, std::size_t size);
   void drain(bool force);
   void addMouse(const TermKeyKey& key);
+
+  bool utf8_;
+  int continuations_ = 0;  // UTF-8 continuation bytes still due
+  int rawBytes_ = 0;       // bytes of an old-form mouse report still due
+  State state_ = State::plain;
+  std::string held_;  // the Esc or control sequence being screened
+  bool dropHeld_ = false;
 
   TermKey* termKey_ = nullptr;
   std::deque<TerminalEvent> events_;

@@ -1,6 +1,7 @@
 #include "platform/host/terminal_keys.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -92,9 +93,9 @@ TerminalKey stroke(PcKey key, KeyModifiers modifiers) {
   return result;
 }
 
-TerminalKey fromSymbol(TermKeySym symbol, KeyModifiers modifiers) {
+TerminalKey fromSymbol(int symbol, KeyModifiers modifiers) {
   for (const SymbolKey& entry : kSymbolKeys) {
-    if (entry.symbol != symbol) continue;
+    if (static_cast<int>(entry.symbol) != symbol) continue;
     if (entry.shift) modifiers.shift = true;
     return stroke(entry.key, modifiers);
   }
@@ -134,13 +135,20 @@ TerminalKey fromCharacter(long codepoint, KeyModifiers modifiers) {
 
 TerminalKey terminalKeyFromTermKey(const TermKeyKey& key) {
   const KeyModifiers modifiers = modifiersOf(key);
-  switch (key.type) {
+  // The enumerations are read as the integers they are stored as, so that
+  // a value libtermkey never names is merely unknown.
+  int type = 0;
+  std::memcpy(&type, &key.type, sizeof type);
+  switch (type) {
     case TERMKEY_TYPE_UNICODE:
       return fromCharacter(key.code.codepoint, modifiers);
     case TERMKEY_TYPE_FUNCTION:
       return fromFunction(key.code.number, modifiers);
-    case TERMKEY_TYPE_KEYSYM:
-      return fromSymbol(key.code.sym, modifiers);
+    case TERMKEY_TYPE_KEYSYM: {
+      int symbol = 0;
+      std::memcpy(&symbol, &key.code.sym, sizeof symbol);
+      return fromSymbol(symbol, modifiers);
+    }
     default:
       return {};
   }

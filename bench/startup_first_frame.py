@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Start-up to the first frame: mirvo against less, on the same text.
+
+Each program runs in a pseudo-terminal of 80x25 (TERM=xterm-256color). The
+clock runs from the start of the process until the last line of text that
+fits the first screen has been written to the terminal; then the program is
+told to leave (F10, q) and reaped. The text is one generated page of
+numbered lines, compiled into a database for mirvo and written as a plain
+file for less. Prints min, median and max per program; nothing fails on a
+time.
+
+    bench/startup_first_frame.py [BUILD_DIR] [RUNS]
+"""
+import fcntl
+import os
+import pty
+import select
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+ROWS, COLUMNS = 25, 80
+LINES = 400
+
+
+def text_lines():
+    return [f"Line {i:04d}: the quick brown fox jumps over the lazy dog, page text for timing."
+            for i in range(1, LINES + 1)]
+
+
+def run_once(argv, marker, quit_keys, env, cwd):
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(cwd)
+        os.execve(argv[0], argv, env)
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+    start = time.perf_counter()
+    seen = b""
+    elapsed = None
+    deadline = start + 10
+    while time.perf_counter() < deadline:
+        ready, _, _ = select.select([fd], [], [], 0.5)
+        if not ready:
+            continue
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        seen += chunk
+        if marker in seen:
+            elapsed = time.perf_counter() - start
+            break
+    try:
+        os.write(fd, quit_keys)
+    except OSError:
+        pass
+    # Drain until the program has gone.
+    end = time.perf_counter() + 5
+    while time.perf_counter() < end:
+        done, _ = os.waitpid(pid, os.WNOHANG)
+        if done:
+            break
+        ready, _, _ = select.select([fd], [], [], 0.05)
+        if ready:
+            try:
+                os.read(fd, 65536)
+            except OSError:
+                pass
+    else:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+    os.close(fd)
+    return elapsed
+
+
+def report(name, times):
+    good = [t for t in times if t is not None]
+    if not good:
+        print(f"{name:8s} never showed its first frame")
+        return
+    ms = [t * 1000 for t in good]
+    print(f"{name:8s} min {min(ms):7.1f} ms   median {statistics.median(ms):7.1f} ms   "
+          f"max {max(ms):7.1f} ms   ({len(good)} runs)")
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    mirvo = os.path.abspath(os.path.join(build, "bin", "mirvo"))
+    mirvoc = os.path.abspath(os.path.join(build, "bin", "mirvoc"))
+    less = "/usr/bin/less"
+    with tempfile.TemporaryDirectory() as work:
+        lines = text_lines()
+        with open(os.path.join(work, "page.txt"), "w") as out:
+            out.write("\n".join(lines) + "\n")
+        # The same page twice: as it opens by default (with the zoom of the
+        # opening transition), and with the zoom switched off.
+        databases = {}
+        for name, extra in (("mirvo", ""), ("no-zoom", "@set DisableZoom = 1\n")):
+            source = os.path.join(work, name + ".mvs")
+            with open(source, "w") as out:
+                out.write("@title Timing\n" + extra + "@page Timing\n@as home\n" +
+                          "\n".join(lines) + "\n")
+            databases[name] = os.path.join(work, name + ".qdb")
+            subprocess.run([mirvoc, "--quiet", source, "-o", databases[name]], check=True)
+        home = os.path.join(work, "home")
+        os.mkdir(home)
+        empty = os.path.join(work, "empty")
+        os.mkdir(empty)
+        env = {"PATH": "/usr/bin:/bin", "HOME": home, "LANG": "C.UTF-8",
+               "TERM": "xterm-256color", "LESSHISTFILE": "-", "MIRVO_DATA_DIR": empty}
+        # The window shows the page's text rows between the frame's borders:
+        # the last one on the first screen is line ROWS - 4 (menu bar, title
+        # border, bottom border, button bar); less shows ROWS - 1 lines.
+        mirvo_marker = f"Line {ROWS - 4:04d}:".encode()
+        less_marker = f"Line {ROWS - 1:04d}:".encode()
+        times = {"mirvo": [], "no-zoom": [], "less": []}
+        for _ in range(runs):
+            for name, database in databases.items():
+                times[name].append(run_once([mirvo, "/M=" + database], mirvo_marker,
+                                            b"\x1b[21~", env, empty))
+            times["less"].append(run_once([less, os.path.join(work, "page.txt")], less_marker,
+                                          b"q", env, empty))
+        print(f"start-up to the first frame, {COLUMNS}x{ROWS}, a {LINES}-line page:")
+        for name, measured in times.items():
+            report(name, measured)
+
+
+if __name__ == "__main__":
+    main()
