@@ -122,7 +122,7 @@ void computeLayout() {
 
   ui::uiSetBars(l.menuBarRect, l.buttonBarRect);
   ui::vidSetClip(l.textRect);
-  ui::vidSetPageArea(l.textRect, s.colors[ui::kColorPageText]);
+  ui::vidSetPageArea(l.textRect);
   ui::mouSetLimits(0, ui::vidColumns() - 1, 0, ui::vidRows() - 1);
 }
 
