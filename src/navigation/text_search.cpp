@@ -42,11 +42,12 @@ constexpr int kFlashes = 3;
 constexpr int kFlashMs = 100;
 constexpr std::uint8_t kRightTriangle = 0x10;
 constexpr std::uint8_t kLeftTriangle = 0x11;
-// Polling the keyboard lets the PC's time pass (the terminal face waits for
-// input there), so between pages it is polled only every so many pages or
-// milliseconds: often enough that Esc answers at once, seldom enough that it
-// does not slow the walk.
-constexpr int kPollPages = 32;
+// Polling the keyboard lets the PC's time pass (the terminal face presents
+// the screen and waits a moment for input there), so between pages it is
+// polled once the PC's clock has moved on by kPollMs, or after kPollPages
+// pages on a clock that moves only while the program waits: often enough
+// that Esc answers at once, seldom enough that it does not slow the walk.
+constexpr int kPollPages = 1024;
 constexpr std::uint64_t kPollMs = 100;
 
 FindState state;

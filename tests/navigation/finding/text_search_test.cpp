@@ -154,7 +154,8 @@ TEST(FindText, MarksBesideTheTextAndTheLinkChosenOnItsRow) {
 
 TEST(FindText, EscDuringALongSearchCancelsItAndForgetsWhereItWas) {
   std::string source = "@page Home\n@as home\nStart.\n";
-  for (int i = 0; i < 400; ++i) source += "@page Page " + std::to_string(i) + "\nnothing here\n";
+  constexpr int kPages = 8000;
+  for (int i = 0; i < kPages; ++i) source += "@page Page " + std::to_string(i) + "\nnothing here\n";
   Finding f(source);
   ASSERT_EQ(f.machine.start(), 0);
   f.session(viewer::pgHome);
@@ -164,7 +165,7 @@ TEST(FindText, EscDuringALongSearchCancelsItAndForgetsWhereItWas) {
   f.machine.pc().key("x");  // ignored
   f.keys({"esc"});
   EXPECT_TRUE(f.shows("Search canceled."));
-  EXPECT_LT(viewer::currentPage().pageNumber, 400) << "the walk stopped early";
+  EXPECT_LT(viewer::currentPage().pageNumber, kPages) << "the walk stopped early";
   f.keys({"enter"});
   EXPECT_FALSE(f.shows("Search canceled."));
   EXPECT_TRUE(f.shows("┤Home├"));
