@@ -103,23 +103,6 @@ const char* skipBlanks(const char* p) {
   return p;
 }
 
-// "page , scroll , name" with blanks anywhere around the commas; false for
-// anything else.
-bool parseValue(const char* value, std::uint16_t* page, std::uint16_t* scrollTop,
-                const char** name) {
-  const char* p = value;
-  std::uint16_t used = ui::parseNumber(p, page);
-  if (used == 0) return false;
-  p = skipBlanks(p + used);
-  if (*p++ != ',') return false;
-  used = ui::parseNumber(p, scrollTop);
-  if (used == 0) return false;
-  p = skipBlanks(p + used);
-  if (*p++ != ',') return false;
-  *name = skipBlanks(p);
-  return true;
-}
-
 // Writes bookmark k into the title's section. A file that cannot be opened
 // is made first by saving the whole configuration, as a save does.
 void save(int k) {
@@ -150,6 +133,21 @@ const Bookmark* slot(int k) {
 }
 
 }  // namespace
+
+bool parseBookmarkValue(const char* value, std::uint16_t* page, std::uint16_t* scrollTop,
+                        const char** name) {
+  const char* p = value;
+  std::uint16_t used = ui::parseNumber(p, page);
+  if (used == 0) return false;
+  p = skipBlanks(p + used);
+  if (*p++ != ',') return false;
+  used = ui::parseNumber(p, scrollTop);
+  if (used == 0) return false;
+  p = skipBlanks(p + used);
+  if (*p++ != ',') return false;
+  *name = skipBlanks(p);
+  return true;
+}
 
 int setBookmark(int k, std::int16_t scrollTop) {
   if (!valid(k)) return 3;
@@ -185,7 +183,7 @@ void loadBookmarks() {
     std::uint16_t page = 0;
     std::uint16_t scrollTop = 0;
     const char* name = nullptr;
-    if (!parseValue(value, &page, &scrollTop, &name)) continue;
+    if (!parseBookmarkValue(value, &page, &scrollTop, &name)) continue;
     (void)store(k, static_cast<std::int16_t>(page), static_cast<std::int16_t>(scrollTop), name);
   }
   (void)config::iniClose();

@@ -50,6 +50,12 @@ bool placeBookmarkItem(int id, std::int16_t scrollTop);
 // cmdBacktrack and pushes nothing.
 std::int16_t goToBookmark(int k);
 
+// A stored value: a number (decimal, or hexadecimal after "0x") for the
+// page, blanks, ",", a number for the scroll top, blanks, ",", blanks and
+// the page name. False for anything else; `name` points into `value`.
+bool parseBookmarkValue(const char* value, std::uint16_t* page, std::uint16_t* scrollTop,
+                        const char** name);
+
 // Accessors by number; an empty slot or a k outside 1 .. 9 gives false and
 // a null label.
 bool bookmarkUsed(int k);

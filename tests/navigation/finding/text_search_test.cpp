@@ -189,5 +189,43 @@ TEST(FindText, EscInTheDialogKeepsTheTextAndFindAgainWithoutTextBeeps) {
   EXPECT_TRUE(f.shows("┤Home├"));
 }
 
+
+TEST(FindText, OnThePlainTextPageOnlyThatPageIsSearched) {
+  // A generated page numbered as the text viewer's, over a database that
+  // has the text too: the search stays on the text page and ends there.
+  Finding f("@page Home\n@as home\nStart.\n@page Later\nalpha in the database\n");
+  ASSERT_EQ(f.machine.start(), 0);
+  std::vector<std::int16_t> results;
+  f.machine.pc().start([&results] {
+    const char lines[] = "first line\0the alpha line\0last alpha\0";
+    if (kernel::kdbBuildPage(viewer::cmdTextFile, "notes.txt", 0, nullptr, 0, nullptr, 3, lines) !=
+        kernel::KdbResult::ok) {
+      return;
+    }
+    viewer::copyCurrentPage();
+    viewer::computeLayout();
+    viewer::drawFrame();
+    // The page's Shift+F4 hands cmdFindAgain back, as to the command loop.
+    results.push_back(findTextCommand());
+    results.push_back(findAgain());
+    results.push_back(findAgain());
+  });
+  f.type("ALPHA");
+  f.keys({"enter"});
+  EXPECT_EQ(findState().findPage, viewer::cmdTextFile);
+  EXPECT_EQ(findState().findLine, 2);
+  EXPECT_EQ(rowText(kTextTop + 1, kTextLeft + 4, 5), "alpha");
+  f.keys({"shift+f4"});
+  EXPECT_EQ(findState().findLine, 3);
+  EXPECT_EQ(rowText(kTextTop + 2, kTextLeft + 5, 5), "alpha");
+  f.keys({"shift+f4"});
+  EXPECT_TRUE(f.shows("Text not found."));
+  f.keys({"enter"});
+  ASSERT_TRUE(f.machine.pc().finished());
+  EXPECT_EQ(results, (std::vector<std::int16_t>{viewer::cmdFindAgain, viewer::cmdFindAgain,
+                                                viewer::cmdTextFileAgain}));
+  EXPECT_EQ(viewer::currentPage().pageNumber, viewer::cmdTextFile) << "no database page loaded";
+}
+
 }  // namespace
 }  // namespace mirvo::navigation::test
