@@ -164,9 +164,8 @@ struct Machine {
     kernel::nearHeapSetup(kernel::nearHeap(), heap.data(), heap.data() + heap.size());
     mirvo::navigation::backtrackReset();
     mirvo::viewer::layoutReset();
-    settings.colors = {0x1F, 0x1E, 0x7F, 0x1D, 0x1C, 0x10, 0x3E, 0x30, 0x3F,
-                       0x1F, 0x1F, 0x1F, 0x1F, 0x70, 0x71, 0x71, 0x70, 0x71,
-                       0x71, 0x78, 0x0F, 0x08, 0x00, 0x00, 0x00};
+    settings.colors = {0x1F, 0x1E, 0x7F, 0x1D, 0x1C, 0x10, 0x3E, 0x30, 0x3F, 0x1F, 0x1F, 0x1F, 0x1F,
+                       0x70, 0x71, 0x71, 0x70, 0x71, 0x71, 0x78, 0x0F, 0x08, 0x00, 0x00, 0x00};
     settings.windowRows = 25;
     settings.windowColumns = 80;
     settings.optionFlags = mirvo::config::kOptMouseIgnore;
@@ -264,7 +263,8 @@ bool writeTexts(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--write-texts") == 0) return writeTexts(argc, argv) ? 0 : 1;
+  if (argc == 3 && std::strcmp(argv[1], "--write-texts") == 0)
+    return writeTexts(argc, argv) ? 0 : 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -110,8 +110,7 @@ void save(int k) {
   if (database.title == nullptr) return;
   const char* path = config::configState().path;
   if (config::iniOpen(path) != config::kIniOk) {
-    (void)config::saveConfiguration(1, 1, viewer::viewerSettings(), database.title,
-                                    database.path);
+    (void)config::saveConfiguration(1, 1, viewer::viewerSettings(), database.title, database.path);
     if (config::iniOpen(path) != config::kIniOk) return;
   }
   const Bookmark* bookmark = state.slots[k - 1];

@@ -102,13 +102,10 @@ TEST(Bookmarks, LoadingAcceptsTheValuesFormAndIgnoresTheRest) {
     std::int16_t scrollTop;
     const char* label;
   } cases[] = {
-      {1, 12, 3, " &1 Some page"},
-      {2, -1, 0, nullptr},  // no second comma
-      {3, 26, 2, " &3 Hex page"},
-      {4, -1, 0, nullptr},  // no page number
-      {5, -1, 0, nullptr},  // no scroll position
-      {6, 7, 1, " &6 "},
-      {7, 4, 5, " &7 A very long page nam..."},
+      {1, 12, 3, " &1 Some page"}, {2, -1, 0, nullptr},  // no second comma
+      {3, 26, 2, " &3 Hex page"},  {4, -1, 0, nullptr},  // no page number
+      {5, -1, 0, nullptr},                               // no scroll position
+      {6, 7, 1, " &6 "},           {7, 4, 5, " &7 A very long page nam..."},
       {8, -1, 0, nullptr},  // no name part at all
       {9, -1, 0, nullptr},  // another database's
   };

@@ -32,12 +32,9 @@ TEST(LookupInIndex, PrefixesIgnoringCaseAndTheFirstLinkInTableOrder) {
     const char* page;  // null: not found
   } cases[] = {
       {"apple", "Pie"},  // "Apple pie" comes first in the table
-      {"APPLE P", "Pie"},
-      {"Apr", "Apricot"},
-      {"banana", "Banana"},
-      {"Apple pie and more", nullptr},  // longer than every link
-      {"cherry", nullptr},
-      {"", nullptr},
+      {"APPLE P", "Pie"},   {"Apr", "Apricot"},
+      {"banana", "Banana"}, {"Apple pie and more", nullptr},  // longer than every link
+      {"cherry", nullptr},  {"", nullptr},
   };
   for (const auto& c : cases) {
     const std::int16_t found = lookupInIndex(c.name, false);
@@ -111,8 +108,8 @@ TEST(LookupEverywhere, SkipsTheCurrentTextFilesAndTooLargeDatabasesAndEndsInTheL
 TEST(LookupEverywhere, AFileThatNoLongerOpensIsSkippedAndTheViewerKeepsADatabase) {
   Finding f(kFruit);
   ASSERT_EQ(f.machine.start(), 0);
-  const std::string broken = f.put("broken.hlp", compile(withIndex("Broken", "{Zebra -> Z}\n",
-                                                                   "@page Z\nGone.\n")));
+  const std::string broken =
+      f.put("broken.hlp", compile(withIndex("Broken", "{Zebra -> Z}\n", "@page Z\nGone.\n")));
   buildFileList(false);
   ASSERT_GE(findFileEntry("Broken"), 0);
   std::ofstream(broken, std::ios::trunc) << "not a database any more";

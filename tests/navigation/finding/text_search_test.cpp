@@ -189,7 +189,6 @@ TEST(FindText, EscInTheDialogKeepsTheTextAndFindAgainWithoutTextBeeps) {
   EXPECT_TRUE(f.shows("┤Home├"));
 }
 
-
 TEST(FindText, OnThePlainTextPageOnlyThatPageIsSearched) {
   // A generated page numbered as the text viewer's, over a database that
   // has the text too: the search stays on the text page and ends there.
