@@ -2,8 +2,8 @@
 # Find Text (F4) and Find Again (Shift+F4) on the bundled tour: the dialog,
 # the word found on the page the search starts from and then on the pages
 # after it in order (the title pages skipped), the found text marked with
-# the triangles beside it, and "Text not found." at the end, after which
-# Find Again is greyed in the Goto menu.
+# the triangle after it, and "Text not found." at the end, after which
+# Find Again no longer searches.
 . "$(dirname "$0")/e2e_common.sh" || exit 1
 E2E_COLUMNS=80
 E2E_ROWS=25
