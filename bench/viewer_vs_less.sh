@@ -5,7 +5,8 @@
 # the same text (Space). Each side gets ROUNDS keys; the time of one key is
 # from sending it until capture-pane shows the new screen, so both include
 # tmux's own delivery and capture. Prints the median and the slowest, and
-# the start-up to the first screen of each.
+# the start-up to the first screen of each, and the floor that tmux itself
+# sets (a key echoed by cat).
 #
 #   bench/viewer_vs_less.sh BUILD-DIR [ROUNDS]
 set -u
@@ -74,3 +75,9 @@ start=$(run less -S "$work/large.txt")
 wait_for "see"
 echo "less start-up to the first screen    $((($(now) - start) / 1000000)) ms"
 time_keys Space "" | summary "less: Space shows the next screen"
+t kill-session -t bench
+
+# The floor: tmux delivering a key to `cat` and capturing its echo.
+run cat >/dev/null
+sleep 0.2
+time_keys x "x" | summary "floor: cat echoes a key"

@@ -34,6 +34,7 @@ constexpr const char* kUsage =
     "      --no-compress   store the page records plain\n"
     "      --max-words N   use at most N words (0 to 255, default 255) for word tokens\n"
     "  -q, --quiet         print no summary after compiling\n"
+    "  -n, --check         check the sources and report, but write nothing\n"
     "      --decompile DB  write the source of a database (and its pictures beside it)\n"
     "      --dump DB       print a listing of a database's chunks, tables and pages\n"
     "  -h, --help          show this help and exit\n"
@@ -97,6 +98,7 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::string output, decompile, dump;
   WriterOptions options;
   bool quiet = false;
+  bool checkOnly = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& into) {
@@ -131,6 +133,8 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       options.maxWords = static_cast<std::size_t>(words);
     } else if (a == "-q" || a == "--quiet") {
       quiet = true;
+    } else if (a == "-n" || a == "--check") {
+      checkOnly = true;
     } else if (a == "--decompile") {
       if (!value(decompile)) return usageError(err, "'--decompile' needs a database");
     } else if (a == "--dump") {
@@ -186,7 +190,8 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitSuccess;
   }
 
-  if (output.empty()) return usageError(err, "say where to write the database with '-o DATABASE'");
+  if (output.empty() && !checkOnly)
+    return usageError(err, "say where to write the database with '-o DATABASE'");
   Diagnostics diagnostics;
   Database db = parseSources(sources, diagnostics);
   std::string bytes;
@@ -208,6 +213,12 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "mirvoc: " << errors << (errors == 1 ? " error" : " errors")
         << ", no database written\n";
     return kExitFailure;
+  }
+  if (checkOnly) {
+    if (!quiet)
+      out << sources.front() << ": no errors; the database would take " << report.fileSize
+          << " bytes and " << report.memoryNeeded << " bytes of memory\n";
+    return kExitSuccess;
   }
   std::string problem;
   if (!replaceFile(output, bytes, problem)) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/format.h"
+
 namespace mirvo::authoring {
 
 // A link (with a target) or a highlight (target unused) on one page line.
@@ -74,20 +76,18 @@ struct Database {
   bool operator==(const Database&) const = default;
 };
 
-// Page flag bits.
-inline constexpr std::uint32_t kFlagColumns = 0x01;
-inline constexpr std::uint32_t kFlagTitlePage = 0x04;
-inline constexpr std::uint32_t kFlagPicture = 0x08;
-inline constexpr std::uint32_t kFlagCommand = 0x10;
-inline constexpr std::uint32_t kFlagUntitled = 0x40;
-inline constexpr std::uint32_t kFlagNote = 0x80;
-
-// Limits of the format that the writer enforces.
-inline constexpr std::size_t kMaxLineLength = 132;
-inline constexpr std::size_t kMaxNameLength = 62;
-inline constexpr std::size_t kMaxTitleLength = 40;
-inline constexpr std::size_t kMaxPictures = 9;
-inline constexpr std::size_t kMaxWords = 255;
-inline constexpr std::uint32_t kMaxArenaSize = 65500;
+// The format's own constants, under the names the tools use.
+inline constexpr std::uint32_t kFlagColumns = kernel::format::kPageFlagColumns;
+inline constexpr std::uint32_t kFlagTitlePage = kernel::format::kPageFlagTitle;
+inline constexpr std::uint32_t kFlagPicture = kernel::format::kPageFlagPicture;
+inline constexpr std::uint32_t kFlagCommand = kernel::format::kPageFlagCommand;
+inline constexpr std::uint32_t kFlagUntitled = kernel::format::kPageFlagNoNoteTitle;
+inline constexpr std::uint32_t kFlagNote = kernel::format::kPageFlagNote;
+inline constexpr std::size_t kMaxLineLength = kernel::format::kMaxLineChars;
+inline constexpr std::size_t kMaxNameLength = kernel::format::kMaxNameChars;
+inline constexpr std::size_t kMaxTitleLength = kernel::format::kMaxTitleChars;
+inline constexpr std::size_t kMaxPictures = kernel::format::kMaxPictures;
+inline constexpr std::size_t kMaxWords = kernel::format::kMaxWords;
+inline constexpr std::uint32_t kMaxArenaSize = kernel::format::kSizeLimit;
 
 }  // namespace mirvo::authoring

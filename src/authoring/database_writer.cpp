@@ -168,6 +168,10 @@ constexpr std::uint32_t allocation(std::uint32_t n) {
   return n + 1;
 }
 
+// The expander reads a compressed record into a buffer this much larger than
+// the record when the memory allows.
+constexpr std::uint32_t kExpanderSlack = 32;
+
 }  // namespace
 
 bool writeDatabase(const Database& db, const WriterOptions& options, std::string& bytes,
@@ -262,7 +266,7 @@ bool writeDatabase(const Database& db, const WriterOptions& options, std::string
     std::uint32_t need = allocation(static_cast<std::uint32_t>(plain[n].size())) +
                          allocation(2 * static_cast<std::uint32_t>(db.pages[n].lines.size())) +
                          allocation(fmt::kLineBufferSize);
-    if (compress) need += allocation(static_cast<std::uint32_t>(stored[n].size()) + 32);
+    if (compress) need += allocation(static_cast<std::uint32_t>(stored[n].size()) + kExpanderSlack);
     if (need > largest) {
       largest = need;
       largestPage = static_cast<int>(n);

@@ -4,8 +4,12 @@
 
 #include "authoring/code_page.h"
 #include "authoring/names.h"
+#include "kernel/format.h"
 
 namespace mirvo::authoring {
+
+namespace fmt = kernel::format;
+
 namespace {
 
 std::string hex(std::uint32_t value, int digits) {
@@ -18,9 +22,11 @@ std::string flagNames(std::uint32_t flags) {
   static constexpr struct {
     std::uint32_t bit;
     const char* name;
-  } kNames[] = {{0x01, "columns"},  {0x02, "scrolls"}, {0x04, "title-page"},
-                {0x08, "picture"},  {0x10, "command"}, {0x20, "picture-option"},
-                {0x40, "untitled"}, {0x80, "note"}};
+  } kNames[] = {
+      {fmt::kPageFlagColumns, "columns"},      {fmt::kPageFlagScrolls, "scrolls"},
+      {fmt::kPageFlagTitle, "title-page"},     {fmt::kPageFlagPicture, "picture"},
+      {fmt::kPageFlagCommand, "command"},      {fmt::kPageFlagPictureOption, "picture-option"},
+      {fmt::kPageFlagNoNoteTitle, "untitled"}, {fmt::kPageFlagNote, "note"}};
   std::string out;
   for (const auto& n : kNames)
     if (flags & n.bit) out += std::string(out.empty() ? "" : " ") + n.name;
@@ -53,7 +59,7 @@ std::string dumpDatabase(const Database& db, const DatabaseLayout& layout) {
       out += ": " + std::to_string(layout.pageCount) + " pages, sizeTermA " +
              std::to_string(layout.sizeTermA) + ", sizeTermB " + std::to_string(layout.sizeTermB) +
              ", fileFlags " + hex(layout.fileFlags, 4) +
-             (layout.fileFlags & 0x0008 ? " (compressed)" : "");
+             (layout.fileFlags & fmt::kFileFlagCompressed ? " (compressed)" : "");
     if (tag == "FN") out += ": title \"" + cp437ToUtf8(db.title) + "\"";
     if (tag == "FW") out += ": " + std::to_string(db.words.size()) + " words";
     if (tag == "FC") out += ": code tree of " + std::to_string(layout.treeNodes) + " nodes";

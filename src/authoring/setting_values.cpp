@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "authoring/names.h"
+
 namespace mirvo::authoring {
 namespace {
 
@@ -38,6 +40,20 @@ bool isInteger(std::string_view field) {
 }
 
 }  // namespace
+
+std::string checkSettingName(std::string_view name) {
+  // A name close to one the viewer reads is most likely a typing mistake.
+  static constexpr std::string_view kRead[] = {
+      "Colors",         "Window",     "DisableBeep", "DisableCopy", "DisablePrint",  "DisableZoom",
+      "FilterBoxChars", "HideBtnBar", "HideMnuBar",  "ThinCursor",  "ThinScrollbar", "ShortName"};
+  for (std::string_view known : kRead) {
+    if (sameName(known, name)) return {};
+    if (editDistance(known, name) <= 2)
+      return "the viewer reads no setting '" + std::string(name) + "'; did you mean '" +
+             std::string(known) + "'?";
+  }
+  return {};
+}
 
 bool isSwitchSetting(std::string_view name) {
   for (std::string_view s : kSwitches)

@@ -13,6 +13,8 @@ namespace mirvo::authoring {
 
 // Empty when the value suits the setting, else what is wrong and how to mend it.
 [[nodiscard]] std::string checkDatabaseSetting(std::string_view name, std::string_view value);
+// Empty unless the name is close to, but not, one the viewer reads.
+[[nodiscard]] std::string checkSettingName(std::string_view name);
 
 [[nodiscard]] std::string formatEntryValue(std::int16_t command, std::int16_t key,
                                            std::uint8_t hotLetter, std::uint8_t hotPosition,

@@ -8,6 +8,7 @@
 //  2. No two entries have names equal with A-Z folded; the first one found
 //     keeps the name.
 //  3. count <= kFileListCapacity; later files are left out.
+#include <cstddef>
 #include <cstring>
 
 #include "dos/dos.h"
@@ -190,10 +191,10 @@ int fileEntryCount() {
 
 int findFileEntry(const char* title) {
   if (title == nullptr) return -1;
-  if (state.count == 1 && ui::strCompareNoCase(state.entries[0]->name, title) == 0) return 0;
+  if (state.count == 1 && ui::strCompareNoCase(state.entries[0]->name(), title) == 0) return 0;
   buildFileList(true);
   for (int i = 0; i < state.count; ++i) {
-    if (ui::strCompareNoCase(state.entries[i]->name, title) == 0) return i;
+    if (ui::strCompareNoCase(state.entries[i]->name(), title) == 0) return i;
   }
   return -1;
 }
@@ -202,7 +203,7 @@ int addFileEntry(const char* name, const char* path, std::uint16_t memory, std::
   if (name == nullptr) name = "";
   if (path == nullptr) path = "";
   for (int i = 0; i < state.count; ++i) {
-    if (ui::strCompareNoCase(state.entries[i]->name, name) == 0) return i;
+    if (ui::strCompareNoCase(state.entries[i]->name(), name) == 0) return i;
   }
   if (state.count >= kFileListCapacity) return -1;
   const std::size_t pathLength = std::strlen(path);
@@ -210,11 +211,10 @@ int addFileEntry(const char* name, const char* path, std::uint16_t memory, std::
   auto* entry =
       static_cast<FileEntry*>(navAllocate(sizeof(FileEntry) + pathLength + nameLength + 2));
   if (entry == nullptr) return -1;
-  char* strings = reinterpret_cast<char*>(entry + 1);
+  char* strings = entry->strings();
   std::memcpy(strings, path, pathLength + 1);
   std::memcpy(strings + pathLength + 1, name, nameLength + 1);
-  entry->path = strings;
-  entry->name = strings + pathLength + 1;
+  entry->nameOffset = static_cast<std::uint16_t>(pathLength + 1);
   entry->memoryNeeded = memory;
   entry->kind = kind;
   state.entries[state.count] = entry;
@@ -222,11 +222,11 @@ int addFileEntry(const char* name, const char* path, std::uint16_t memory, std::
 }
 
 const char* fileEntryName(int index) {
-  return index >= 0 && index < state.count ? state.entries[index]->name : nullptr;
+  return index >= 0 && index < state.count ? state.entries[index]->name() : nullptr;
 }
 
 const char* fileEntryPath(int index) {
-  return index >= 0 && index < state.count ? state.entries[index]->path : nullptr;
+  return index >= 0 && index < state.count ? state.entries[index]->path() : nullptr;
 }
 
 std::uint16_t fileEntryKind(int index) {

@@ -39,13 +39,19 @@ struct VisitedState {
   int count = 0;
 };
 
-// One file-list entry: the path and then the name follow the record.
+// One file-list entry: the path and then the name, each NUL-terminated,
+// follow the record's words in its block. Near-heap blocks are only
+// word-aligned, so the record holds 16-bit fields and an offset, no pointers.
 struct FileEntry {
-  const char* name;
-  const char* path;
   std::uint16_t memoryNeeded;
   std::uint16_t kind;
+  std::uint16_t nameOffset;  // from the start of the strings
+
+  char* strings() { return reinterpret_cast<char*>(this + 1); }
+  const char* path() const { return reinterpret_cast<const char*>(this + 1); }
+  const char* name() const { return path() + nameOffset; }
 };
+static_assert(sizeof(FileEntry) == 6);
 
 struct FileListState {
   FileEntry* entries[kFileListCapacity] = {};

@@ -115,7 +115,8 @@ void startupEntry(MainLine mainLine, int argc, const char* const* argv) {
   // the heap lying in memory DOS may hand to someone else.
   static_assert(kPspBytes <= kTransferAreaEnd);
   link.stackTop = kTransferAreaEnd + kStackBytes;
-  link.heapStart = link.stackTop + 2;
+  // On a paragraph, so that the first blocks suit records of any alignment.
+  link.heapStart = static_cast<std::uint16_t>((link.stackTop + 2 + 15) & ~15);
   link.heapEnd = static_cast<std::uint16_t>(link.heapStart + kernel::kNearHeapSize);
   Registers resize;
   resize.ax = 0x4A00;

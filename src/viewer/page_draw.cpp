@@ -339,7 +339,6 @@ void openingTransition() {
     ui::vidClearRect(l.textRect, blank);
     return;
   }
-  const int stepMs = stepDelayMs(delayCalibration(), option(config::kOptCgaSnow));
   Rect source = entry.highlightRect;
   Rect target = l.textRect;
   if ((viewerState().viewerFlags & config::kViewerBacktracking) == 0) {
@@ -356,19 +355,21 @@ void openingTransition() {
     std::swap(source, target);
   }
   const bool noRectangle = entry.highlightRect == Rect{};
+  // Only the stepped effects measure the machine (once).
+  const auto stepMs = [] { return stepDelayMs(delayCalibration(), option(config::kOptCgaSnow)); };
   switch (kind) {
     case navigation::kTransitionZoom:
       if (noRectangle) {
         ui::vidClearRect(l.textRect, blank);
       } else {
-        zoom(source, target, stepMs);
+        zoom(source, target, stepMs());
       }
       break;
     case navigation::kTransitionBrowsePrevious:
-      wipe(true, stepMs);
+      wipe(true, stepMs());
       break;
     case navigation::kTransitionBrowseNext:
-      wipe(false, stepMs);
+      wipe(false, stepMs());
       break;
     default:
       ui::vidClearRect(ui::vidGetClip(), blank);

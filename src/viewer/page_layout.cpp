@@ -8,6 +8,7 @@
 //     max(0, page lines - textHeight), and the page's "scrolls" flag is set
 //     exactly when maxScrollTop > 0.
 //  3. The screen layer's clip rectangle and page area are textRect.
+//  4. windowRect lies on the screen.
 #include <algorithm>
 
 #include "config/colors.h"
@@ -89,10 +90,11 @@ void computeLayout() {
   const bool buttonBar = (options & config::kOptHideButtonBar) == 0;
   const bool thinBar = (options & config::kOptThinScrollBar) != 0;
 
-  const int left = s.windowLeft;
-  const int top = s.windowTop;
-  const int right = left + s.windowColumns - 1;
-  const int bottom = top + s.windowRows - 1;
+  // A window never reaches past the screen, whatever the settings say.
+  const int left = std::min<int>(s.windowLeft, ui::vidColumns() - 1);
+  const int top = std::min<int>(s.windowTop, ui::vidRows() - 1);
+  const int right = std::min<int>(left + s.windowColumns, ui::vidColumns()) - 1;
+  const int bottom = std::min<int>(top + s.windowRows, ui::vidRows()) - 1;
   l.windowRect = ui::Rect{byte(left), byte(top), byte(right), byte(bottom)};
   l.menuBarRect = ui::Rect{byte(left), byte(top), byte(right), byte(top)};
   l.buttonBarRect = ui::Rect{byte(left), byte(bottom), byte(right), byte(bottom)};

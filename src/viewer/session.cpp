@@ -82,12 +82,19 @@ bool windowFillsScreen() {
          s.windowColumns >= ui::vidColumns();
 }
 
-void showInternalError(const char* message) {
-  ui::msgOpen(kernel::kInternalErrorTitle, 48, 5, ui::kMsgNoButtons);
-  ui::msgLine(message, 1, 1);
-  ui::msgLine(kernel::kInternalErrorPrompt, 3, 1);
+// The "* Internal Error *" box, in black on light grey whatever the scheme.
+void showInternalErrorBox(const char* message) {
+  constexpr std::uint8_t kErrorAttribute = 0x70;
+  ui::ColorScheme& colours = state.settings.colors;
+  const std::uint8_t saved = colours[ui::kColorDialog];
+  colours[ui::kColorDialog] = kErrorAttribute;
+  ui::msgOpen(kernel::kInternalErrorTitle, 60, 6, ui::kMsgNoButtons);
+  ui::msgLine(message, 2, 1);
+  ui::msgLine("-", 3, 0);
+  ui::msgLine(kernel::kInternalErrorPrompt, 4, 1);
   (void)ui::kbdWaitKeyOrClick();
   ui::msgClose();
+  colours[ui::kColorDialog] = saved;
 }
 
 // The full-screen text title page, then a key (or, when installing, a
@@ -271,7 +278,7 @@ int startViewer(const config::ViewerSettings& settings) {
   ui::vidDetect();
   rememberScreenSize();
   bindToolkit();
-  (void)kernel::setInternalErrorReporter(showInternalError);
+  (void)kernel::setInternalErrorReporter(showInternalErrorBox);
   setColours(state.settings.colors, false);
   if (state.settings.databaseName[0] == '\0') return 1;
   std::uint16_t need = 0;
@@ -426,7 +433,7 @@ int popUpEntry() {
     std::snprintf(number, sizeof number, "%d", value);
     char message[41];
     ui::strFormat(message, format, number, nullptr, nullptr, sizeof message);
-    showInternalError(message);
+    showInternalErrorBox(message);
     ui::beepIfAllowed();
   };
   const int started = startViewer(settings);

@@ -74,6 +74,7 @@ TEST_F(CommandLine, ExitCodesAndMessages) {
       {{"--dump", path("bad.mvs")}, kExitFailure, "it does not start with the magic"},
       {{"--max-words", "300", path("bad.mvs")}, kExitUsage, "from 0 to 255"},
       {{"--dump", "x", "--decompile", "y"}, kExitUsage, "one at a time"},
+      {{"--check", path("bad.mvs")}, kExitFailure, "1 error, no database written"},
   };
   for (const Case& c : cases) {
     int code = run(c.args);
@@ -82,6 +83,10 @@ TEST_F(CommandLine, ExitCodesAndMessages) {
     EXPECT_NE(text.find(c.message), std::string::npos) << c.message << "\ngot: " << text;
   }
   EXPECT_FALSE(fs::exists(path("bad.qdb")));
+  put("good.mvs", "@title Good\n@page Home\n@as home\ntext\n");
+  EXPECT_EQ(run({"-n", path("good.mvs")}), kExitSuccess) << err_;
+  EXPECT_NE(out_.find("no errors"), std::string::npos) << out_;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
 TEST_F(CommandLine, AFailedCompileLeavesTheOldDatabase) {

@@ -1,5 +1,5 @@
-// What mirvoc writes, loaded through the viewer's own database kernel in a
-// block of exactly the size the file asks for: every page loads, and the
+// What mirvoc writes, loaded through the viewer's own database kernel (on the
+// headless PC's DOS) in a block of exactly the size the file asks for: every page loads, and the
 // kernel sees the lines, links, settings, pictures and redirects the source
 // describes.
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ TEST_P(KernelLoad, EveryPageLoadsInTheMemoryTheFileAsksFor) {
   DatabaseLayout layout;
   ASSERT_TRUE(readDatabase(bytes, db, layout, problem)) << problem;
 
-  mirvo::testing::hostDosPutFile("probe.qdb", bytes);
+  writeFile("probe.qdb", bytes);
   std::uint16_t size = 0;
   char title[41];
   ASSERT_EQ(kernel::kdbProbe("probe.qdb", &size, title), KdbResult::ok);
@@ -97,6 +97,23 @@ TEST_P(KernelLoad, EveryPageLoadsInTheMemoryTheFileAsksFor) {
   EXPECT_EQ(picture.planes, 1);
 }
 
+// The smallest database: no title, no settings, no words, one line.
+TEST_P(KernelLoad, TheSmallestDatabaseOpens) {
+  WriterOptions options;
+  options.compress = GetParam();
+  Diagnostics d;
+  std::string bytes = testing::compileText("@page Only\n@as home\nx\n", d, options);
+  ASSERT_FALSE(bytes.empty()) << d.format();
+  writeFile("probe.qdb", bytes);
+  std::uint16_t size = 0;
+  ASSERT_EQ(kernel::kdbProbe("probe.qdb", &size, nullptr), KdbResult::ok);
+  ASSERT_EQ(open(bytes, size), KdbResult::ok);
+  ASSERT_EQ(kernel::kdbLoadPage(0), KdbResult::ok);
+  EXPECT_EQ(line(0), "x");
+  char value[16];
+  EXPECT_EQ(kernel::kdbGetDatabaseSetting(value, "ShortName", sizeof value), KdbResult::notFound);
+}
+
 // The bundled manuals, with their long pages and pictures, the same way.
 TEST_P(KernelLoad, TheManualsLoadPageByPage) {
   for (const char* name : {"help.mvs", "tour.mvs"}) {
@@ -107,7 +124,7 @@ TEST_P(KernelLoad, TheManualsLoadPageByPage) {
     options.compress = GetParam();
     std::string bytes;
     ASSERT_TRUE(writeDatabase(db, options, bytes, d)) << d.format();
-    mirvo::testing::hostDosPutFile("probe.qdb", bytes);
+    writeFile("probe.qdb", bytes);
     std::uint16_t size = 0;
     ASSERT_EQ(kernel::kdbProbe("probe.qdb", &size, nullptr), KdbResult::ok) << name;
     ASSERT_EQ(open(bytes, size), KdbResult::ok) << name;

@@ -101,6 +101,15 @@ e2e_bytes() { e2e_tmux send-keys -t e2e -l "$1"; }
 
 e2e_pane() { e2e_tmux display-message -p -t e2e "$1"; }
 
+# e2e_wait_pane FORMAT VALUE: waits until the tmux FORMAT reads VALUE.
+e2e_wait_pane() {
+  local deadline=$((SECONDS + E2E_DEADLINE))
+  until [ "$(e2e_pane "$1")" = "$2" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "$1 is $(e2e_pane "$1"), not $2"
+    sleep 0.05
+  done
+}
+
 # e2e_wait_exit STATUS: waits for the program to end with STATUS (128 + N
 # for signal N, as the shell reports it).
 e2e_wait_exit() {

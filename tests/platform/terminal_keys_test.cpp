@@ -253,6 +253,7 @@ TEST(TerminalKeys, AKeyAfterABadSequenceStillArrives) {
       "\x9b\"S",                     // the 8-bit CSI with an intermediate
       "\x1b\xff[\x14(S",             // what is left once a bad byte is dropped
       "\x1b\x1b[ S[(S",              // the same after a dropped sequence
+      "\x1b[33373333333333333333u",  // a character beyond Unicode
   };
   for (const std::string& bytes : bad) {
     for (const bool utf8 : {true, false}) {

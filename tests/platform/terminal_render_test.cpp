@@ -319,6 +319,31 @@ TEST(TerminalRender, ShowsTheHardwareCursorWhereAndWhenTheAdapterDoes) {
   EXPECT_FALSE(terminal.cursorVisible());
 }
 
+TEST(TerminalRender, GivesTheCursorItsShapeWhereTheTerminalCan) {
+  TerminalCaps caps = capsWith(TerminalColors::sixteen);
+  caps.cursorStyles = true;
+  TerminalRenderer renderer(caps);
+  Screen screen(25, 80);
+  screen.cursorVisible = true;
+  VtermScreen terminal(25, 80);
+  renderer.setSize(25, 80);
+  std::string out;
+  renderer.render(screen.video(), {}, out, /*blockCursor=*/false);
+  terminal.feed(out);
+  EXPECT_EQ(terminal.cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  out.clear();
+  renderer.render(screen.video(), {}, out, /*blockCursor=*/true);
+  terminal.feed(out);
+  EXPECT_EQ(terminal.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+
+  // A terminal that cannot is never sent the sequence.
+  TerminalRenderer plain(capsWith(TerminalColors::sixteen));
+  plain.setSize(25, 80);
+  out.clear();
+  plain.render(screen.video(), {}, out, true);
+  EXPECT_EQ(out.find(" q"), std::string::npos);
+}
+
 TEST(TerminalRender, ClipsToTheTerminalAndRepaintsAfterAResize) {
   TerminalRenderer renderer(capsWith(TerminalColors::sixteen));
   Screen screen(30, 100);
@@ -339,6 +364,21 @@ TEST(TerminalRender, ClipsToTheTerminalAndRepaintsAfterAResize) {
   large.feed(out);
   EXPECT_EQ(large.character(0, 99), U'r');
   EXPECT_EQ(large.rowText(29), std::string(100, 'e'));
+}
+
+TEST(TerminalRender, SaysPlainlyThatAGraphicsModeIsNotShown) {
+  TerminalRenderer renderer(capsWith(TerminalColors::sixteen));
+  Screen screen(25, 80);
+  screen.cursorVisible = true;
+  VideoScreen video = screen.video();
+  video.graphics = true;
+  renderer.setSize(25, 80);
+  std::string out;
+  renderer.render(video, {}, out);
+  VtermScreen terminal(25, 80);
+  terminal.feed(out);
+  EXPECT_TRUE(terminal.contains("graphics mode")) << out;
+  EXPECT_FALSE(terminal.cursorVisible());
 }
 
 TEST(TerminalRender, WithoutUtf8WritesAsciiStandIns) {

@@ -34,6 +34,7 @@ class VtermScreen {
   int cursorRow() const;
   int cursorColumn() const;
   bool cursorVisible() const { return cursorVisible_; }
+  int cursorShape() const { return cursorShape_; }  // VTERM_PROP_CURSORSHAPE_*
   bool altScreen() const { return altScreen_; }
 
  private:
@@ -43,6 +44,7 @@ class VtermScreen {
   int rows_;
   int columns_;
   bool cursorVisible_ = true;
+  int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   bool altScreen_ = false;
 };
 
@@ -50,6 +52,10 @@ class PtyProgram {
  public:
   // Runs argv[0] with exactly `environment` ("NAME=value").
   PtyProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+             int rows, int columns);
+  // Runs `child` in a forked process on the pty, with `environment` added
+  // to the current one; its result is the exit status.
+  PtyProgram(const std::function<int()>& child, const std::vector<std::string>& environment,
              int rows, int columns);
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;

@@ -286,6 +286,31 @@ TEST_F(MainLineTest, OptionsReachTheSettingsTheViewerStartsWith) {
   EXPECT_EQ(startup::startupState().settings.colors, config::defaultColors);
 }
 
+TEST_F(MainLineTest, ThePageBufferAndTheStartFileCanFail) {
+  put("lib/first.qdb", database("First"));
+  // The search's transfer area is the first DOS block the program takes,
+  // the page buffer the second.
+  platform::HeadlessOptions options;
+  options.dosConfig.faults.push_back({.function = 0x48,
+                                      .after = 1,
+                                      .persistent = true,
+                                      .error = platform::DosError::insufficientMemory});
+  Outcome outcome = run({}, {}, nullptr, options);
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.error, "Not enough memory.\r\n\r\n");
+  EXPECT_TRUE(outcome.firstPages.empty());
+
+  // A configured start file that is there but is no database.
+  const std::string spoilt = put("elsewhere/spoilt.qdb", "not a database");
+  put("config/MIRVO.INI", "[Viewer Global]\nmanStartupFile=" + spoilt + "\n");
+  outcome = run({});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.error, "File error in '" + spoilt + "'.\r\n");
+  outcome = run({"/q"});
+  EXPECT_EQ(outcome.code, 5);
+  EXPECT_EQ(outcome.error, "");
+}
+
 TEST_F(MainLineTest, ASessionErrorEndsWithItsMessageOrQuietlyWithItsCode) {
   put("lib/first.qdb", database("First"));
   const auto fails = [](std::int16_t) { return 7; };

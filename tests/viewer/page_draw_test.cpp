@@ -70,6 +70,34 @@ TEST(PageDrawTest, ANameTooLongForTheBorderIsCutToFillItExactly) {
   EXPECT_EQ(rowText(3, 10, 60), "\xDA\xC4\xB4" + name.substr(0, 55) + "\xC3\xBF");
 }
 
+TEST(PageDrawTest, ShortNamePlacement) {
+  const std::string longName(60, 'L');
+  const struct {
+    const char* what;
+    std::string settings;
+    std::string page;
+    int row;
+    int column;
+    std::string text;
+  } cases[] = {
+      {"on the menu bar", "@shortname Tests\n", "Home", 0, 72, "\xB3 Tests "},
+      {"the title when there is no short name", "", "Home", 0, 67, "\xB3 The Manual "},
+      {"in the border", "@shortname Tests\n@set HideMnuBar = 1\n", "Home", 0, 68,
+       "\xC4\xC4 Tests \xC4\xC4\xBF"},
+      // The name takes columns 11 to 70 and its closing tee 71: the short
+      // name starts after it and is cut to end at column 76.
+      {"after a long page name", "@shortname Tests\n@set HideMnuBar = 1\n", longName, 0, 68,
+       "LLL\xC3 Test\xC4\xC4\xBF"},
+  };
+  for (const auto& c : cases) {
+    ViewerMachine m("@title The Manual\n" + c.settings + "@page " + c.page + "\n@as home\nText.\n");
+    ASSERT_EQ(m.start(), 0) << c.what;
+    copyCurrentPage();
+    drawFrame();
+    EXPECT_EQ(rowText(c.row, c.column, static_cast<int>(c.text.size())), c.text) << c.what;
+  }
+}
+
 TEST(PageDrawTest, ScrollingPageWithTheWideBar) {
   ViewerMachine m(longSource());
   ASSERT_EQ(m.start(), 0);
@@ -100,6 +128,12 @@ TEST(PageDrawTest, ScrollingPageWithTheThinBar) {
   m.pc().key("end");
   m.pc().run();
   EXPECT_TRUE(matchesGolden("viewer-scroll-thin-end", m.screen()));
+  m.pc().key("home");
+  m.pc().key("ctrl+end");  // the last visible link, line 20
+  m.pc().key("down");      // none below in the window: one line down
+  m.pc().run();
+  EXPECT_EQ(layout().scrollTop, 1);
+  EXPECT_TRUE(matchesGolden("viewer-scroll-thin-one", m.screen()));
 }
 
 TEST(PageDrawTest, ThumbTouchesTheTrackEndsOnlyAtThePageEnds) {

@@ -290,3 +290,28 @@ TEST(SessionTest, PopUpRequests) {
 
 }  // namespace
 }  // namespace mirvo::viewer::test
+
+namespace mirvo::viewer::test {
+namespace {
+
+TEST(SessionTest, AHeapFaultShowsTheInternalErrorBoxAndGoesOn) {
+  ViewerMachine m(longManual());
+  ASSERT_EQ(m.start(), 0);
+  bool reported = false;
+  m.pc().start([&reported] {
+    kernel::reportInternalError(kernel::kInternalMemoryError);
+    reported = true;
+  });
+  const std::string screen = m.screen();
+  EXPECT_NE(screen.find("* Internal Error *"), std::string::npos);
+  EXPECT_NE(screen.find(kernel::kInternalMemoryError), std::string::npos);
+  EXPECT_NE(screen.find("Press any key..."), std::string::npos);
+  EXPECT_EQ(attributeAt(ui::vidRows() / 2, ui::vidColumns() / 2), 0x70);
+  m.pc().key("space");
+  m.pc().run();
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(m.screen().find("* Internal Error *"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mirvo::viewer::test

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -72,9 +73,21 @@ struct MachineOptions {
   std::uint8_t windowColumns = 0;  // 0: the screen's columns
 };
 
+// A database file's bytes, for a machine that opens an existing database.
+struct DatabaseBytes {
+  std::string bytes;
+};
+
+inline DatabaseBytes readDatabase(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return DatabaseBytes{std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
 class ViewerMachine {
  public:
   explicit ViewerMachine(const std::string& source, MachineOptions o = {})
+      : ViewerMachine(DatabaseBytes{compile(source)}, o) {}
+  explicit ViewerMachine(const DatabaseBytes& database, MachineOptions o = {})
       : directory_(directoryFor(::testing::UnitTest::GetInstance()->current_test_info()->name())),
         machine_(options(o, directory_)),
         heapArea_(kernel::kNearHeapSize) {
@@ -83,8 +96,7 @@ class ViewerMachine {
                           heapArea_.data() + heapArea_.size());
     {
       std::ofstream out(directory_ + "/t.qdb", std::ios::binary);
-      const std::string bytes = compile(source);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      out.write(database.bytes.data(), static_cast<std::streamsize>(database.bytes.size()));
     }
     settings.colors = kColours;
     settings.windowTop = o.windowTop;

@@ -43,7 +43,8 @@ std::string stringCap(const char* name) {
 }  // namespace
 
 TerminalEnvironment terminalEnvironment() {
-  std::setlocale(LC_ALL, "");
+  // Only the character type: numbers and messages stay as the C locale has them.
+  std::setlocale(LC_CTYPE, "");
   TerminalEnvironment environment;
   const char* term = std::getenv("TERM");
   environment.term = term != nullptr ? term : "";
@@ -75,6 +76,9 @@ TerminalCaps terminalProbeCaps(const TerminalEnvironment& environment) {
     caps.leaveScreen = stringCap("rmcup");
     caps.keypadOn = stringCap("smkx");
     caps.keypadOff = stringCap("rmkx");
+    caps.cursorStyles = validString(tigetstr("Ss"));
+    // Style 0 is the user's own default; terminfo's Se names a fixed one.
+    if (caps.cursorStyles) caps.cursorStyleReset = "\x1b[0 q";
     TERMINAL* const probed = cur_term;
     set_curterm(previous);
     del_curterm(probed);

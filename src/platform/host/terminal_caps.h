@@ -24,6 +24,8 @@ struct TerminalCaps {
   std::string leaveScreen;
   std::string keypadOn;  // the keypad and cursor keys send their own sequences
   std::string keypadOff;
+  bool cursorStyles = false;  // the cursor can be a block or an underline (DECSCUSR)
+  std::string cursorStyleReset;
 };
 
 // What the probe reads from the process's environment.
@@ -34,7 +36,7 @@ struct TerminalEnvironment {
   bool utf8 = true;       // the locale's character set is UTF-8
 };
 
-// Reads the environment; calls setlocale(LC_ALL, "") first.
+// Reads the environment; sets the locale's character type (LC_CTYPE) first.
 TerminalEnvironment terminalEnvironment();
 
 // The capabilities of the terminal named by `environment.term`, from its

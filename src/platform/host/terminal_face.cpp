@@ -7,11 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/bios_data.h"
+#include "platform/host/terminal_log.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
@@ -27,6 +28,10 @@ struct RestoreState {
   termios saved{};
   char bytes[512] = {};
   std::size_t length = 0;
+  // To take the terminal over again after a stop (SIGTSTP, then SIGCONT).
+  termios raw{};
+  char enter[512] = {};
+  std::size_t enterLength = 0;
 };
 RestoreState restoreState;
 volatile sig_atomic_t resized = 0;
@@ -69,6 +74,32 @@ void onResize(int) {
   resized = 1;
 }
 
+// Stopped from outside (kill -TSTP; Ctrl+Z reaches the PC as a key): give
+// the terminal back while stopped, take it again on SIGCONT and repaint.
+void onStop(int number) {
+  const int savedErrno = errno;
+  const bool wasActive = restoreState.active != 0;
+  restoreTerminal();
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  struct sigaction ours {};
+  sigaction(number, &standard, &ours);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, number);
+  raise(number);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);  // stops here until SIGCONT
+  sigaction(number, &ours, nullptr);
+  if (wasActive) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &restoreState.raw);
+    writeAll(STDOUT_FILENO, restoreState.enter, restoreState.enterLength);
+    restoreState.active = 1;
+    resized = 1;  // the screen is repainted at the next idle
+  }
+  errno = savedErrno;
+}
+
 void installHandlers() {
   struct sigaction action {};
   action.sa_handler = onSignal;
@@ -79,23 +110,17 @@ void installHandlers() {
   resize.sa_handler = onResize;
   sigemptyset(&resize.sa_mask);
   sigaction(SIGWINCH, &resize, &previousActions[SIGWINCH]);
+  struct sigaction stop {};
+  stop.sa_handler = onStop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &previousActions[SIGTSTP]);
 }
 
 void removeHandlers() {
   for (int number : kFatalSignals) sigaction(number, &previousActions[number], nullptr);
   for (int number : kEndingSignals) sigaction(number, &previousActions[number], nullptr);
   sigaction(SIGWINCH, &previousActions[SIGWINCH], nullptr);
-}
-
-FILE* logFile() {
-  static FILE* file = [] {
-    const char* path = std::getenv("MIRVO_LOG");
-    if (path == nullptr || path[0] == '\0') return static_cast<FILE*>(nullptr);
-    FILE* opened = std::fopen(path, "a");
-    if (opened != nullptr) setvbuf(opened, nullptr, _IOLBF, 0);
-    return opened;
-  }();
-  return file;
+  sigaction(SIGTSTP, &previousActions[SIGTSTP], nullptr);
 }
 
 // Mouse modes: report presses and releases (1000), motion while a button is
@@ -108,16 +133,6 @@ constexpr char kAltEscapeOn[] = "\x1b[?1036s\x1b[?1036h";
 constexpr char kAltEscapeOff[] = "\x1b[?1036l\x1b[?1036r";
 
 }  // namespace
-
-void terminalLog(const char* format, ...) {
-  FILE* file = logFile();
-  if (file == nullptr) return;
-  va_list arguments;
-  va_start(arguments, format);
-  std::vfprintf(file, format, arguments);
-  va_end(arguments);
-  std::fputc('\n', file);
-}
 
 TerminalFace::TerminalFace(const TerminalCaps& caps)
     : caps_(caps),
@@ -140,6 +155,7 @@ bool TerminalFace::start(std::string& error) {
   leave += kMouseOff;
   leave += kAltEscapeOff;
   leave += caps_.keypadOff;
+  leave += caps_.cursorStyleReset;
   leave += "\x1b[?25h";
   // Without an alternate screen, at least leave a clean one.
   leave += caps_.leaveScreen.empty() ? std::string("\x1b[H\x1b[2J") : caps_.leaveScreen;
@@ -158,16 +174,21 @@ bool TerminalFace::start(std::string& error) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
 
-  installHandlers();
-  static const bool atExit = std::atexit(restoreTerminal) == 0;
-  (void)atExit;
-  restoreState.active = 1;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   std::string enter = caps_.enterScreen;
   enter += caps_.keypadOn;
   enter += kAltEscapeOn;
   enter += kMouseOn;
   enter += "\x1b[?25l";
+  if (enter.size() > sizeof restoreState.enter) enter.resize(sizeof restoreState.enter);
+  std::memcpy(restoreState.enter, enter.data(), enter.size());
+  restoreState.enterLength = enter.size();
+  restoreState.raw = raw;
+
+  installHandlers();
+  static const bool atExit = std::atexit(restoreTerminal) == 0;
+  (void)atExit;
+  restoreState.active = 1;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   write(enter);
   started_ = true;
   readSize();
@@ -207,8 +228,14 @@ void TerminalFace::bell() {
 }
 
 void TerminalFace::present(Pc& pc) {
+  const VideoScreen screen = videoScreen(pc);
+  // The cursor's scan lines, start in the high byte and end in the low.
+  const std::uint16_t shape = pc.memory().read16(bios::at(bios::kCursorShape));
+  const int start = (shape >> 8) & 0x1F;
+  const int end = shape & 0x1F;
+  const bool block = end >= start && (end - start + 1) * 2 >= screen.charHeight;
   frame_.clear();
-  renderer_.render(videoScreen(pc), mousePointer(pc), frame_);
+  renderer_.render(screen, mousePointer(pc), frame_, block);
   if (!frame_.empty()) write(frame_);
 }
 
@@ -226,6 +253,7 @@ void TerminalFace::idle(Pc& pc) {
   if (!started_) return;
   if (resized) {
     resized = 0;
+    renderer_.invalidate();
     readSize();
     videoResize(pc, rows_, columns_);
     terminalLog("resized to %ux%u", columns_, rows_);

@@ -3,7 +3,8 @@
 // mouse reports in modes 1000/1002/1006, and xterm's "Alt sends Esc",
 // \e[?1036h), and gives everything back on every way out: normal exit,
 // exit(), SIGINT, SIGTERM, SIGHUP, SIGQUIT and a crash (SIGSEGV, SIGBUS,
-// SIGFPE, SIGILL, SIGABRT restore the terminal and then re-raise).
+// SIGFPE, SIGILL, SIGABRT restore the terminal and then re-raise); a stop
+// (SIGTSTP) gives it back until SIGCONT, then takes it again and repaints.
 //
 // At each idle it presents the screen (TerminalRenderer, written in one
 // piece to fd 1, which nothing else writes), follows a terminal resize
@@ -26,9 +27,6 @@
 #include "platform/host/terminal_render.h"
 
 namespace mirvo::platform {
-
-// Appends a line to the log named by MIRVO_LOG (nothing when it is not set).
-void terminalLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 class TerminalFace final : public Face {
  public:

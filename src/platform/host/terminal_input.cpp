@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host/terminal_log.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 
@@ -91,6 +92,7 @@ void TerminalDecoder::screen(char byte, std::string& clean) {
       if (byte == '[') {
         held_.push_back(byte);
         state_ = State::sequence;
+        parameter_ = 0;
         return;
       }
       endSequence(clean);
@@ -105,6 +107,12 @@ void TerminalDecoder::screen(char byte, std::string& clean) {
     case State::sequence:
       if (value >= 0x20 && value <= 0x3F) {  // parameter and intermediate bytes
         if (value <= 0x2F || held_.size() >= kLongestSequence) dropHeld_ = true;
+        if (byte >= '0' && byte <= '9') {
+          parameter_ = parameter_ * 10 + static_cast<std::uint32_t>(byte - '0');
+          if (parameter_ > kLargestParameter) dropHeld_ = true;
+        } else {
+          parameter_ = 0;
+        }
         if (!dropHeld_) held_.push_back(byte);
         return;
       }
@@ -134,6 +142,7 @@ void TerminalDecoder::screen(char byte, std::string& clean) {
     if (value == 0x9B) {  // the 8-bit CSI
       held_.push_back(byte);
       state_ = State::sequence;
+      parameter_ = 0;
       return;
     }
     clean.push_back(byte);
@@ -211,7 +220,13 @@ void TerminalDecoder::drain(bool force) {
     }
     TerminalEvent event;
     event.key = terminalKeyFromTermKey(key);
-    if (event.key.kind != TerminalKey::Kind::none) events_.push_back(event);
+    if (event.key.kind != TerminalKey::Kind::none) {
+      events_.push_back(event);
+    } else if (terminalLogging()) {
+      char name[64] = "";
+      termkey_strfkey(termKey_, name, sizeof name, &key, TERMKEY_FORMAT_VIM);
+      terminalLog("no PC key for %s", name);
+    }
   }
 }
 

@@ -53,11 +53,12 @@ class TerminalDecoder {
 
  private:
   // libtermkey (0.22) reads past its tables on a control sequence with an
-  // intermediate byte ("\e[ S"), and reads on through control bytes inside
-  // one, and takes a stray 9Bh as the 8-bit CSI. No key sends any of
-  // these, so such sequences, overlong ones and stray UTF-8 continuation
-  // bytes are dropped here before it sees them.
+  // intermediate byte ("\e[ S") or a parameter beyond Unicode ("\e[9999999u"),
+  // reads on through control bytes inside one, and takes a stray 9Bh as the
+  // 8-bit CSI. No key sends any of these, so such sequences, overlong ones
+  // and stray UTF-8 continuation bytes are dropped here before it sees them.
   static constexpr std::size_t kLongestSequence = 64;
+  static constexpr std::uint32_t kLargestParameter = 0x10FFFF;
   enum class State : std::uint8_t { plain, escape, sequence };
   void screen(char byte, std::string& clean);
   void drop(std::string& clean);
@@ -72,6 +73,7 @@ class TerminalDecoder {
   State state_ = State::plain;
   std::string held_;  // the Esc or control sequence being screened
   bool dropHeld_ = false;
+  std::uint32_t parameter_ = 0;  // the number being read in a sequence
 
   TermKey* termKey_ = nullptr;
   std::deque<TerminalEvent> events_;

@@ -129,7 +129,7 @@ void TerminalRenderer::hideCursor(std::string& out) {
 }
 
 void TerminalRenderer::render(const VideoScreen& screen, const MousePointer& pointer,
-                              std::string& out) {
+                              std::string& out, bool blockCursor) {
   const bool graphics = screen.graphics || screen.cells == nullptr;
   std::array<std::uint8_t, 16> palette;
   std::copy(std::begin(screen.palette), std::end(screen.palette), palette.begin());
@@ -211,6 +211,14 @@ void TerminalRenderer::render(const VideoScreen& screen, const MousePointer& poi
       moveTo(screen.cursorRow, screen.cursorColumn, out);
       cursorRow_ = screen.cursorRow;
       cursorColumn_ = screen.cursorColumn;
+    }
+    // The PC's cursor blinks: a blinking block (1) or underline (3).
+    const int style = blockCursor ? 1 : 3;
+    if (caps_.cursorStyles && style != cursorStyle_) {
+      out += "\x1b[";
+      appendNumber(out, static_cast<unsigned>(style));
+      out += " q";
+      cursorStyle_ = style;
     }
     if (!cursorShown_) {
       out += "\x1b[?25h";

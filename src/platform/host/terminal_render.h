@@ -48,8 +48,11 @@ class TerminalRenderer {
   void invalidate() { valid_ = false; }
 
   // Appends what brings the terminal from the last frame to this one;
-  // nothing when nothing changed.
-  void render(const VideoScreen& screen, const MousePointer& pointer, std::string& out);
+  // nothing when nothing changed. `blockCursor`: the hardware cursor fills
+  // at least half its cell (else it is an underline); shown where the
+  // terminal can change its cursor's shape.
+  void render(const VideoScreen& screen, const MousePointer& pointer, std::string& out,
+              bool blockCursor = false);
 
  private:
   void moveTo(int row, int column, std::string& out);
@@ -72,6 +75,7 @@ class TerminalRenderer {
   bool cursorShown_ = true;           // unknown at start, so hidden first
   int cursorRow_ = -1;
   int cursorColumn_ = -1;
+  int cursorStyle_ = -1;  // the DECSCUSR style last set; -1 none
 };
 
 }  // namespace mirvo::platform

@@ -1,0 +1,56 @@
+// What the terminal can do, from TERM, COLORTERM, NO_COLOR, the locale and
+// terminfo.
+#include "platform/host/terminal_caps.h"
+
+#include <gtest/gtest.h>
+
+namespace mirvo::platform {
+namespace {
+
+TEST(TerminalCaps, ColoursFollowTheTerminalAndTheEnvironment) {
+  const struct {
+    TerminalEnvironment environment;
+    TerminalColors colors;
+  } cases[] = {
+      {{.term = "xterm-256color"}, TerminalColors::sixteen},
+      {{.term = "tmux-256color"}, TerminalColors::sixteen},
+      {{.term = "xterm"}, TerminalColors::sixteen},  // claims 8, shows SGR 90-107
+      {{.term = "linux"}, TerminalColors::eight},
+      {{.term = "vt100"}, TerminalColors::none},
+      {{.term = "xterm-256color", .colorTerm = "truecolor"}, TerminalColors::direct},
+      {{.term = "tmux-256color", .colorTerm = "24bit"}, TerminalColors::direct},
+      {{.term = "xterm-256color", .colorTerm = "truecolor", .noColor = true}, TerminalColors::none},
+      {{.term = "linux", .noColor = true}, TerminalColors::none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment.term + " COLORTERM=" + c.environment.colorTerm +
+                 (c.environment.noColor ? " NO_COLOR" : ""));
+    EXPECT_EQ(terminalProbeCaps(c.environment).colors, c.colors);
+  }
+}
+
+TEST(TerminalCaps, ScreenAndKeypadStringsComeFromTerminfo) {
+  const TerminalCaps xterm = terminalProbeCaps({.term = "xterm-256color"});
+  EXPECT_TRUE(xterm.placesCursor);
+  EXPECT_NE(xterm.enterScreen.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(xterm.leaveScreen.find("\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(xterm.keypadOn.find("\x1b="), std::string::npos);
+  EXPECT_NE(xterm.keypadOff.find("\x1b>"), std::string::npos);
+
+  const TerminalCaps console = terminalProbeCaps({.term = "linux"});
+  EXPECT_TRUE(console.placesCursor);
+  EXPECT_EQ(console.enterScreen, "") << "the Linux console has no alternate screen";
+
+  EXPECT_TRUE(xterm.cursorStyles);
+  EXPECT_FALSE(console.cursorStyles);
+
+  EXPECT_FALSE(terminalProbeCaps({.term = "dumb"}).placesCursor);
+
+  // An entry terminfo does not have is taken as a plain xterm.
+  const TerminalCaps unknown = terminalProbeCaps({.term = "no-such-terminal"});
+  EXPECT_TRUE(unknown.placesCursor);
+  EXPECT_EQ(unknown.enterScreen, "\x1b[?1049h");
+}
+
+}  // namespace
+}  // namespace mirvo::platform
