@@ -1,8 +1,9 @@
 #!/bin/bash
-# Start-up lookups on the bundled manuals: a keyword on the command line
-# found in the database started on (the tour), found only in another one
-# (the guide), and found nowhere (the tour's not-found page); Esc from a
-# found topic comes back to the index with its link selected.
+# Lookups on the bundled manuals: a keyword on the command line found in
+# the database started on (the tour), found only in another one (the
+# guide), and found nowhere (the tour's not-found page); Esc from a found
+# topic comes back to the index with its link selected; Goto / Topic Search
+# finding a topic here and one in the other database.
 . "$(dirname "$0")/e2e_common.sh" || exit 1
 E2E_COLUMNS=80
 E2E_ROWS=25
@@ -58,6 +59,33 @@ e2e_wait_exit 0
 # Nowhere: the tour's not-found page.
 lookup_starts xyzzy "Not found" "Tour"
 e2e_wait_for "Nothing found"
+send F10
+e2e_wait_exit 0
+
+# Goto / Topic Search in the guide: a topic of its own, then one that only
+# the tour has, from which Esc comes back to the guide's home page.
+e2e_tmux kill-session -t e2e >/dev/null 2>&1
+e2e_start mirvo /M=help
+e2e_wait_title "Using the Mirvo viewer"
+topic_search() {
+  send M-g
+  sleep 0.1
+  send s
+  e2e_wait_for "┤Search All Databases├"
+  e2e_wait_for "Indexed Topic:"
+  send -l "$1"
+  send Enter
+}
+topic_search pict
+e2e_wait_title "Picture pages"
+e2e_wait_short_name "Guide"
+topic_search "links in c"
+e2e_wait_title "Links in columns"
+e2e_wait_short_name "Tour"
+send Escape
+sleep 0.1
+e2e_wait_title "Using the Mirvo viewer"
+e2e_wait_short_name "Guide"
 send F10
 e2e_wait_exit 0
 e2e_pass
