@@ -226,5 +226,21 @@ TEST(FindText, OnThePlainTextPageOnlyThatPageIsSearched) {
   EXPECT_EQ(viewer::currentPage().pageNumber, viewer::cmdTextFile) << "no database page loaded";
 }
 
+TEST(FindText, TheDialogTheProgressAndTheFoundPageOnTheScreen) {
+  Finding f(std::string("@page Home\n@as home\nStart.\n@page Found\n") +
+            "Here the {needle -> Other} is a link,\nand a needle stands in plain text.\n" +
+            "@page Other\nOther.\n");
+  ASSERT_EQ(f.machine.start(), 0);
+  f.session(viewer::pgHome);
+  f.keys({"f4"});
+  f.type("needle");
+  f.keys({});
+  EXPECT_TRUE(::mirvo::test::matchesGolden("find-text-dialog", f.machine.screen()));
+  f.keys({"enter"});
+  EXPECT_TRUE(::mirvo::test::matchesGolden("find-text-found-in-link", f.machine.screen()));
+  f.keys({"shift+f4"});
+  EXPECT_TRUE(::mirvo::test::matchesGolden("find-text-found-marked", f.machine.screen()));
+}
+
 }  // namespace
 }  // namespace mirvo::navigation::test
