@@ -27,6 +27,7 @@
 #include "viewer/commands.h"
 #include "viewer/page_keys.h"
 #include "viewer/page_layout.h"
+#include "viewer/picture_pages.h"
 #include "viewer/viewer_internal.h"
 
 namespace mirvo::viewer {
@@ -328,7 +329,12 @@ int runSession(std::int16_t first) {
   copyCurrentPage();
   if ((state.currentPage.pageFlags & kPageTitle) != 0) {
     if ((state.currentPage.pageFlags & kPagePicture) != 0) {
-      showNotAvailable();
+      std::uint32_t& flags = state.currentPage.pageFlags;
+      flags = (flags | kPageNoNoteTitle) & ~kPagePictureOption;
+      if ((state.runFlags & config::kRunInstall) != 0) flags |= kPagePictureOption;
+      (void)showPicturePage(state.currentPage.pageNumber, true);
+      navigation::backtrackPop();
+      if (ui::kbdPeek() != 0) (void)ui::kbdRead();
     } else {
       showTitlePage();
     }
@@ -397,8 +403,11 @@ std::int16_t showPage(std::int16_t page) {
   }
   if (page != cmdHistoryList) navigation::recordVisitedPage(page, state.pageName);
   if ((flags & kPagePicture) != 0 || state.currentPage.pictureCount > 0) {
-    showNotAvailable();
-    return cmdBacktrack;
+    const std::int16_t next = showPicturePage(page, false);
+    if (!windowFillsScreen()) ui::winRestoreScreen(0);
+    computeLayout();
+    drawFrame();
+    return next;
   }
   LayoutState& l = layout();
   l.scrollTop = 0;
