@@ -7,6 +7,20 @@
 //   ...25 rows of characters...
 //   attributes
 //   ...25 rows of 160 hex digits...
+//
+// A graphics screen has its own form: "screen graphics 640xH mode=12h", a
+// checksum of each plane, one hex digit a character cell for the pixel
+// value most of its pixels have, then the text written over the pixels and
+// its attributes:
+//
+//   screen graphics 640x480 mode=12h
+//   planes 811c9dc5 811c9dc5 811c9dc5 811c9dc5
+//   pixels
+//   ...30 rows of 80 hex digits...
+//   text
+//   ...30 rows of characters...
+//   attributes
+//   ...30 rows of 160 hex digits...
 #pragma once
 
 #include <string>
