@@ -210,10 +210,10 @@ TEST_F(DrawPictureTest, RowsBelowTheScreenAndPastTheStoredDataAreNotDrawn) {
 
   // The stored rows end after two: the rest stays blank.
   mode(0x12);
-  StoredPicture cut = stored("TL", 8, 10, 1, {0xFF});
+  StoredPicture cut = stored("TL", 8, 10, 1, {0x7E});  // one byte a row
   cut.info.rowsLength = 2;
   draw(cut);
-  EXPECT_EQ(planeByte(0, 1, 0), 0xFF);
+  EXPECT_EQ(planeByte(0, 1, 0), 0x7E);
   EXPECT_EQ(planeByte(0, 2, 0), 0x00);
 }
 
