@@ -366,19 +366,106 @@ TEST(TerminalRender, ClipsToTheTerminalAndRepaintsAfterAResize) {
   EXPECT_EQ(large.rowText(29), std::string(100, 'e'));
 }
 
-TEST(TerminalRender, SaysPlainlyThatAGraphicsModeIsNotShown) {
+// A graphics screen held by the test: four planes and the text over them.
+struct GraphicsScreen {
+  std::vector<std::uint8_t> planes = std::vector<std::uint8_t>(4 * 0x10000, 0);
+  std::vector<std::uint8_t> text = std::vector<std::uint8_t>(30 * 80 * 2, 0);
+  std::array<std::uint8_t, 16> palette = kEgaPalette;
+  std::uint8_t mode = 0x12;
+
+  // Pixels [x0, x1) of every row take `value`; x0 and x1 multiples of 8.
+  void fill(int x0, int x1, int value) {
+    for (int y = 0; y < 480; ++y) {
+      for (int x = x0 / 8; x < x1 / 8; ++x) {
+        for (int p = 0; p < 4; ++p) {
+          planes[p * 0x10000 + y * 80 + x] = (value >> p & 1) ? 0xFF : 0x00;
+        }
+      }
+    }
+  }
+  void put(int row, int column, std::uint8_t character, std::uint8_t attribute) {
+    text[(row * 80 + column) * 2] = character;
+    text[(row * 80 + column) * 2 + 1] = attribute;
+  }
+  VideoScreen video() const {
+    VideoScreen screen;
+    screen.graphics = true;
+    screen.mode = mode;
+    screen.cells = text.data();
+    screen.rows = 30;
+    screen.columns = 80;
+    screen.blink = false;
+    screen.pixelRows = 480;
+    for (int p = 0; p < 4; ++p) screen.planes[p] = planes.data() + p * 0x10000;
+    std::copy(palette.begin(), palette.end(), screen.palette);
+    return screen;
+  }
+};
+
+// The colour a cell filled by one colour shows: a space shows its
+// background, a full block its foreground.
+std::string filledColour(const VtermScreen& terminal, int row, int column) {
+  const VTermScreenCell cell = terminal.cell(row, column);
+  const char32_t c = terminal.character(row, column);
+  if (c == U'\u2588') return describeColour(cell.fg);
+  if (c == U' ') return describeColour(cell.bg);
+  return "symbol U+" + std::to_string(static_cast<unsigned>(c));
+}
+
+TEST(TerminalRender, GraphicsModesShowTheirPixelsAsBlocksWithTheTextOverThem) {
+  GraphicsScreen screen;
+  screen.fill(0, 320, 4);     // red
+  screen.fill(320, 640, 14);  // yellow
+  screen.put(0, 0, 'H', 0x0F);
+  screen.put(0, 1, 'i', 0x0F);
+  screen.put(29, 79, '!', 0x0E);
+  struct Case {
+    int rows;
+    TerminalColors colors;
+    std::string red, yellow, white, black;
+  };
+  for (const Case& c :
+       {Case{30, TerminalColors::direct, "#AA0000", "#FFFF55", "#FFFFFF", "#000000"},
+        Case{25, TerminalColors::sixteen, "1", "11", "15", "0"}}) {
+    TerminalRenderer renderer(capsWith(c.colors));
+    renderer.setSize(static_cast<std::uint16_t>(c.rows), 80);
+    std::string out;
+    renderer.render(screen.video(), {}, out);
+    VtermScreen terminal(c.rows, 80);
+    terminal.feed(out);
+    EXPECT_FALSE(terminal.cursorVisible());
+    EXPECT_EQ(terminal.rowText(0).substr(0, 2), "Hi") << c.rows;
+    EXPECT_EQ(describeColour(terminal.cell(0, 0).fg), c.white) << c.rows;
+    // BIOS text is drawn on black, as the glyph's cell is.
+    EXPECT_EQ(describeColour(terminal.cell(0, 0).bg), c.black) << c.rows;
+    // The last text row lands on the terminal's last row.
+    EXPECT_EQ(terminal.character(c.rows - 1, 79), U'!') << c.rows;
+    for (int row = 1; row < c.rows - 1; row += 5) {
+      EXPECT_EQ(filledColour(terminal, row, 10), c.red) << c.rows << " row " << row;
+      EXPECT_EQ(filledColour(terminal, row, 70), c.yellow) << c.rows << " row " << row;
+    }
+
+    // Only what changed is written again.
+    std::string again;
+    renderer.render(screen.video(), {}, again);
+    EXPECT_EQ(again, "") << c.rows;
+  }
+}
+
+TEST(TerminalRender, TheTwoColourModeShowsPlaneZeroInWhite) {
+  GraphicsScreen screen;
+  screen.mode = 0x11;
+  screen.palette = {};
+  screen.palette[1] = 0x3F;  // the colour plane enable leaves plane 0 alone
+  screen.palette[15] = 0x3F;
+  screen.fill(0, 640, 15);
   TerminalRenderer renderer(capsWith(TerminalColors::sixteen));
-  Screen screen(25, 80);
-  screen.cursorVisible = true;
-  VideoScreen video = screen.video();
-  video.graphics = true;
-  renderer.setSize(25, 80);
+  renderer.setSize(30, 80);
   std::string out;
-  renderer.render(video, {}, out);
-  VtermScreen terminal(25, 80);
+  renderer.render(screen.video(), {}, out);
+  VtermScreen terminal(30, 80);
   terminal.feed(out);
-  EXPECT_TRUE(terminal.contains("graphics mode")) << out;
-  EXPECT_FALSE(terminal.cursorVisible());
+  EXPECT_EQ(filledColour(terminal, 12, 40), "15");
 }
 
 TEST(TerminalRender, WithoutUtf8WritesAsciiStandIns) {

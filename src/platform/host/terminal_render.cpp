@@ -136,12 +136,15 @@ void TerminalRenderer::render(const VideoScreen& screen, const MousePointer& poi
   if (std::all_of(palette.begin(), palette.end(), [](std::uint8_t c) { return c == 0; })) {
     palette = kDefaultPalette;
   }
-  const int rows = graphics ? 0 : std::min<int>(screen.rows, terminalRows_);
-  const int columns = graphics ? 0 : std::min<int>(screen.columns, terminalColumns_);
+  // Graphics: cells of the standard colours, bit 7 a bright background.
+  if (graphics) palette = kDefaultPalette;
+  const bool blink = graphics ? false : screen.blink;
+  const int rows = std::min<int>(screen.rows, terminalRows_);
+  const int columns = std::min<int>(screen.columns, terminalColumns_);
 
   bool drew = false;
-  if (!valid_ || graphics != graphics_ || rows != rows_ || columns != columns_ ||
-      screen.blink != blink_ || (caps_.colors == TerminalColors::direct && palette != palette_)) {
+  if (!valid_ || graphics != graphics_ || rows != rows_ || columns != columns_ || blink != blink_ ||
+      (caps_.colors == TerminalColors::direct && palette != palette_)) {
     hideCursor(out);
     out += "\x1b[0m\x1b[H\x1b[2J";
     attribute_ = -1;
@@ -149,28 +152,30 @@ void TerminalRenderer::render(const VideoScreen& screen, const MousePointer& poi
     graphics_ = graphics;
     rows_ = rows;
     columns_ = columns;
-    blink_ = screen.blink;
+    blink_ = blink;
     palette_ = palette;
     // No cell can hold this value, so every cell is drawn.
     cells_.assign(static_cast<std::size_t>(rows) * columns, kUnknownCell);
     cells_.shrink_to_fit();
     drew = true;
-    if (graphics) {
-      out += "(a graphics mode is set; this terminal shows only text modes)";
-      cursorRow_ = -1;
-    }
   }
 
   std::vector<std::uint32_t> frame(cells_.size());
-  for (int row = 0; row < rows; ++row) {
+  if (graphics) pictures_.compose(screen, rows, columns, frame);
+  for (int row = 0; !graphics && row < rows; ++row) {
     const std::uint8_t* source = screen.cells + static_cast<std::size_t>(row) * screen.columns * 2;
     for (int column = 0; column < columns; ++column) {
       frame[static_cast<std::size_t>(row) * columns + column] =
           static_cast<std::uint32_t>(source[column * 2] | source[column * 2 + 1] << 8);
     }
   }
-  if (pointer.visible && pointer.row < rows && pointer.column < columns) {
-    std::uint32_t& cell = frame[static_cast<std::size_t>(pointer.row) * columns + pointer.column];
+  const int pointerRow =
+      graphics ? TerminalGraphics::gridIndex(pointer.row, screen.rows, rows) : pointer.row;
+  const int pointerColumn =
+      graphics ? TerminalGraphics::gridIndex(pointer.column, screen.columns, columns)
+               : pointer.column;
+  if (pointer.visible && pointerRow < rows && pointerColumn < columns) {
+    std::uint32_t& cell = frame[static_cast<std::size_t>(pointerRow) * columns + pointerColumn];
     cell = (cell & pointer.screenMask) ^ pointer.pointerMask;
   }
 

@@ -11,6 +11,9 @@
 // the background as the adapter says. The cursor is hidden while drawing and
 // shown at the hardware cursor's place if the adapter shows it.
 //
+// A graphics mode is shown as block symbols in cells (TerminalGraphics),
+// with bright backgrounds, through the same diffing.
+//
 // The renderer only builds bytes; the face writes them.
 #pragma once
 
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "platform/host/terminal_caps.h"
+#include "platform/host/terminal_graphics.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
 
@@ -76,6 +80,7 @@ class TerminalRenderer {
   int cursorRow_ = -1;
   int cursorColumn_ = -1;
   int cursorStyle_ = -1;  // the DECSCUSR style last set; -1 none
+  TerminalGraphics pictures_;
 };
 
 }  // namespace mirvo::platform

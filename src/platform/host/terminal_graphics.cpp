@@ -1,0 +1,154 @@
+#include "platform/host/terminal_graphics.h"
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <array>
+
+#include "platform/cp437.h"
+#include "platform/host/terminal_render.h"
+
+namespace mirvo::platform {
+
+namespace {
+
+constexpr int kPixelsWide = 640;
+constexpr int kRowBytes = 80;
+
+// The EGA colour numbers of the 16 standard colours.
+constexpr std::array<std::uint8_t, 16> kStandard = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                                    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+int distance(std::uint32_t a, std::uint32_t b) {
+  int sum = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    sum += d * d;
+  }
+  return sum;
+}
+
+std::uint8_t nearestOfRgb(std::uint32_t rgb) {
+  std::uint8_t best = 0;
+  for (std::uint8_t c = 1; c < 16; ++c) {
+    if (distance(egaRgb(kStandard[c]), rgb) < distance(egaRgb(kStandard[best]), rgb)) best = c;
+  }
+  return best;
+}
+
+// FNV-1a, continued over `bytes`.
+std::uint64_t hashBytes(std::uint64_t hash, const std::uint8_t* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
+// Owns the chafa objects of one conversion.
+struct ChafaCanvasGuard {
+  ChafaSymbolMap* symbols = chafa_symbol_map_new();
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  ChafaCanvas* canvas = nullptr;
+  ~ChafaCanvasGuard() {
+    if (canvas != nullptr) chafa_canvas_unref(canvas);
+    chafa_canvas_config_unref(config);
+    chafa_symbol_map_unref(symbols);
+  }
+};
+
+}  // namespace
+
+std::uint8_t nearestStandardColour(std::uint8_t egaColour) {
+  return nearestOfRgb(egaRgb(egaColour & 0x3F));
+}
+
+int TerminalGraphics::gridIndex(int index, int screenCount, int gridCount) {
+  if (gridCount >= screenCount) return index;
+  if (screenCount <= 1 || gridCount <= 1) return 0;
+  return index * (gridCount - 1) / (screenCount - 1);
+}
+
+void TerminalGraphics::compose(const VideoScreen& screen, int rows, int columns,
+                               std::vector<std::uint32_t>& cells) {
+  cells.assign(static_cast<std::size_t>(rows) * columns, ' ' | 0x07u << 8);
+  if (rows <= 0 || columns <= 0 || screen.planes[0] == nullptr) return;
+  const int pixelRows = screen.pixelRows;
+  std::array<std::uint8_t, 16> colour{};
+  for (int v = 0; v < 16; ++v) colour[v] = nearestStandardColour(screen.palette[v]);
+
+  std::uint64_t key = 1469598103934665603ull;
+  const std::size_t planeBytes = static_cast<std::size_t>(kRowBytes) * pixelRows;
+  for (int p = 0; p < 4; ++p) key = hashBytes(key, screen.planes[p], planeBytes);
+  key = hashBytes(key, colour.data(), colour.size());
+  const std::uint32_t geometry[3] = {static_cast<std::uint32_t>(rows),
+                                     static_cast<std::uint32_t>(columns),
+                                     static_cast<std::uint32_t>(pixelRows)};
+  key = hashBytes(key, reinterpret_cast<const std::uint8_t*>(geometry), sizeof geometry);
+
+  if (!cached_ || key != key_ || picture_.size() != cells.size()) {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kPixelsWide) * pixelRows * 3);
+    for (int y = 0; y < pixelRows; ++y) {
+      for (int x = 0; x < kPixelsWide; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * kRowBytes + x / 8;
+        const int bit = 7 - x % 8;
+        int value = 0;
+        for (int p = 0; p < 4; ++p) value |= ((screen.planes[p][at] >> bit) & 1) << p;
+        const std::uint32_t shade = egaRgb(kStandard[colour[value]]);
+        std::uint8_t* pixel = &rgb[(static_cast<std::size_t>(y) * kPixelsWide + x) * 3];
+        pixel[0] = static_cast<std::uint8_t>(shade >> 16);
+        pixel[1] = static_cast<std::uint8_t>(shade >> 8);
+        pixel[2] = static_cast<std::uint8_t>(shade);
+      }
+    }
+    ChafaCanvasGuard chafa;
+    // Only the symbols code page 437 has.
+    for (const char32_t c : {U' ', U'\u2580', U'\u2584', U'\u2588', U'\u258C', U'\u2590'}) {
+      chafa_symbol_map_add_by_range(chafa.symbols, c, c);
+    }
+    chafa_symbol_map_add_by_range(chafa.symbols, 0x2591, 0x2593);
+    chafa_canvas_config_set_geometry(chafa.config, columns, rows);
+    chafa_canvas_config_set_canvas_mode(chafa.config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_dither_mode(chafa.config, CHAFA_DITHER_MODE_NONE);
+    chafa_canvas_config_set_preprocessing_enabled(chafa.config, FALSE);
+    chafa_canvas_config_set_symbol_map(chafa.config, chafa.symbols);
+    chafa.canvas = chafa_canvas_new(chafa.config);
+    chafa_canvas_draw_all_pixels(chafa.canvas, CHAFA_PIXEL_RGB8, rgb.data(), kPixelsWide, pixelRows,
+                                 kPixelsWide * 3);
+    picture_.assign(cells.size(), 0);
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        const gunichar symbol = chafa_canvas_get_char_at(chafa.canvas, column, row);
+        gint fg = 0;
+        gint bg = 0;
+        chafa_canvas_get_colors_at(chafa.canvas, column, row, &fg, &bg);
+        const std::uint8_t character = cp437FromUnicode(symbol).value_or(0xDB);
+        std::uint8_t ink = nearestOfRgb(static_cast<std::uint32_t>(fg) & 0xFFFFFF);
+        std::uint8_t paper = nearestOfRgb(static_cast<std::uint32_t>(bg) & 0xFFFFFF);
+        if (bg < 0) paper = 0;  // chafa's transparent background
+        if (fg < 0) ink = paper;
+        picture_[static_cast<std::size_t>(row) * columns + column] =
+            character | static_cast<std::uint32_t>(paper << 4 | ink) << 8;
+      }
+    }
+    key_ = key;
+    cached_ = true;
+  }
+  cells = picture_;
+
+  // The text written through the BIOS, over the pixels.
+  if (screen.cells == nullptr) return;
+  for (int row = 0; row < screen.rows; ++row) {
+    const int gridRow = gridIndex(row, screen.rows, rows);
+    if (gridRow >= rows) continue;
+    for (int column = 0; column < screen.columns; ++column) {
+      const std::uint8_t* cell = screen.cells + (row * screen.columns + column) * 2;
+      if (cell[0] == 0) continue;
+      const int gridColumn = gridIndex(column, screen.columns, columns);
+      if (gridColumn >= columns) continue;
+      const std::uint8_t ink = colour[cell[1] & 0x0F];
+      const std::uint8_t paper = colour[cell[1] >> 4];
+      cells[static_cast<std::size_t>(gridRow) * columns + gridColumn] =
+          cell[0] | static_cast<std::uint32_t>(paper << 4 | ink) << 8;
+    }
+  }
+}
+
+}  // namespace mirvo::platform
