@@ -52,5 +52,34 @@ TEST(TerminalCaps, ScreenAndKeypadStringsComeFromTerminfo) {
   EXPECT_EQ(unknown.enterScreen, "\x1b[?1049h");
 }
 
+TEST(TerminalCaps, TheDeviceAttributesAnswerSaysWhetherSixelIsThere) {
+  struct Case {
+    std::string bytes;
+    bool found;
+    bool sixel;
+    std::size_t begin;  // the answer runs from here to the end
+  };
+  const Case cases[] = {
+      {"\x1b[?62;4;22c", true, true, 0},  // a VT220 level terminal with sixel
+      {"\x1b[?1;2c", true, false, 0},     // a VT100, no sixel
+      {"\x1b[?64;1;2;6;9;15;18;21;22c", true, false, 0},
+      {"\x1b[?44;4c", true, true, 0},
+      {"\x1b[?4c", true, true, 0},
+      {"ab\x1b[?14;4c", true, true, 2},  // keys typed before the answer
+      {"\x1b[?62;14c", true, false, 0},  // 14 is not 4
+      {"\x1b[?62;4", false, false, 0},   // not whole yet
+      {"\x1b[A", false, false, 0},       // a cursor key
+      {"\x1b[?62;4;x22c", false, false, 0},
+      {"", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    const DeviceAttributes answer = terminalFindDeviceAttributes(c.bytes);
+    EXPECT_EQ(answer.found, c.found) << "case " << (&c - cases);
+    EXPECT_EQ(answer.sixel, c.sixel) << "case " << (&c - cases);
+    EXPECT_EQ(answer.begin, c.begin) << "case " << (&c - cases);
+    EXPECT_EQ(answer.length, c.found ? c.bytes.size() - c.begin : 0) << "case " << (&c - cases);
+  }
+}
+
 }  // namespace
 }  // namespace mirvo::platform

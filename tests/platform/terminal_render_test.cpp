@@ -468,6 +468,44 @@ TEST(TerminalRender, TheTwoColourModeShowsPlaneZeroInWhite) {
   EXPECT_EQ(filledColour(terminal, 12, 40), "15");
 }
 
+// Where the terminal has sixel, the pixels go out as one image in the
+// palette's exact colours, scaled to the cells, and the text is written
+// over it.
+TEST(TerminalRender, ASixelTerminalGetsTheExactImageWithTheTextOverIt) {
+  GraphicsScreen screen;
+  screen.fill(0, 320, 6);  // brown
+  screen.palette[6] = 0x2A;
+  screen.put(0, 0, 'H', 0x0F);
+  TerminalCaps caps = capsWith(TerminalColors::direct);
+  caps.sixel = true;
+  TerminalRenderer renderer(caps);
+  renderer.setSize(30, 80);
+  renderer.setCellPixels(10, 20);
+  std::string out;
+  renderer.render(screen.video(), {}, out);
+  const std::size_t image = out.find("\x1bP");
+  ASSERT_NE(image, std::string::npos) << "a DCS sixel image";
+  const std::size_t end = out.find("\x1b\\", image);
+  ASSERT_NE(end, std::string::npos);
+  const std::string sixel = out.substr(image, end - image);
+  // Palette entries are given in percent: EGA colour 2Ah (rgbRGB 101010)
+  // is red 55h, green AAh, blue 55h, i.e. 33% 67% 33%.
+  EXPECT_NE(sixel.find("#6;2;33;67;33"), std::string::npos) << sixel.substr(0, 200);
+  EXPECT_NE(sixel.find("\"1;1;800;600"), std::string::npos) << "80 × 10 by 30 × 20 pixels";
+  VtermScreen terminal(30, 80);
+  terminal.feed(out);
+  EXPECT_EQ(terminal.character(0, 0), U'H');
+
+  // Nothing changed: nothing is sent; a change draws it all again.
+  std::string again;
+  renderer.render(screen.video(), {}, again);
+  EXPECT_EQ(again.find("\x1bP"), std::string::npos);
+  screen.put(0, 1, 'i', 0x0F);
+  again.clear();
+  renderer.render(screen.video(), {}, again);
+  EXPECT_NE(again.find("\x1bP"), std::string::npos);
+}
+
 TEST(TerminalRender, WithoutUtf8WritesAsciiStandIns) {
   TerminalRenderer renderer(capsWith(TerminalColors::sixteen, /*utf8=*/false));
   Screen screen(1, 256);

@@ -107,4 +107,30 @@ TerminalCaps terminalProbeCaps(const TerminalEnvironment& environment) {
   return caps;
 }
 
+DeviceAttributes terminalFindDeviceAttributes(std::string_view bytes) {
+  DeviceAttributes answer;
+  const std::size_t begin = bytes.find("\x1b[?");
+  if (begin == std::string_view::npos) return answer;
+  int number = -1;
+  for (std::size_t at = begin + 3; at < bytes.size(); ++at) {
+    const char c = bytes[at];
+    if (c >= '0' && c <= '9') {
+      number = (number < 0 ? 0 : number) * 10 + (c - '0');
+      if (number > 100000) number = 100000;
+    } else if (c == ';' || c == 'c') {
+      if (number == 4) answer.sixel = true;
+      number = -1;
+      if (c == 'c') {
+        answer.found = true;
+        answer.begin = begin;
+        answer.length = at + 1 - begin;
+        return answer;
+      }
+    } else {
+      return DeviceAttributes{};  // not an answer to the request
+    }
+  }
+  return DeviceAttributes{};
+}
+
 }  // namespace mirvo::platform

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace mirvo::platform {
 
@@ -25,6 +26,7 @@ struct TerminalCaps {
   std::string keypadOn;  // the keypad and cursor keys send their own sequences
   std::string keypadOff;
   bool cursorStyles = false;  // the cursor can be a block or an underline (DECSCUSR)
+  bool sixel = false;         // the terminal answered that it shows sixel graphics
   std::string cursorStyleReset;
 };
 
@@ -42,5 +44,16 @@ TerminalEnvironment terminalEnvironment();
 // The capabilities of the terminal named by `environment.term`, from its
 // terminfo entry (an unknown terminal is taken as a plain xterm).
 TerminalCaps terminalProbeCaps(const TerminalEnvironment& environment);
+
+// The primary device attributes request; a terminal answers "\e[?" and a
+// list of numbers ending in "c", where 4 means sixel graphics.
+inline constexpr const char* kDeviceAttributesRequest = "\x1b[c";
+struct DeviceAttributes {
+  bool found = false;      // a whole answer is in the bytes
+  bool sixel = false;      // it lists 4
+  std::size_t begin = 0;   // where the answer starts in the bytes
+  std::size_t length = 0;  // and how long it is
+};
+DeviceAttributes terminalFindDeviceAttributes(std::string_view bytes);
 
 }  // namespace mirvo::platform

@@ -191,6 +191,7 @@ bool TerminalFace::start(std::string& error) {
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   write(enter);
   started_ = true;
+  askForSixel();
   readSize();
   terminalLog("terminal %s: %ux%u, colours %d, %s", caps_.term.c_str(), columns_, rows_,
               static_cast<int>(caps_.colors), caps_.utf8 ? "UTF-8" : "ASCII");
@@ -204,11 +205,40 @@ void TerminalFace::restore() {
   removeHandlers();
 }
 
+// Asks the terminal whether it shows sixel graphics and waits a moment for
+// the answer; keys typed meanwhile go to the decoder as usual.
+void TerminalFace::askForSixel() {
+  constexpr int kAnswerWaitMs = 300;
+  write(kDeviceAttributesRequest);
+  std::string bytes;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, static_cast<int>(left.count())) <= 0) break;
+    char chunk[256];
+    const ssize_t count = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (count <= 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(count));
+    const DeviceAttributes answer = terminalFindDeviceAttributes(bytes);
+    if (answer.found) {
+      caps_.sixel = answer.sixel;
+      bytes.erase(answer.begin, answer.length);
+      break;
+    }
+  }
+  if (!bytes.empty()) decoder_.push(bytes.data(), bytes.size());
+  renderer_ = TerminalRenderer(caps_);
+}
+
 void TerminalFace::readSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
+    renderer_.setCellPixels(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
   }
   renderer_.setSize(rows_, columns_);
 }

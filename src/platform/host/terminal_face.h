@@ -5,6 +5,8 @@
 // exit(), SIGINT, SIGTERM, SIGHUP, SIGQUIT and a crash (SIGSEGV, SIGBUS,
 // SIGFPE, SIGILL, SIGABRT restore the terminal and then re-raise); a stop
 // (SIGTSTP) gives it back until SIGCONT, then takes it again and repaints.
+// At start it asks for the primary device attributes and waits up to 300 ms
+// for the answer, which says whether the terminal shows sixel graphics.
 //
 // At each idle it presents the screen (TerminalRenderer, written in one
 // piece to fd 1, which nothing else writes), follows a terminal resize
@@ -55,6 +57,7 @@ class TerminalFace final : public Face {
 
  private:
   void readSize();
+  void askForSixel();
   void present(Pc& pc);
   void deliverQueued(Pc& pc);
   void write(const std::string& bytes);

@@ -1,6 +1,7 @@
 #include "platform/host/terminal_graphics.h"
 
 #include <chafa.h>
+#include <sixel.h>
 
 #include <algorithm>
 #include <array>
@@ -149,6 +150,60 @@ void TerminalGraphics::compose(const VideoScreen& screen, int rows, int columns,
           cell[0] | static_cast<std::uint32_t>(paper << 4 | ink) << 8;
     }
   }
+}
+
+std::uint64_t graphicsScreenKey(const VideoScreen& screen) {
+  std::uint64_t key = 1469598103934665603ull;
+  const std::size_t planeBytes = static_cast<std::size_t>(kRowBytes) * screen.pixelRows;
+  for (int p = 0; p < 4; ++p) {
+    if (screen.planes[p] != nullptr) key = hashBytes(key, screen.planes[p], planeBytes);
+  }
+  key = hashBytes(key, screen.palette, sizeof screen.palette);
+  if (screen.cells != nullptr) {
+    key = hashBytes(key, screen.cells, std::size_t{screen.rows} * screen.columns * 2);
+  }
+  return key;
+}
+
+std::string sixelImage(const VideoScreen& screen, int width, int height) {
+  std::string out;
+  if (width <= 0 || height <= 0 || screen.planes[0] == nullptr || screen.pixelRows == 0) {
+    return out;
+  }
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const int sourceY = y * screen.pixelRows / height;
+    for (int x = 0; x < width; ++x) {
+      const int sourceX = x * kPixelsWide / width;
+      const std::size_t at = static_cast<std::size_t>(sourceY) * kRowBytes + sourceX / 8;
+      const int bit = 7 - sourceX % 8;
+      int value = 0;
+      for (int p = 0; p < 4; ++p) value |= ((screen.planes[p][at] >> bit) & 1) << p;
+      pixels[static_cast<std::size_t>(y) * width + x] = static_cast<unsigned char>(value);
+    }
+  }
+  unsigned char palette[16 * 3];
+  for (int v = 0; v < 16; ++v) {
+    const std::uint32_t rgb = egaRgb(screen.palette[v] & 0x3F);
+    palette[v * 3] = static_cast<unsigned char>(rgb >> 16);
+    palette[v * 3 + 1] = static_cast<unsigned char>(rgb >> 8);
+    palette[v * 3 + 2] = static_cast<unsigned char>(rgb);
+  }
+  sixel_output_t* output = nullptr;
+  sixel_dither_t* dither = nullptr;
+  const auto append = [](char* data, int size, void* priv) -> int {
+    static_cast<std::string*>(priv)->append(data, static_cast<std::size_t>(size));
+    return size;
+  };
+  if (SIXEL_SUCCEEDED(sixel_output_new(&output, append, &out, nullptr)) &&
+      SIXEL_SUCCEEDED(sixel_dither_new(&dither, 16, nullptr))) {
+    sixel_dither_set_palette(dither, palette);
+    sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+    if (SIXEL_FAILED(sixel_encode(pixels.data(), width, height, 8, dither, output))) out.clear();
+  }
+  if (dither != nullptr) sixel_dither_unref(dither);
+  if (output != nullptr) sixel_output_unref(output);
+  return out;
 }
 
 }  // namespace mirvo::platform

@@ -11,9 +11,14 @@
 // in black and white. Cells come out as character | attribute << 8 with
 // bright backgrounds (attribute bit 7 is no blink). The picture part is
 // worked out again only when the planes, the palette or the grid change.
+//
+// Where the terminal has sixel graphics, `sixelImage` gives the pixels
+// exactly instead: a sixel image in the adapter's 16 palette colours,
+// scaled (nearest pixel) to the size asked for.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/video.h"
@@ -33,6 +38,13 @@ class TerminalGraphics {
   bool cached_ = false;
   std::vector<std::uint32_t> picture_;
 };
+
+// The planes of `screen` as one sixel image (DCS ... ST) of width × height
+// pixels; empty when libsixel fails.
+std::string sixelImage(const VideoScreen& screen, int width, int height);
+
+// A hash of everything a graphics screen shows: planes, palette, text.
+std::uint64_t graphicsScreenKey(const VideoScreen& screen);
 
 // The standard colour (0 .. 15) nearest to a 6-bit EGA colour number.
 std::uint8_t nearestStandardColour(std::uint8_t egaColour);

@@ -128,6 +128,52 @@ void TerminalRenderer::hideCursor(std::string& out) {
   cursorShown_ = false;
 }
 
+void TerminalRenderer::renderSixel(const VideoScreen& screen, int rows, int columns,
+                                   std::string& out) {
+  const std::uint64_t key =
+      graphicsScreenKey(screen) ^ (static_cast<std::uint64_t>(rows) << 48 | columns);
+  hideCursor(out);
+  if (valid_ && graphics_ && sixelShown_ && key == sixelKey_) return;
+  out += "\x1b[0m\x1b[H\x1b[2J";
+  attribute_ = -1;
+  valid_ = true;
+  graphics_ = true;
+  rows_ = rows;
+  columns_ = columns;
+  blink_ = false;
+  palette_ = kDefaultPalette;
+  cells_.assign(static_cast<std::size_t>(rows) * columns, kUnknownCell);
+  const int width = cellWidth_ > 0 ? cellWidth_ * columns : 640;
+  const int height = cellHeight_ > 0 ? cellHeight_ * rows : screen.pixelRows;
+  moveTo(0, 0, out);
+  out += sixelImage(screen, width, height);
+  // The BIOS text over the image, in the standard colours nearest the
+  // palette's.
+  for (int row = 0; screen.cells != nullptr && row < screen.rows; ++row) {
+    const int gridRow = TerminalGraphics::gridIndex(row, screen.rows, rows);
+    for (int column = 0; column < screen.columns; ++column) {
+      const std::uint8_t* cell = screen.cells + (row * screen.columns + column) * 2;
+      const int gridColumn = TerminalGraphics::gridIndex(column, screen.columns, columns);
+      if (cell[0] == 0 || gridRow >= rows || gridColumn >= columns) continue;
+      const auto attribute =
+          static_cast<std::uint8_t>(nearestStandardColour(screen.palette[cell[1] >> 4]) << 4 |
+                                    nearestStandardColour(screen.palette[cell[1] & 0x0F]));
+      moveTo(gridRow, gridColumn, out);
+      if (attribute != attribute_) {
+        out += terminalSgr(attribute, false, palette_.data(), caps_.colors);
+        attribute_ = attribute;
+      }
+      if (caps_.utf8) {
+        appendUtf8(out, kCp437[cell[0]]);
+      } else {
+        out.push_back(cp437Ascii(cell[0]));
+      }
+    }
+  }
+  sixelShown_ = true;
+  sixelKey_ = key;
+}
+
 void TerminalRenderer::render(const VideoScreen& screen, const MousePointer& pointer,
                               std::string& out, bool blockCursor) {
   const bool graphics = screen.graphics || screen.cells == nullptr;
@@ -142,6 +188,10 @@ void TerminalRenderer::render(const VideoScreen& screen, const MousePointer& poi
   const int rows = std::min<int>(screen.rows, terminalRows_);
   const int columns = std::min<int>(screen.columns, terminalColumns_);
 
+  if (graphics && caps_.sixel) {
+    renderSixel(screen, rows, columns, out);
+    return;
+  }
   bool drew = false;
   if (!valid_ || graphics != graphics_ || rows != rows_ || columns != columns_ || blink != blink_ ||
       (caps_.colors == TerminalColors::direct && palette != palette_)) {
@@ -157,6 +207,7 @@ void TerminalRenderer::render(const VideoScreen& screen, const MousePointer& poi
     // No cell can hold this value, so every cell is drawn.
     cells_.assign(static_cast<std::size_t>(rows) * columns, kUnknownCell);
     cells_.shrink_to_fit();
+    sixelShown_ = false;
     drew = true;
   }
 

@@ -12,7 +12,9 @@
 // shown at the hardware cursor's place if the adapter shows it.
 //
 // A graphics mode is shown as block symbols in cells (TerminalGraphics),
-// with bright backgrounds, through the same diffing.
+// with bright backgrounds, through the same diffing; where the terminal has
+// sixel graphics, as one exact sixel image with the BIOS text written over
+// it, drawn again whenever anything on the screen changes.
 //
 // The renderer only builds bytes; the face writes them.
 #pragma once
@@ -47,6 +49,12 @@ class TerminalRenderer {
 
   // The terminal's size: cells beyond it are not drawn.
   void setSize(std::uint16_t rows, std::uint16_t columns);
+  // The size of a character cell in pixels, where the terminal says (0:
+  // unknown); a sixel image is scaled to the cells it covers.
+  void setCellPixels(int width, int height) {
+    cellWidth_ = width;
+    cellHeight_ = height;
+  }
   // The terminal's contents are unknown (start, resize): the next frame
   // clears and paints everything.
   void invalidate() { valid_ = false; }
@@ -61,6 +69,7 @@ class TerminalRenderer {
  private:
   void moveTo(int row, int column, std::string& out);
   void hideCursor(std::string& out);
+  void renderSixel(const VideoScreen& screen, int rows, int columns, std::string& out);
 
   TerminalCaps caps_;
   std::uint16_t terminalRows_ = 25;
@@ -81,6 +90,10 @@ class TerminalRenderer {
   int cursorColumn_ = -1;
   int cursorStyle_ = -1;  // the DECSCUSR style last set; -1 none
   TerminalGraphics pictures_;
+  int cellWidth_ = 0;
+  int cellHeight_ = 0;
+  bool sixelShown_ = false;
+  std::uint64_t sixelKey_ = 0;
 };
 
 }  // namespace mirvo::platform
