@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/kdb.h"
+#include "kernel/near_heap.h"
 #include "platform/host/headless_pc.h"
 #include "platform/video.h"
 #include "ui/screen.h"
@@ -30,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> rows(data + kHeader, data + size);
   picture.rows = rows.data();
   picture.rowsLength = static_cast<std::uint16_t>(std::min<std::size_t>(rows.size(), 0xFFFF));
-  std::vector<std::uint8_t> buffer(std::size_t{picture.planes} * picture.rowBytes + 20);
+  // The viewer takes the row buffer from the near heap: no larger one is had.
+  const std::size_t bufferSize = std::size_t{picture.planes} * picture.rowBytes + 20;
+  if (bufferSize > mirvo::kernel::kNearHeapSize) return 0;
+  std::vector<std::uint8_t> buffer(bufferSize);
   mirvo::viewer::drawPicture(picture, buffer.data(), (words[7] & 1) != 0, (words[7] & 2) != 0);
 
   // The mask is back at 0Fh: a write reaches every plane.
