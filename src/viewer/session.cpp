@@ -85,6 +85,11 @@ bool windowFillsScreen() {
 
 // The "* Internal Error *" box, in black on light grey whatever the scheme.
 void showInternalErrorBox(const char* message) {
+  // The box takes a heap block for what it covers; with the heap full that
+  // allocation reports again, so only the first report is shown.
+  static bool showing = false;
+  if (showing) return;
+  showing = true;
   constexpr std::uint8_t kErrorAttribute = 0x70;
   ui::ColorScheme& colours = state.settings.colors;
   const std::uint8_t saved = colours[ui::kColorDialog];
@@ -96,6 +101,7 @@ void showInternalErrorBox(const char* message) {
   (void)ui::kbdWaitKeyOrClick();
   ui::msgClose();
   colours[ui::kColorDialog] = saved;
+  showing = false;
 }
 
 // The full-screen text title page, then a key (or, when installing, a
