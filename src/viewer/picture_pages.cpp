@@ -134,9 +134,11 @@ std::uint8_t graphicsModeFor(std::uint16_t adapter) {
   return planes == 1 ? kModeVgaTwoColours : kModeVgaColours;
 }
 
-// Steps 3 to 5 of one page: text, pictures, title and key lines. False
-// when a picture could not be had or no buffer was left for it.
-bool drawPictureScreen(platform::RealAddress scratch) {
+enum class Drawn : std::uint8_t { whole, noPicture, noMemory };
+
+// One page: text, pictures, title and key lines. Stops when a picture
+// cannot be had or no row buffer is left for it.
+Drawn drawPictureScreen(platform::RealAddress scratch) {
   const int rows = ui::vidRows();
   const int columns = ui::vidColumns();
   const std::uint32_t flags = currentPage().pageFlags;
@@ -154,17 +156,20 @@ bool drawPictureScreen(platform::RealAddress scratch) {
 
   for (std::uint16_t i = 0; i < currentPage().pictureCount; ++i) {
     kernel::PictureInfo info;
-    if (kernel::kdbGetPicture(i, &info) != KdbResult::ok) return false;
+    if (kernel::kdbGetPicture(i, &info) != KdbResult::ok) return Drawn::noPicture;
     const std::size_t bytes = std::size_t{info.planes} * info.rowBytes + kRowBufferSlack;
+    // The heap's report of a failed allocation would not show in graphics:
+    // it is made once the text mode is back.
+    if (kernel::nearHeapLargestFree(kernel::nearHeap()) < bytes) return Drawn::noMemory;
     auto* buffer = static_cast<std::uint8_t*>(kernel::nearHeapAllocate(kernel::nearHeap(), bytes));
-    if (buffer == nullptr) return false;
+    if (buffer == nullptr) return Drawn::noMemory;
     drawPicture(info, buffer, titleShown, keyLineShown);
     kernel::nearHeapFree(kernel::nearHeap(), buffer);
   }
 
   if (titleShown) drawBar(scratch, viewerState().pageName, 0, columns);
   if (keyLineShown) drawBar(scratch, kPressAnyKey, rows - 1, columns);
-  return true;
+  return Drawn::whole;
 }
 
 // + and - browse; a click and every other key go back.
@@ -317,6 +322,7 @@ std::int16_t showPicturePage(std::int16_t page, bool titleMode) {
   ui::mouHide();
   std::uint8_t modeSet = 0;
   std::int16_t result = cmdBacktrack;
+  Drawn drawn = Drawn::whole;
   for (;;) {
     const std::uint8_t mode = graphicsModeFor(adapter);
     if (mode != modeSet) {
@@ -325,7 +331,8 @@ std::int16_t showPicturePage(std::int16_t page, bool titleMode) {
       modeSet = mode;
     }
     computeLayout();
-    if (!drawPictureScreen(scratch)) break;
+    drawn = drawPictureScreen(scratch);
+    if (drawn != Drawn::whole) break;
     if (titleMode) {
       (void)delayMs(static_cast<int>(kTitleMs));
       break;
@@ -357,6 +364,7 @@ std::int16_t showPicturePage(std::int16_t page, bool titleMode) {
   }
   (void)dos::dosFree(scratch);
   restoreTextMode(saved);
+  if (drawn == Drawn::noMemory) kernel::reportInternalError(kernel::kInternalMemoryError);
   ui::vidHideCursor();
   ui::mouShow();
   return result;

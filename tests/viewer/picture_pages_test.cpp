@@ -434,6 +434,33 @@ TEST(PicturePageTest, MinusBrowsesBackAndOtherKeysGoBack) {
   }
 }
 
+TEST(PicturePageTest, WithoutARowBufferTheDisplayGoesBackInTextMode) {
+  ViewerMachine m(compileWithPictures(kPictures));
+  ASSERT_EQ(m.start(), 0);
+  // Take the whole near heap, so the picture's row buffer cannot be had.
+  std::vector<void*> taken;
+  while (kernel::nearHeapLargestFree(kernel::nearHeap()) >= 64) {
+    void* block = kernel::nearHeapAllocate(kernel::nearHeap(),
+                                           kernel::nearHeapLargestFree(kernel::nearHeap()));
+    ASSERT_NE(block, nullptr);
+    taken.push_back(block);
+  }
+  std::int16_t result = 0;
+  m.show(pageNamed("The bars"), &result);
+  // Every failed allocation reports and waits for a key; none of those
+  // waits is in graphics, where the report could not be seen.
+  for (int keys = 0; keys < 8 && !m.pc().finished(); ++keys) {
+    EXPECT_FALSE(platform::videoScreen(m.pc().pc()).graphics) << "wait " << keys;
+    m.pc().key("enter");
+    m.pc().run();
+  }
+  ASSERT_TRUE(m.pc().finished());
+  EXPECT_EQ(result, cmdBacktrack);
+  EXPECT_EQ(platform::videoScreen(m.pc().pc()).mode, 3);
+  for (void* block : taken) kernel::nearHeapFree(kernel::nearHeap(), block);
+  EXPECT_TRUE(kernel::nearHeapCheck(kernel::nearHeap()));
+}
+
 TEST(PicturePageTest, APictureTitlePageShowsForAMomentAndTheSessionGoesOnAtHome) {
   const std::string source = std::string(R"(@page Title
 @as title-color title-mono
