@@ -82,7 +82,9 @@ struct Printer {
 int openPrinter(const char* name) {
   int handle = dos::dosOpen(name, dos::kOpenWrite);
   if (handle < 0) {
-    if (dos::critErrorCode != 0) return -1;
+    // Creating truncates: only a file that is not there yet is created, so
+    // one that exists but would not open keeps what it holds.
+    if (dos::critErrorCode != 0 || dos::dosFileExists(name)) return -1;
     return dos::dosCreate(name);
   }
   if (!dos::dosIsDevice(handle) && dos::dosSeekEnd(handle, 0) != 0) {
