@@ -224,10 +224,12 @@ TextChunk convertTextChunk(char* data, std::uint16_t length, bool last, int widt
     result.bytes = endOut;
     return result;
   }
-  // No line end in the whole buffer: what fits of the line goes out now,
-  // its rest is dropped as it comes, so loading always advances.
+  // No line end in the whole buffer: the line is longer than any page line
+  // can be. What the window shows of it goes out now, its rest is dropped as
+  // it comes, so loading always advances.
   result.consumed = length;
   if (!*skipping) {
+    w = std::min<std::uint16_t>(w, static_cast<std::uint16_t>(width));
     bytes[w++] = 0;
     result.lines = 1;
     result.bytes = w;
