@@ -152,7 +152,8 @@ int execProgram(const char* path, const char* tail) {
   const std::size_t tailAt = pathLength + 1;
   const std::size_t blockAt = (tailAt + 1 + tailLength + 1 + 1) & ~std::size_t{1};
   const std::size_t size = blockAt + 2 * kBlockWords;
-  const dos::RealAddress block = dos::dosAllocate(static_cast<std::uint32_t>(size));
+  // The block is used from its offset 12, where dosAllocate points.
+  const dos::RealAddress block = dos::dosAllocate(static_cast<std::uint32_t>(size + 12));
   if (block.segment == 0 && block.offset == 0) return 8;  // insufficient memory
   auto* bytes = static_cast<std::uint8_t*>(dos::dosPointer(block, static_cast<std::uint32_t>(size)));
   if (bytes == nullptr) {

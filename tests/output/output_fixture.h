@@ -45,7 +45,7 @@ class OutputMachine {
     settings.windowColumns = 80;
     settings.optionFlags = static_cast<std::uint16_t>(optionFlags | config::kOptMouseIgnore);
     settings.bufferSize = 65500;
-    settings.pageBuffer = dos::dosAllocate(settings.bufferSize);
+    settings.pageBuffer = dos::dosAllocate(std::uint32_t{settings.bufferSize} + 12);
     std::strcpy(settings.databaseName, "t.qdb");
   }
   ~OutputMachine() {
