@@ -163,3 +163,51 @@ TEST(PasteFileTest, ViewingThePasteFile) {
 
 }  // namespace
 }  // namespace mirvo::output::test
+
+namespace mirvo::output::test {
+namespace {
+
+TEST(PasteFileTest, MarkingWithTheMouse) {
+  struct Step {
+    std::uint16_t row;
+    std::uint8_t buttons;
+    const char* key;  // a key instead of a mouse event
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+    const char* expected;
+  } cases[] = {
+      // Rows 2.. show lines 0..: a press on row 4 takes line 2, the drag
+      // follows the pointer down to row 6 and the release takes line 4.
+      {"a drag down",
+       {{4, 1, nullptr}, {5, 1, nullptr}, {6, 1, nullptr}, {6, 0, nullptr}, {0, 0, "y"}},
+       "Line 2\r\nLine 3\r\nLine 4\r\n"},
+      {"a drag up",
+       {{6, 1, nullptr}, {5, 1, nullptr}, {4, 1, nullptr}, {4, 0, nullptr}, {0, 0, "enter"}},
+       "Line 2\r\nLine 3\r\nLine 4\r\n"},
+      {"the cursor follows the pointer",
+       {{7, 0, nullptr}, {0, 0, "enter"}, {9, 0, nullptr}, {0, 0, "enter"}, {0, 0, "y"}},
+       "Line 5\r\nLine 6\r\nLine 7\r\n"},
+  };
+  for (const auto& c : cases) {
+    OutputMachine m(pageOf(12), [](platform::HeadlessOptions& h) { h.mouse = true; });
+    m.settings.optionFlags &= static_cast<std::uint16_t>(~config::kOptMouseIgnore);
+    ASSERT_EQ(m.start(), 0) << c.what;
+    ui::mouSetPosition(40, 15);
+    Copy copy(m);
+    for (const Step& s : c.steps) {
+      if (s.key != nullptr) {
+        m.pc().key(s.key);
+      } else {
+        m.pc().mouse(10, s.row, s.buttons);
+      }
+      m.pc().run();
+    }
+    EXPECT_TRUE(m.pc().finished()) << c.what;
+    EXPECT_EQ(m.read("PASTE.TXT"), c.expected) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace mirvo::output::test
