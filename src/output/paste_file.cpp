@@ -375,8 +375,17 @@ std::int16_t viewPasteFile() {
   char entry[kPathSize + 8];
   ui::strFormat(entry, "%1 (text)", fileName, nullptr, nullptr, sizeof entry);
   ui::strEllipsis(entry, kEntryNameSize - 1);
-  const int index = navigation::addFileEntry(entry, name, memory, navigation::kKindText);
-  if (index < 0) return viewer::pgNotFound;
+  int index = navigation::addFileEntry(entry, name, memory, navigation::kKindText);
+  // A text file of the same name elsewhere on the search path holds that
+  // entry already: the paste file gets one of its own.
+  if (index >= 0 && ui::strCompareNoCase(navigation::fileEntryPath(index), name) != 0) {
+    ui::strFormat(entry, "%1 (paste file)", fileName, nullptr, nullptr, sizeof entry);
+    ui::strEllipsis(entry, kEntryNameSize - 1);
+    index = navigation::addFileEntry(entry, name, memory, navigation::kKindText);
+  }
+  if (index < 0 || ui::strCompareNoCase(navigation::fileEntryPath(index), name) != 0) {
+    return viewer::pgNotFound;
+  }
   return navigation::switchToFileEntry(index) == 0 ? viewer::cmdTextFile : viewer::cmdBacktrack;
 }
 

@@ -145,6 +145,10 @@ TEST(PasteFileTest, CopyingDisabledBeepsOnce) {
 TEST(PasteFileTest, ViewingThePasteFile) {
   OutputMachine m(pageOf(4));
   ASSERT_EQ(m.start(), 0);
+  // Another PASTE.TXT on the file list is not the one that opens.
+  ASSERT_GE(navigation::addFileEntry("PASTE.TXT (text)", "elsewhere/PASTE.TXT", 20,
+                                     navigation::kKindText),
+            0);
   EXPECT_EQ(viewPasteFile(), viewer::pgNotFound);
   m.write("PASTE.TXT", std::string(10, '\0'));  // no line end: not a text file
   EXPECT_EQ(viewPasteFile(), viewer::pgNotFound);
