@@ -20,10 +20,10 @@ namespace mirvo::output {
 
 namespace {
 
-constexpr int kSettingSize = 132;      // a command entry as read from the page
-constexpr int kComspecSize = 128;      // at most 127 characters
-constexpr int kTailLimit = 126;        // what DOS keeps of a command tail
-constexpr int kCommandSize = 256;      // a command with what a mode adds
+constexpr int kSettingSize = 132;  // a command entry as read from the page
+constexpr int kComspecSize = 128;  // at most 127 characters
+constexpr int kTailLimit = 126;    // what DOS keeps of a command tail
+constexpr int kCommandSize = 256;  // a command with what a mode adds
 constexpr char kTailPrefix[] = "/E:1024/c";
 constexpr int kNoComspec = -1;
 constexpr int kTooLong = -2;
@@ -155,7 +155,8 @@ int execProgram(const char* path, const char* tail) {
   // The block is used from its offset 12, where dosAllocate points.
   const dos::RealAddress block = dos::dosAllocate(static_cast<std::uint32_t>(size + 12));
   if (block.segment == 0 && block.offset == 0) return 8;  // insufficient memory
-  auto* bytes = static_cast<std::uint8_t*>(dos::dosPointer(block, static_cast<std::uint32_t>(size)));
+  auto* bytes =
+      static_cast<std::uint8_t*>(dos::dosPointer(block, static_cast<std::uint32_t>(size)));
   if (bytes == nullptr) {
     (void)dos::dosFree(block);
     return 8;

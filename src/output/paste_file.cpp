@@ -74,8 +74,8 @@ void drawRow(const Marking& m, int row) {
   std::array<kernel::KdbCell, viewer::kLineCells> cells{};
   std::uint16_t count = static_cast<std::uint16_t>(width);
   if (kernel::kdbGetLineCells(static_cast<std::uint16_t>(line), &count, cells.data(),
-                              l.spanAttributes.data(), viewer::kSpanAttributeCount) !=
-      kernel::KdbResult::ok) {
+                              l.spanAttributes.data(),
+                              viewer::kSpanAttributeCount) != kernel::KdbResult::ok) {
     count = 0;
   }
   for (int c = count; c < width; ++c) cells[static_cast<std::size_t>(c)] = ui::makeCell(' ', text);
@@ -279,8 +279,7 @@ bool probeText(const char* path, std::uint16_t* memory) {
   if (length >= 1 && length <= kTextFileLargest && dos::dosSeekStart(handle, 0) == 0) {
     char head[kTextProbeBytes];
     std::uint16_t got = 0;
-    const auto want =
-        static_cast<std::uint16_t>(std::min<std::uint32_t>(length, kTextProbeBytes));
+    const auto want = static_cast<std::uint16_t>(std::min<std::uint32_t>(length, kTextProbeBytes));
     if (dos::dosRead(handle, head, want, &got) == 0) text = std::memchr(head, '\n', got) != nullptr;
   }
   dos::dosClose(handle);

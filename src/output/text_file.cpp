@@ -41,8 +41,8 @@ constexpr std::uint8_t kFull = 0xDB;
 constexpr std::uint8_t kLower = 0xDC;
 constexpr std::uint8_t kUpper = 0xDF;
 constexpr std::uint8_t kEndOfFileMark = 0x1A;
-constexpr std::uint8_t kLastCode = 0x05;      // 01h .. 05h are codes of the stored text
-constexpr std::uint8_t kEscapeCode = 0xFF;    // and FFh escapes the byte after it
+constexpr std::uint8_t kLastCode = 0x05;    // 01h .. 05h are codes of the stored text
+constexpr std::uint8_t kEscapeCode = 0xFF;  // and FFh escapes the byte after it
 
 // The closing box's lines around its runs of the panel width: margin, top
 // edge, the message, bottom edge, shadow, margin.
@@ -52,12 +52,22 @@ struct BoxLine {
   std::uint8_t right[7];
 };
 constexpr BoxLine kBox[6] = {
-    {{kMedium, kMedium, kMedium}, kMedium, {kMedium, kMedium, kMedium, kMedium, kMedium, kMedium, kMedium}},
-    {{kMedium, kMedium, kFull}, kUpper, {kFull, kMedium, kMedium, kMedium, kMedium, kMedium, kMedium}},
+    {{kMedium, kMedium, kMedium},
+     kMedium,
+     {kMedium, kMedium, kMedium, kMedium, kMedium, kMedium, kMedium}},
+    {{kMedium, kMedium, kFull},
+     kUpper,
+     {kFull, kMedium, kMedium, kMedium, kMedium, kMedium, kMedium}},
     {{kMedium, kMedium, kFull}, 0, {kFull, kLight, kLight, kMedium, kMedium, kMedium, kMedium}},
-    {{kMedium, kMedium, kFull}, kLower, {kFull, kLight, kLight, kMedium, kMedium, kMedium, kMedium}},
-    {{kMedium, kMedium, kMedium}, kLight, {kLight, kLight, kLight, kMedium, kMedium, kMedium, kMedium}},
-    {{kMedium, kMedium, kMedium}, kMedium, {kMedium, kMedium, kMedium, kMedium, kMedium, kMedium, kMedium}},
+    {{kMedium, kMedium, kFull},
+     kLower,
+     {kFull, kLight, kLight, kMedium, kMedium, kMedium, kMedium}},
+    {{kMedium, kMedium, kMedium},
+     kLight,
+     {kLight, kLight, kLight, kMedium, kMedium, kMedium, kMedium}},
+    {{kMedium, kMedium, kMedium},
+     kMedium,
+     {kMedium, kMedium, kMedium, kMedium, kMedium, kMedium, kMedium}},
 };
 
 int buildHead(const char* path) {
@@ -120,7 +130,8 @@ int loadFile(const char* path, int width) {
   const std::size_t largest = kernel::nearHeapLargestFree(heap);
   const std::size_t room = largest - largest / 4;
   const auto k = static_cast<std::uint16_t>(std::min<std::size_t>(room, 0xFFFF - kChunkSlack));
-  char* buffer = k > 0 ? static_cast<char*>(kernel::nearHeapAllocate(heap, k + kChunkSlack)) : nullptr;
+  char* buffer =
+      k > 0 ? static_cast<char*>(kernel::nearHeapAllocate(heap, k + kChunkSlack)) : nullptr;
   if (buffer == nullptr) {
     dos::dosClose(handle);
     return kFileError;
@@ -162,8 +173,7 @@ int loadFile(const char* path, int width) {
 
 }  // namespace
 
-TextChunk convertTextChunk(char* data, std::uint16_t length, bool last, int width,
-                           bool* skipping) {
+TextChunk convertTextChunk(char* data, std::uint16_t length, bool last, int width, bool* skipping) {
   auto* bytes = reinterpret_cast<std::uint8_t*>(data);
   std::uint16_t n = length;
   if (last && n > 0 && bytes[n - 1] == kEndOfFileMark) --n;
@@ -172,7 +182,7 @@ TextChunk convertTextChunk(char* data, std::uint16_t length, bool last, int widt
   std::uint16_t w = 0;          // where the next kept byte goes
   std::uint16_t lineStart = 0;  // the current line's first kept byte
   std::uint16_t lineLength = 0;
-  bool cut = false;             // the current line is past its limit
+  bool cut = false;  // the current line is past its limit
   std::uint16_t lines = 0;
   std::uint16_t endIn = 0;   // input bytes up to the last line end
   std::uint16_t endOut = 0;  // kept bytes up to it

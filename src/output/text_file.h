@@ -39,7 +39,6 @@ struct TextChunk {
 // `last`: this chunk ends the part of the file that is loaded. `width`: the
 // column a long line is cut at. `skipping` carries, from one chunk to the
 // next, the rest of a line too long for the work buffer, which is dropped.
-TextChunk convertTextChunk(char* data, std::uint16_t length, bool last, int width,
-                           bool* skipping);
+TextChunk convertTextChunk(char* data, std::uint16_t length, bool last, int width, bool* skipping);
 
 }  // namespace mirvo::output

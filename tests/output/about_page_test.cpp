@@ -53,11 +53,14 @@ TEST(AboutPageTest, TitleAndCredits) {
     std::vector<std::string> credits;
   } cases[] = {
       {"no credits", "", {}},
-      {"A, B and D", "@set _cA = First credit\n@set _cB = Second credit\n@set _cD = Fourth\n",
+      {"A, B and D",
+       "@set _cA = First credit\n@set _cB = Second credit\n@set _cD = Fourth\n",
        {"First credit", "Second credit"}},
-      {"all nine", [] {
+      {"all nine",
+       [] {
          std::string s;
-         for (char c = 'A'; c <= 'J'; ++c) s += std::string("@set _c") + c + " = Credit " + c + "\n";
+         for (char c = 'A'; c <= 'J'; ++c)
+           s += std::string("@set _c") + c + " = Credit " + c + "\n";
          return s;
        }(),
        {"Credit A", "Credit B", "Credit C", "Credit D", "Credit E", "Credit F", "Credit G",
@@ -80,18 +83,20 @@ TEST(AboutPageTest, TitleAndCredits) {
 }
 
 TEST(AboutPageTest, ShownAsAPage) {
-  OutputMachine m("@title The Tea Club\n@set _cA = Brewed by the club\n@page Home\n@as home\nText.\n");
+  OutputMachine m(
+      "@title The Tea Club\n@set _cA = Brewed by the club\n@page Home\n@as home\nText.\n");
   ASSERT_EQ(m.start(), 0);
   const About about = showAbout(m);
   EXPECT_TRUE(::mirvo::test::matchesGolden("output-about", about.screen));
 }
 
 TEST(AboutPageTest, TextFileHasNoCredits) {
-  OutputMachine m("@title The Tea Club\n@set _cA = Brewed by the club\n@page Home\n@as home\nText.\n");
+  OutputMachine m(
+      "@title The Tea Club\n@set _cA = Brewed by the club\n@page Home\n@as home\nText.\n");
   m.write("notes.txt", "notes\r\n");
   ASSERT_EQ(m.start(), 0);
-  const int entry = navigation::addFileEntry("notes.txt (text)", "notes.txt", 7,
-                                             navigation::kKindText);
+  const int entry =
+      navigation::addFileEntry("notes.txt (text)", "notes.txt", 7, navigation::kKindText);
   ASSERT_EQ(navigation::switchToFileEntry(entry), 0);
   const About about = showAbout(m);
   ASSERT_GE(about.lines.size(), 2u);

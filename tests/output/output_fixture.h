@@ -30,10 +30,9 @@ class OutputMachine {
 
   explicit OutputMachine(const std::string& source, const Shape& shape = {},
                          std::uint16_t optionFlags = 0)
-      : directory_(directoryFor(
-            (std::string("output-") +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name())
-                .c_str())),
+      : directory_(directoryFor((std::string("output-") +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name())
+                                    .c_str())),
         machine_(options(shape, directory_)),
         heapArea_(kernel::kNearHeapSize) {
     forget();

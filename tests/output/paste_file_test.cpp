@@ -79,15 +79,18 @@ TEST(PasteFileTest, MarkingWithTheKeys) {
     std::vector<const char*> keys;
     const char* expected;  // null: no file
   } cases[] = {
-      {"down the page", {"down", "enter", "down", "down", "enter", "y"},
+      {"down the page",
+       {"down", "enter", "down", "down", "enter", "y"},
        "Line 1 with a link\r\nLine 2\r\nLine 3\r\n"},
-      {"back up past the first", {"2", "2", "enter", "8", "8", "up", "enter", "enter"},
+      {"back up past the first",
+       {"2", "2", "enter", "8", "8", "up", "enter", "enter"},
        "Line 0\r\nLine 1 with a link\r\nLine 2\r\n"},
       {"the same line twice", {"enter", "enter", "a"}, "Line 0\r\n"},
       {"up on line 0 stays", {"up", "enter", "enter", "enter"}, "Line 0\r\n"},
       {"the last visible line", {"1", "enter", "enter", "enter"}, "Line 20\r\n"},
       {"down past the screen scrolls", {"1", "down", "enter", "enter", "enter"}, "Line 21\r\n"},
-      {"the last line stays", {"1", "2", "2", "2", "2", "2", "2", "2", "2", "enter", "enter", "enter"},
+      {"the last line stays",
+       {"1", "2", "2", "2", "2", "2", "2", "2", "2", "enter", "enter", "enter"},
        "Line 25\r\n"},
       {"Esc on the first line", {"esc"}, nullptr},
       {"Backspace on the last line", {"enter", "backspace"}, nullptr},

@@ -15,22 +15,24 @@ TEST(PrintingTest, FilterTranslatesOrBlanks) {
     bool box;
     const char* out;
   } cases[] = {
-      {"\xDA\xC4\xBF", true, "/-\\"},           // a frame top
-      {"\xB3 x \xBA", true, "| x |"},           // the sides
-      {"\xC0\xCD\xD9", true, "\\=/"},           // a frame bottom
+      {"\xDA\xC4\xBF", true, "/-\\"},  // a frame top
+      {"\xB3 x \xBA", true, "| x |"},  // the sides
+      {"\xC0\xCD\xD9", true, "\\=/"},  // a frame bottom
       {"\x10\x11\x18\x19\x1A\x1B", true, "><^v><"},
-      {"\xDC \x01 \x9B", true, "* * *"},        // no plain form: a star
+      {"\xDC \x01 \x9B", true, "* * *"},  // no plain form: a star
       {"a\tb", true, "a*b"},
       {"\xFE\xF9\xFA\xAE\xAF\x07", true, "o..<>o"},
-      {"a\tb\x0C" "c", false, "a b c"},         // head movements become blanks
+      {"a\tb\x0C"
+       "c",
+       false, "a b c"},                                         // head movements become blanks
       {"\xDA\xC4\xBF\xDC\x01", false, "\xDA\xC4\xBF\xDC\x01"},  // everything else passes
       {"\x07\x08\x0A\x0B\x0D\x0E\x0F\x1A\x1B", false, "         "},
   };
   for (const auto& c : cases) {
     std::string text = c.in;
     printFilter(text.data(), c.box);
-    EXPECT_EQ(text, c.out) << "input " << ::testing::PrintToString(std::string(c.in))
-                           << " filter " << c.box;
+    EXPECT_EQ(text, c.out) << "input " << ::testing::PrintToString(std::string(c.in)) << " filter "
+                           << c.box;
   }
 }
 
@@ -58,7 +60,9 @@ Printed printTo(const std::string& source, std::uint8_t perSheet, const std::str
   OutputMachine m(source);
   std::strcpy(m.settings.prnName, "out.prn");
   m.settings.prnLines = perSheet;
-  std::strcpy(m.settings.prnSetup, "\x1B" "E");
+  std::strcpy(m.settings.prnSetup,
+              "\x1B"
+              "E");
   if (!existing.empty()) m.write("out.prn", existing);
   EXPECT_EQ(m.start(), 0);
   const int handles = platform::dosOpenHandles(platform::pc());
@@ -74,7 +78,10 @@ Printed printTo(const std::string& source, std::uint8_t perSheet, const std::str
 TEST(PrintingTest, OneSheetWithoutBreaks) {
   int w = 0;
   const Printed p = printTo(pageOf(2), 0, "", &w);
-  const std::string expected = "\x1B" "E " + centred("Home page", w) + "\r\n \r\nLine 1\r\nLine 2\r\n";
+  const std::string expected =
+      "\x1B"
+      "E " +
+      centred("Home page", w) + "\r\n \r\nLine 1\r\nLine 2\r\n";
   EXPECT_EQ(p.output, expected);
   EXPECT_EQ(p.result, viewer::cmdBacktrack);
   EXPECT_EQ(p.bells, 0);
@@ -82,7 +89,11 @@ TEST(PrintingTest, OneSheetWithoutBreaks) {
 
 TEST(PrintingTest, ExistingFileIsAppendedTo) {
   const Printed p = printTo(pageOf(1), 0, "earlier\r\n");
-  EXPECT_EQ(p.output.rfind("earlier\r\n\x1B" "E ", 0), 0u) << p.output;
+  EXPECT_EQ(p.output.rfind("earlier\r\n\x1B"
+                           "E ",
+                           0),
+            0u)
+      << p.output;
   EXPECT_NE(p.output.find("Line 1\r\n"), std::string::npos);
 }
 
@@ -100,11 +111,12 @@ TEST(PrintingTest, SheetsBreakWithContinuationHeadings) {
   const std::size_t brk = p.output.find("Line 55\r\n\r\n\f");
   ASSERT_NE(brk, std::string::npos);
   const std::string rest = p.output.substr(brk + std::string("Line 55\r\n\r\n\f").size());
-  EXPECT_EQ(rest, "Home page (continued...)\r\n \r\nLine 56\r\n" + [] {
-    std::string pad;
-    for (int k = 5; k < 59; ++k) pad += "\r\n";
-    return pad;
-  }() + "\r\n\f");
+  EXPECT_EQ(
+      rest, "Home page (continued...)\r\n \r\nLine 56\r\n" + [] {
+        std::string pad;
+        for (int k = 5; k < 59; ++k) pad += "\r\n";
+        return pad;
+      }() + "\r\n\f");
 }
 
 TEST(PrintingTest, FooterOnEverySheet) {
@@ -124,9 +136,9 @@ TEST(PrintingTest, FooterOnEverySheet) {
 
 TEST(PrintingTest, EmptyNameMeansThePrinter) {
   OutputMachine m(pageOf(1), [](platform::HeadlessOptions& h) {
-    h.dosConfig.printerPath = (std::filesystem::temp_directory_path() /
-                               ("mirvo-printer-" + std::to_string(::getpid())))
-                                  .string();
+    h.dosConfig.printerPath =
+        (std::filesystem::temp_directory_path() / ("mirvo-printer-" + std::to_string(::getpid())))
+            .string();
   });
   const std::string printer =
       (std::filesystem::temp_directory_path() / ("mirvo-printer-" + std::to_string(::getpid())))

@@ -52,13 +52,21 @@ TEST(TextFileTest, BytesBecomeLines) {
       {"no line end at the end keeps the last line", "one\r\ntwo", {"one", "two"}},
       {"LF alone ends lines too", "one\ntwo\n", {"one", "two"}},
       {"an end-of-file mark is dropped", "one\r\n\x1A", {"one"}},
-      {"an end-of-file mark inside stays", "a\x1A" "b\r\n", {"a\x1A" "b"}},
-      {"codes of the stored text are blanks", std::string("a\0b\x01\x05\xFF" "c\n", 8),
+      {"an end-of-file mark inside stays",
+       "a\x1A"
+       "b\r\n",
+       {"a\x1A"
+        "b"}},
+      {"codes of the stored text are blanks",
+       std::string("a\0b\x01\x05\xFF"
+                   "c\n",
+                   8),
        {"a b   c"}},
       {"a lone CR is a character", "a\rb\n", {"a\rb"}},
       {"empty lines stay", "\r\n\r\nx\r\n", {"", "", "x"}},
       {"132 characters stay whole", long132 + "\r\nnext\r\n", {long132, "next"}},
-      {"133 characters are cut at the window", long133 + "\r\nnext\r\n",
+      {"133 characters are cut at the window",
+       long133 + "\r\nnext\r\n",
        {std::string(76, 'y'), "next"}},
   };
   for (const auto& c : cases) {
@@ -70,7 +78,8 @@ TEST(TextFileTest, LinesAcrossChunks) {
   std::string file;
   Lines expected;
   for (int i = 0; i < 60; ++i) {
-    const std::string line = "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 17), '.');
+    const std::string line =
+        "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 17), '.');
     file += line + "\r\n";
     expected.push_back(line);
   }
@@ -102,9 +111,9 @@ Shown showFile(const std::string& bytes, std::uint16_t bufferSize = 65500) {
   m.settings.bufferSize = bufferSize;
   m.write("notes.txt", bytes);
   EXPECT_EQ(m.start(), 0);
-  const int entry = navigation::addFileEntry("notes.txt (text)", "notes.txt",
-                                             static_cast<std::uint16_t>(bytes.size()),
-                                             navigation::kKindText);
+  const int entry =
+      navigation::addFileEntry("notes.txt (text)", "notes.txt",
+                               static_cast<std::uint16_t>(bytes.size()), navigation::kKindText);
   EXPECT_EQ(navigation::switchToFileEntry(entry), 0);
   Shown shown;
   m.pc().start([&shown] { shown.result = showTextFile(); });
@@ -127,7 +136,8 @@ TEST(TextFileTest, ShowsTheFileInItsPage) {
 
 TEST(TextFileTest, TooLongForTheBufferIsPartial) {
   std::string file;
-  for (int i = 0; i < 800; ++i) file += "A line of the long file, number " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 800; ++i)
+    file += "A line of the long file, number " + std::to_string(i) + "\r\n";
   // Three quarters of a 16000-byte buffer hold less than the 28000 bytes.
   const Shown shown = showFile(file, 16000);
   ASSERT_GE(shown.lines.size(), 6u);
@@ -138,8 +148,8 @@ TEST(TextFileTest, TooLongForTheBufferIsPartial) {
 TEST(TextFileTest, MissingFileBeepsAndGoesBack) {
   OutputMachine m("@page Home\n@as home\nThe home page.\n");
   ASSERT_EQ(m.start(), 0);
-  const int entry = navigation::addFileEntry("gone.txt (text)", "gone.txt", 10,
-                                             navigation::kKindText);
+  const int entry =
+      navigation::addFileEntry("gone.txt (text)", "gone.txt", 10, navigation::kKindText);
   ASSERT_EQ(navigation::switchToFileEntry(entry), 0);
   const int before = m.bells();
   EXPECT_EQ(showTextFile(), viewer::cmdBacktrack);
