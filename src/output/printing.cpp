@@ -196,6 +196,7 @@ std::int16_t printTopic() {
     givenUp = !(p.raw(settings.prnSetup) && p.raw(kBlank));
   }
   if (!givenUp) {
+    viewer::computeLayout();
     const int width = viewer::layout().textWidth;
     const char* name = viewer::currentPage().name != nullptr ? viewer::currentPage().name : "";
     printBody(p, width > 0 ? width : 1, name, settings.prnLines);
