@@ -49,6 +49,26 @@ TEST(PasteFileTest, EndOfFileMarkIsWrittenAsGreaterThan) {
   EXPECT_EQ(m.read("PASTE.TXT"), "an arrow > here\r\n");
 }
 
+TEST(PasteFileTest, AWriteFailureAnywhereLosesNothing) {
+  const std::string block = "Line 0\r\nLine 1 with a link\r\nLine 2\r\nLine 3\r\n";
+  for (int after = 0; after <= 4; ++after) {
+    OutputMachine m(pageOf(6));
+    m.write("PASTE.TXT", "kept\r\n");
+    ASSERT_EQ(m.start(), 0);
+    const int handles = platform::dosOpenHandles(platform::pc());
+    platform::dosAddFault(platform::pc(), {0x40, after, false});
+    const int written = writePasteFile(0, 3);
+    const std::string file = m.read("PASTE.TXT");
+    // What is there stays, followed by whole lines of the block in order.
+    ASSERT_EQ(file.rfind("kept\r\n", 0), 0u) << "fault after " << after;
+    const std::string added = file.substr(6);
+    EXPECT_EQ(block.rfind(added, 0), 0u) << "fault after " << after;
+    EXPECT_EQ(written, added == block ? 1 : 0) << "fault after " << after;
+    EXPECT_EQ(written, after >= 4 ? 1 : 0) << "fault after " << after;
+    EXPECT_EQ(platform::dosOpenHandles(platform::pc()), handles) << "fault after " << after;
+  }
+}
+
 TEST(PasteFileTest, FailuresKeepWhatIsThere) {
   OutputMachine m(pageOf(6));
   m.write("PASTE.TXT", "kept\r\n");
@@ -193,12 +213,15 @@ TEST(PasteFileTest, MarkingWithTheMouse) {
       {"a drag up",
        {{6, 1, nullptr}, {5, 1, nullptr}, {4, 1, nullptr}, {4, 0, nullptr}, {0, 0, "enter"}},
        "Line 2\r\nLine 3\r\nLine 4\r\n"},
+      {"resting on the bottom row scrolls to the end",
+       {{4, 1, nullptr}, {22, 1, nullptr}, {22, 0, nullptr}, {0, 0, "y"}},
+       nullptr},
       {"the cursor follows the pointer",
        {{7, 0, nullptr}, {0, 0, "enter"}, {9, 0, nullptr}, {0, 0, "enter"}, {0, 0, "y"}},
        "Line 5\r\nLine 6\r\nLine 7\r\n"},
   };
   for (const auto& c : cases) {
-    OutputMachine m(pageOf(12), [](platform::HeadlessOptions& h) { h.mouse = true; });
+    OutputMachine m(pageOf(40), [](platform::HeadlessOptions& h) { h.mouse = true; });
     m.settings.optionFlags &= static_cast<std::uint16_t>(~config::kOptMouseIgnore);
     ASSERT_EQ(m.start(), 0) << c.what;
     ui::mouSetPosition(40, 15);
@@ -212,7 +235,10 @@ TEST(PasteFileTest, MarkingWithTheMouse) {
       m.pc().run();
     }
     EXPECT_TRUE(m.pc().finished()) << c.what;
-    EXPECT_EQ(m.read("PASTE.TXT"), c.expected) << c.what;
+    std::string expected = c.expected != nullptr ? c.expected : "";
+    for (int i = 2; c.expected == nullptr && i < 40; ++i)
+      expected += "Line " + std::to_string(i) + "\r\n";
+    EXPECT_EQ(m.read("PASTE.TXT"), expected) << c.what;
   }
 }
 
