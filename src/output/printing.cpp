@@ -2,6 +2,7 @@
 // page breaks and the footer, in the order a printer receives them.
 #include "output/printing.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -114,6 +115,22 @@ void showStatus(const char* name, std::uint8_t lines) {
   ui::buttonStatus(status, 1);
 }
 
+// "NAME (continued...)" in at most width - 1 characters: a long name gives
+// way (ending in "...") so that the heading is never dropped.
+void continuation(char* out, const char* pageName, int width) {
+  constexpr char kFormat[] = "%1 (continued...)";
+  constexpr int kAdded = static_cast<int>(sizeof kFormat) - 3;
+  char name[kFieldSize];
+  ui::strCopyMax(name, pageName, kFieldSize - 1);
+  const int room = width - 1 - kAdded;
+  if (room < 3) {
+    ui::strCopyMax(out, name, std::max(width - 1, 0));
+    return;
+  }
+  ui::strEllipsis(name, static_cast<std::uint16_t>(room));
+  ui::strFormat(out, kFormat, name, nullptr, nullptr, static_cast<std::uint16_t>(width));
+}
+
 // The heading of a sheet: a centred line, CR LF, blank, CR LF.
 void writeHeading(Printer& p, char* heading) {
   if (p.filtered(heading)) {
@@ -143,8 +160,7 @@ void printBody(Printer& p, int width, const char* pageName, int perSheet) {
     if (perSheet > 0 && k >= perSheet) {
       if (hasFooter) writeFooter();
       (void)p.raw(kPageBreak);
-      ui::strFormat(heading, "%1 (continued...)", pageName, nullptr, nullptr,
-                    static_cast<std::uint16_t>(width > 1 ? width : 1));
+      continuation(heading, pageName, width);
       writeHeading(p, heading);
       k = 4;
       if (p.failed) break;

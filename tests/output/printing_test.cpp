@@ -119,6 +119,19 @@ TEST(PrintingTest, SheetsBreakWithContinuationHeadings) {
       }() + "\r\n\f");
 }
 
+TEST(PrintingTest, LongPageNameKeepsItsContinuation) {
+  const std::string name(62, 'N');
+  std::string source = "@page " + name + "\n@as home\n";
+  for (int i = 1; i <= 60; ++i) source += "Line " + std::to_string(i) + "\n";
+  int w = 0;
+  const Printed p = printTo(source, 59, "", &w);
+  const std::size_t brk = p.output.find('\f');
+  ASSERT_NE(brk, std::string::npos);
+  const std::string heading = p.output.substr(brk + 1, p.output.find('\r', brk) - brk - 1);
+  EXPECT_EQ(heading,
+            std::string(static_cast<std::size_t>(w - 1 - 15 - 3), 'N') + "... (continued...)");
+}
+
 TEST(PrintingTest, FooterOnEverySheet) {
   int w = 0;
   const std::string copyright = "@copyright (c) The tea club\n";
