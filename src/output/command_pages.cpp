@@ -7,6 +7,7 @@
 #include "config/viewer_settings.h"
 #include "dos/dos.h"
 #include "kernel/kdb.h"
+#include "output/output_internal.h"
 #include "platform/pc.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
@@ -41,7 +42,7 @@ constexpr Dialect kPosixDialect = {"printf '\\033[H\\033[2J'",
                                    "printf 'Press Enter to continue . . . '; read mirvoKey",
                                    " >/dev/null"};
 
-bool available = false;
+OutputState state;
 
 // DOS interpreters are programs ending in .COM or .EXE; anything else
 // (this platform's /bin/sh) takes POSIX shell commands.
@@ -134,12 +135,16 @@ int runEntry(const char* value) {
 
 }  // namespace
 
-void setCommandsAvailable(bool on) {
-  available = on;
+OutputState& outputState() {
+  return state;
+}
+
+void setCommandsAvailable(bool available) {
+  state.commandsAvailable = available;
 }
 
 bool commandsAvailable() {
-  return available;
+  return state.commandsAvailable;
 }
 
 int execProgram(const char* path, const char* tail) {
@@ -211,7 +216,7 @@ std::int16_t runCommandPage() {
   }
   char name[4] = "_rA";
   char value[kSettingSize];
-  if (!available) {
+  if (!state.commandsAvailable) {
     // Say so only when the page has something to run.
     if (kernel::kdbGetPageSetting(value, name, sizeof value) != kernel::KdbResult::notFound) {
       showNotAvailable();

@@ -16,6 +16,7 @@
 
 #include "config/config_file.h"
 #include "kernel/kdb.h"
+#include "output/output_internal.h"
 #include "viewer/viewer_fixture.h"
 
 namespace mirvo::output::test {
@@ -122,6 +123,7 @@ class OutputMachine {
     navigation::visitedReset();
     navigation::clearFileList();
     config::configResetDefaults();
+    outputState() = OutputState{};
   }
 
   std::string directory_;
