@@ -9,6 +9,7 @@
 #include "config/viewer_settings.h"
 #include "kernel/kdb.h"
 #include "kernel/near_heap.h"
+#include "output/command_pages.h"
 #include "navigation/backtrack.h"
 #include "navigation/file_list.h"
 #include "navigation/history.h"
@@ -384,10 +385,7 @@ std::int16_t showPage(std::int16_t page) {
   state.currentPage.pageNumber = page;
   computeLayout();
   const std::uint32_t flags = state.currentPage.pageFlags;
-  if ((flags & kPageCommand) != 0) {
-    showNotAvailable();
-    return cmdBacktrack;
-  }
+  if ((flags & kPageCommand) != 0) return output::runCommandPage();
   if ((flags & kPageNote) != 0) {
     showNoteWindow();
     navigation::backtrackPop();
