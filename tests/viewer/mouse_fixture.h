@@ -28,6 +28,7 @@
 #include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
+#include "ui/ui_settings.h"
 #include "ui/windows.h"
 #include "viewer/page_keys.h"
 #include "viewer/page_layout.h"
@@ -88,6 +89,13 @@ class PageMachine {
   ~PageMachine() {
     (void)stopViewer();
     config::setConfigMessageHook(previousHook_);
+    // The viewer bound the toolkit to its state; the next test's toolkit
+    // starts unbound.
+    ui::uiBindOptions(nullptr);
+    ui::uiBindScheme(nullptr);
+    ui::uiSetShortNameHook(nullptr);
+    ui::uiSetMenuRefreshHook(nullptr);
+    ui::uiSetSettingLookup(nullptr);
     forget();
     kernel::nearHeap() = kernel::NearHeap{};
     std::error_code ignored;
