@@ -119,13 +119,13 @@ void pageTrack(int direction) {
   LayoutState& l = layout();
   const int from = l.scrollTop;
   int top = std::clamp(from - direction * (l.textHeight - 1), 0, static_cast<int>(l.maxScrollTop));
-  if (top != 0 && top != l.maxScrollTop) {
-    const int row = ui::mouState().mouseRow;
-    if (direction < 0) {
-      while (top > from && thumbRowAt(top) > row) --top;
-    } else {
-      while (top < from && thumbRowAt(top) < row) ++top;
-    }
+  // Also when the page would reach its end: the last page would otherwise
+  // carry the thumb past the pointer.
+  const int row = ui::mouState().mouseRow;
+  if (direction < 0) {
+    while (top > from && thumbRowAt(top) > row) --top;
+  } else {
+    while (top < from && thumbRowAt(top) < row) ++top;
   }
   if (top == from) return;
   redrawAt(top);

@@ -134,7 +134,8 @@ class PageMachine {
   }
 
   // Runs readPageMouseEvent on the program thread until it answers `last`,
-  // keeping every other answer.
+  // keeping every other answer. The menu bar's press is left to the menus,
+  // which follow it until the button is up; here it is only waited out.
   void readEvents(int last) {
     events.clear();
     machine_.start([this, last] {
@@ -142,6 +143,7 @@ class PageMachine {
         const int event = readPageMouseEvent(pageKeys().linkCursor);
         if (event == last) return;
         events.push_back(event);
+        if (event == kMouseMenuBar) ui::mouWaitRelease();
       }
     });
   }
