@@ -119,6 +119,32 @@ TEST(SetupCommandsTest, HalfWindowsShowTheUsersScreenInTheOtherHalf) {
   EXPECT_EQ(viewer::test::rowText(13, 0, 6), "  File");
 }
 
+TEST(SetupCommandsTest, TheMenusRefreshedOnOpeningShowTheNewStates) {
+  PageMachineOptions o;
+  o.mouse = false;
+  PageMachine m(kManual, o);
+  ASSERT_EQ(m.start(), 0);
+  ui::uiSetMenuRefreshHook(refreshMenuStates);
+  runSetupItem(kTopHalf);
+  runSetupItem(kZoom);
+  static int chosen = 0;
+  m.pc().start([] { chosen = ui::menuRun(ui::menuId(1, 0)); });
+  m.pc().key("w");
+  m.pc().run();
+  EXPECT_TRUE(matchesGolden("setup-window-size-menu", m.screen()));
+  EXPECT_EQ(viewer::test::rowText(4, 27, 12), "\xFB Top half  ");
+  m.pc().key("left");
+  m.pc().key("o");
+  m.pc().run();
+  // Zoom Effect is unchecked now, beep on Error still checked.
+  EXPECT_EQ(viewer::test::rowText(6, 27, 1) + viewer::test::rowText(8, 27, 1), " \xFB");
+  m.pc().key("esc");
+  m.pc().key("esc");
+  m.pc().run();
+  ASSERT_TRUE(m.pc().finished());
+  EXPECT_EQ(chosen, -1);
+}
+
 TEST(SetupCommandsTest, AWindowOfAnotherSizeChecksNoWindowSizeItem) {
   const struct {
     int top;
