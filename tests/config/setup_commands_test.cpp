@@ -137,7 +137,7 @@ TEST(SetupCommandsTest, TheMenusRefreshedOnOpeningShowTheNewStates) {
   m.pc().key("o");
   m.pc().run();
   // Zoom Effect is unchecked now, beep on Error still checked.
-  EXPECT_EQ(viewer::test::rowText(6, 27, 1) + viewer::test::rowText(8, 27, 1), " \xFB");
+  EXPECT_EQ(viewer::test::rowText(5, 27, 1) + viewer::test::rowText(7, 27, 1), " \xFB");
   m.pc().key("esc");
   m.pc().key("esc");
   m.pc().run();
