@@ -141,17 +141,23 @@ TEST(PageMouseTest, HoldingAnArrowScrollsAfterAPauseUntilTheEnd) {
 }
 
 TEST(PageMouseTest, HoldingTheTrackPagesUntilTheThumbReachesThePointer) {
-  for (const int row : {8, 15, kLastTrackRow}) {
-    PageMachine m(kManual);
+  const struct {
+    bool thin;
+    int row;
+  } cases[] = {{false, 8}, {false, 15}, {false, kLastTrackRow}, {true, 15}};
+  for (const auto& c : cases) {
+    PageMachine m(c.thin ? "@set ThinScrollbar = 1\n" + kManual : kManual);
     ASSERT_EQ(m.start(), 0);
+    const int column = c.thin ? 79 : kBarColumn;
+    ASSERT_EQ(layout().scrollBarRect.left, c.thin ? 79 : 77);
     const std::vector<int> events = eventsAfter(m, [&] {
-      move(m, kBarColumn, row, ui::kButtonLeft, 3000);
-      move(m, kBarColumn, row, 0);
+      move(m, column, c.row, ui::kButtonLeft, 3000);
+      move(m, column, c.row, 0);
     });
     EXPECT_TRUE(events.empty());
-    EXPECT_GT(layout().scrollTop, 0) << row;
-    EXPECT_EQ(thumbRow(), row) << row;
-    if (row == 15) EXPECT_TRUE(matchesGolden("setup-mouse-track", m.screen()));
+    EXPECT_GT(layout().scrollTop, 0) << c.row;
+    EXPECT_EQ(thumbRow(), c.row) << c.row;
+    if (c.row == 15 && !c.thin) EXPECT_TRUE(matchesGolden("setup-mouse-track", m.screen()));
   }
 }
 
