@@ -2,6 +2,7 @@
 // released elsewhere, holding the arrows and the track, dragging the thumb
 // and the text, and the link cursor following the pointer.
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,38 @@ TEST(PageMouseTest, WithTrackingTheCursorFollowsThePointerAndALinkIsAClickTarget
     m.pc().run();
     ASSERT_TRUE(m.pc().finished());
     EXPECT_EQ(pageKeys().linkCursor, tracking ? 1 : 0) << tracking;
+  }
+}
+
+TEST(PageMouseTest, AnyMouseStreamEndsWithThePageWhole) {
+  // Positions beyond the screen, every button state, moves with and without
+  // pauses: the page keeps its scroll position in range and its cursor on a
+  // visible link, and a key still ends the loop.
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    PageMachine m(kManual);
+    ASSERT_EQ(m.start(), 0);
+    std::mt19937 random(seed);
+    const std::vector<int> events = eventsAfter(m, [&] {
+      for (int i = 0; i < 200; ++i) {
+        const int column = static_cast<int>(random() % 90);
+        const int row = static_cast<int>(random() % 30);
+        const int buttons = random() % 3 == 0 ? static_cast<int>(random() % 8) : 0;
+        move(m, column, row, buttons, static_cast<int>(random() % 4 == 0 ? random() % 400 : 0));
+      }
+      move(m, 40, 12, 0);
+    });
+    ASSERT_TRUE(m.pc().faultMessage().empty()) << seed << ": " << m.pc().faultMessage();
+    for (const int event : events) {
+      int command = 0;
+      const bool known = event == kMouseRightButton || event == kMouseShortName ||
+                         event == kMouseMenuBar || event == ui::kKeyEnter ||
+                         ui::buttonFindKey(event, &command) != 0;
+      EXPECT_TRUE(known) << seed << ": " << event;
+    }
+    EXPECT_GE(layout().scrollTop, 0) << seed;
+    EXPECT_LE(layout().scrollTop, kMaxTop) << seed;
+    EXPECT_TRUE(linkVisible(pageKeys().linkCursor)) << seed;
+    EXPECT_EQ(rowText(23, 0, 1), "\xC0") << seed;
   }
 }
 
