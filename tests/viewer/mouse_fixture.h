@@ -23,6 +23,7 @@
 #include "navigation/file_list.h"
 #include "navigation/history.h"
 #include "platform/host/headless_pc.h"
+#include "platform/mouse_driver.h"
 #include "ui/button_bar.h"
 #include "ui/input.h"
 #include "ui/menus.h"

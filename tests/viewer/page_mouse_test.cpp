@@ -240,6 +240,62 @@ TEST(PageMouseTest, WithTrackingTheCursorFollowsThePointerAndALinkIsAClickTarget
   }
 }
 
+TEST(PageMouseTest, WhileHeldTheThumbFollowsThePointerAndThePointerShowsThePress) {
+  const struct {
+    const char* name;
+    std::uint16_t options;
+    int column;
+    int row;
+    int buttons;
+    int pointer;  // the character the pointer shows while held; 0 the normal one
+  } cases[] = {
+      {"a button", 0, -1, 24, ui::kButtonLeft, 0xFB},
+      {"the right button", 0, 40, 10, ui::kButtonRight, 0x7F},
+      {"the text", 0, 40, 10, ui::kButtonLeft, 0x12},
+      {"the text without pointer characters", config::kOptNoPointerChars, 40, 10, ui::kButtonLeft,
+       0},
+  };
+  for (const auto& c : cases) {
+    PageMachineOptions o;
+    o.optionFlags = c.options;
+    PageMachine m(kManual, o);
+    ASSERT_EQ(m.start(), 0) << c.name;
+    const int column = c.column >= 0 ? c.column : buttonWithKey(ui::kKeyEsc).left + 1;
+    m.readEvents('q');
+    m.pc().run();
+    const platform::MousePointer before = platform::mousePointer(m.pc().pc());
+    move(m, column, c.row, c.buttons);
+    m.pc().run();  // held: the program polls on
+    const platform::MousePointer held = platform::mousePointer(m.pc().pc());
+    if (c.pointer != 0) {
+      EXPECT_EQ(held.pointerMask, 0x7700 + c.pointer) << c.name;
+      EXPECT_EQ(held.screenMask, 0xFF00) << c.name;
+    } else {
+      EXPECT_EQ(held.pointerMask, before.pointerMask) << c.name;
+      EXPECT_EQ(held.screenMask, before.screenMask) << c.name;
+    }
+    move(m, column, c.row, 0);
+    m.pc().type("q");
+    m.pc().run();
+    ASSERT_TRUE(m.pc().finished()) << c.name;
+    EXPECT_EQ(platform::mousePointer(m.pc().pc()).pointerMask & 0xFF, 0) << c.name << " after";
+  }
+
+  // The thumb is drawn at the pointer's row while the button is down.
+  PageMachine m(kManual);
+  ASSERT_EQ(m.start(), 0);
+  m.readEvents('q');
+  move(m, kBarColumn, kFirstTrackRow, ui::kButtonLeft, 20);
+  move(m, kBarColumn, 12, ui::kButtonLeft);
+  m.pc().run();
+  EXPECT_EQ(rowText(12, 77, 3), "\xDE\xDB\xDD");
+  EXPECT_EQ(rowText(kFirstTrackRow, 77, 3), "\xB3\xB0\xB3");
+  move(m, kBarColumn, 12, 0);
+  m.pc().type("q");
+  m.pc().run();
+  ASSERT_TRUE(m.pc().finished());
+}
+
 TEST(PageMouseTest, AnyMouseStreamEndsWithThePageWhole) {
   // Positions beyond the screen, every button state, moves with and without
   // pauses: the page keeps its scroll position in range and its cursor on a
