@@ -203,7 +203,7 @@ void Decompiler::header(std::string& out) {
         continue;
       }
     }
-    out += "@set " + name + " = " + quoted(value) + "\n";
+    out += "@set " + quoted(name) + " = " + quoted(value) + "\n";
   }
   for (std::size_t i = 0; i < firstPageRedirect_; ++i) {
     const Redirect& r = db_.redirects[i];
@@ -331,7 +331,7 @@ void Decompiler::page(std::size_t number, std::string& out, DecompiledSource& re
         continue;
       }
     }
-    out += "@pageset " + cp437ToUtf8(s.name) + " = " + quoted(value) + "\n";
+    out += "@pageset " + quoted(cp437ToUtf8(s.name)) + " = " + quoted(value) + "\n";
   }
   for (std::size_t i = 0; i < page.pictures.size(); ++i) {
     const Picture& p = page.pictures[i];

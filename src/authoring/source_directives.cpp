@@ -37,14 +37,41 @@ void Parser::doTitle(std::u32string_view args, int column) {
 }
 
 // "NAME = VALUE" into a setting list, with the value checked by its name.
+// The name is bare (everything before the "=", trimmed) or quoted like a
+// value ("" for a quote inside it), so that every name a database can hold,
+// even one with blanks at its ends or a quote first, can be written.
 static bool splitSetting(std::u32string_view args, std::u32string& name, std::u32string_view& value,
                          int& valueColumn, int column) {
-  std::size_t eq = args.find(U'=');
-  if (eq == std::u32string_view::npos) return false;
-  name = std::u32string(trim(args.substr(0, eq)));
+  std::size_t at = 0;
+  while (at < args.size() && (args[at] == U' ' || args[at] == U'\t')) ++at;
+  std::size_t eq;
+  if (at < args.size() && args[at] == U'"') {
+    name.clear();
+    std::size_t i = at + 1;
+    for (;; ++i) {
+      if (i >= args.size()) return false;
+      if (args[i] == U'"') {
+        if (i + 1 < args.size() && args[i + 1] == U'"') {
+          name += U'"';
+          ++i;
+          continue;
+        }
+        break;
+      }
+      name += args[i];
+    }
+    eq = i + 1;
+    while (eq < args.size() && (args[eq] == U' ' || args[eq] == U'\t')) ++eq;
+    if (eq >= args.size() || args[eq] != U'=') return false;
+  } else {
+    eq = args.find(U'=');
+    if (eq == std::u32string_view::npos) return false;
+    name = std::u32string(trim(args.substr(0, eq)));
+    if (name.empty()) return false;
+  }
   value = args.substr(eq + 1);
   valueColumn = column + static_cast<int>(eq) + 1;
-  return !name.empty();
+  return true;
 }
 
 void Parser::doSet(std::u32string_view args, int column) {

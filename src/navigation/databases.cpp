@@ -7,6 +7,7 @@
 #include "config/config_file.h"
 #include "config/viewer_settings.h"
 #include "kernel/kdb.h"
+#include "navigation/bookmarks.h"
 #include "navigation/navigation_internal.h"
 #include "ui/button_bar.h"
 #include "ui/list_pages.h"
@@ -41,11 +42,12 @@ void forceMonochrome() {
   if ((settings.optionFlags & config::kOptBlackAndWhite) != 0) settings.colors = config::monoColors;
 }
 
-// What every newly current database needs: the layout, the bars and menus
-// from its settings, and no page name yet. Bookmarks come with their own
-// feature.
+// What every newly current database needs: the layout, its bookmarks, the
+// bars and menus from its settings, and no page name yet.
 void resetForDatabase() {
   viewer::computeLayout();
+  clearBookmarks();
+  loadBookmarks();
   ui::buttonLoadDatabaseBar();
   ui::menuLoadDatabaseMenu();
   viewer::currentPage().name = "";

@@ -3,6 +3,8 @@
 
 #include "navigation/file_list.h"
 #include "navigation/history.h"
+#include "navigation/lookup.h"
+#include "navigation/text_search.h"
 #include "ui/input.h"
 #include "viewer/command_table.h"
 #include "viewer/commands.h"
@@ -41,13 +43,13 @@ constexpr std::array<CommandRow, 18> kCommands = {{
     {cmdBacktrack, "Backtrack", ui::kKeyEsc, nullptr},
     {cmdBrowsePrev, "Browse previous", '-', browsePrevious},
     {cmdBrowseNext, "Browse next", '+', browseNext},
-    {cmdLookupLinkText, "Look up the link's text", 0, nullptr},
+    {cmdLookupLinkText, "Look up the link's text", 0, navigation::lookupLinkText},
     {cmdFileList, "Open", kKeyF9, fileList},
     {cmdHistoryList, "History", kKeyF8, historyList},
     {cmdPrintTopic, "Print topic", kKeyF5, nullptr},
-    {cmdFindText, "Find text", kKeyF4, nullptr},
-    {cmdTopicSearch, "Topic search", 0, nullptr},
-    {cmdFindAgain, "Find again", kKeyShiftF4, nullptr},
+    {cmdFindText, "Find text", kKeyF4, navigation::findTextCommand},
+    {cmdTopicSearch, "Topic search", 0, navigation::topicSearch},
+    {cmdFindAgain, "Find again", kKeyShiftF4, navigation::findAgain},
     {cmdAbout, "About", kKeyF6, nullptr},
     {cmdTextFile, "Text file", 0, nullptr},
     {cmdTextFileAgain, "Text file again", 0, nullptr},

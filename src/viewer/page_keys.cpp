@@ -5,6 +5,7 @@
 #include "config/viewer_settings.h"
 #include "kernel/kdb.h"
 #include "navigation/backtrack.h"
+#include "navigation/bookmarks.h"
 #include "ui/button_bar.h"
 #include "ui/input.h"
 #include "ui/menus.h"
@@ -203,12 +204,15 @@ bool menuChoice(std::int16_t page, int id, std::int16_t* result) {
   const int menu = id >> 8;
   const int item = id & 0xFF;
   if (ui::menuIsSetupItem(id) != 0) {
-    showNotAvailable();
+    if (!navigation::placeBookmarkItem(id, layout().scrollTop)) showNotAvailable();
     return false;
   }
   if (menu == kBookmarkMenu && item >= kFirstBookmarkItem && item <= kLastBookmarkItem) {
-    showNotAvailable();
-    return false;
+    const int bookmark = navigation::bookmarkForCommand(id);
+    if (bookmark == 0) return false;  // an empty slot
+    pushThisPage(page, navigation::kTransitionPlain, nullptr);
+    *result = navigation::goToBookmark(bookmark);
+    return true;
   }
   const int code = ui::menuCommand(id);
   if (code == -1) return false;

@@ -12,6 +12,7 @@
 #include "navigation/backtrack.h"
 #include "navigation/file_list.h"
 #include "navigation/history.h"
+#include "navigation/lookup.h"
 #include "platform/pc.h"
 #include "platform/video.h"
 #include "resident/startup_code.h"
@@ -187,13 +188,6 @@ void readFarString(std::uint32_t farPointer, char* text, int limit) {
   text[n] = '\0';
 }
 
-// A session's first page when it is a lookup: the lookup itself comes with
-// the topic search, so the session says so and starts at the home page.
-std::int16_t firstLookup() {
-  showNotAvailable();
-  return pgHome;
-}
-
 }  // namespace
 
 ViewerState& viewerState() {
@@ -320,7 +314,7 @@ int runSession(std::int16_t first) {
     ui::mouShow();
   }
   if (first == 0) first = state.sessionFirstPage;
-  if (first == cmdTopicSearch) first = firstLookup();
+  if (first == cmdTopicSearch) first = navigation::startupLookup();
   if (first == cmdBacktrack) {
     navigation::backtrackPop();
     first = navigation::backtrackCurrent().pageNumber;

@@ -205,14 +205,17 @@ TEST(RoundTrip, AnyValidDatabaseComesBackEquivalent) {
   db.settings = {{"_bB", "not a button"},
                  {"_mA", "0001 0000 00 00 Not a title"},
                  {"ShortName", "  padded"},
-                 {"_cB", "late credit"}};
+                 {"_cB", "late credit"},
+                 // Names a source can only hold quoted.
+                 {" padded name ", "x"},
+                 {"\"quoted", "a quote first"}};
   Page a;
   a.hasName = true;
   a.name = "@odd -> name";
   a.lines = {"line one", "", "{x}", ""};
   a.links = {{0, 5, 3, 0, 1}, {0, 0, 4, 1, 1}, {2, 0, 3, 0, 0}};
   a.highlights = {{0, 0, 0, 3, 0}};
-  a.settings = {{"Fill", " "}, {"_rA", "Zodd"}};
+  a.settings = {{"Fill", " "}, {"_rA", "Zodd"}, {" x", "1"}};
   Page b;
   b.hasName = true;
   b.name = "  spaced  ";

@@ -366,6 +366,21 @@ TEST(TerminalRender, ClipsToTheTerminalAndRepaintsAfterAResize) {
   EXPECT_EQ(large.rowText(29), std::string(100, 'e'));
 }
 
+TEST(TerminalRender, SaysPlainlyThatAGraphicsModeIsNotShown) {
+  TerminalRenderer renderer(capsWith(TerminalColors::sixteen));
+  Screen screen(25, 80);
+  screen.cursorVisible = true;
+  VideoScreen video = screen.video();
+  video.graphics = true;
+  renderer.setSize(25, 80);
+  std::string out;
+  renderer.render(video, {}, out);
+  VtermScreen terminal(25, 80);
+  terminal.feed(out);
+  EXPECT_TRUE(terminal.contains("graphics mode")) << out;
+  EXPECT_FALSE(terminal.cursorVisible());
+}
+
 TEST(TerminalRender, WithoutUtf8WritesAsciiStandIns) {
   TerminalRenderer renderer(capsWith(TerminalColors::sixteen, /*utf8=*/false));
   Screen screen(1, 256);

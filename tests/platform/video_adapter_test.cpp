@@ -5,26 +5,15 @@
 
 #include "platform/bios_data.h"
 #include "platform/host/headless_pc.h"
+#include "video_fixture.h"
 #include "platform/screen_snapshot.h"
 #include "platform/video.h"
 
 namespace mirvo::platform {
 namespace {
 
-HeadlessOptions videoOnly(AdapterClass adapter) {
-  return {.adapter = adapter, .keyboard = false, .timer = false, .mouse = false, .dos = false};
-}
-
-Registers int10(Pc& pc, std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
-                std::uint16_t dx = 0) {
-  Registers r;
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  r.dx = dx;
-  pc.interrupt(0x10, r);
-  return r;
-}
+using test::int10;
+using test::videoOnly;
 
 // What the screen layer does on an MDA or CGA: the mode-select value from
 // 0040:0065 with bit 5 changed, out to CRTC base + 4, and back into 0065.

@@ -7,26 +7,15 @@
 #include <string_view>
 
 #include "platform/host/headless_pc.h"
+#include "video_fixture.h"
 #include "platform/screen_snapshot.h"
 #include "platform/video.h"
 
 namespace mirvo::platform {
 namespace {
 
-HeadlessOptions videoOnly(AdapterClass adapter) {
-  return {.adapter = adapter, .keyboard = false, .timer = false, .mouse = false, .dos = false};
-}
-
-Registers int10(Pc& pc, std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
-                std::uint16_t dx = 0) {
-  Registers r;
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  r.dx = dx;
-  pc.interrupt(0x10, r);
-  return r;
-}
+using test::int10;
+using test::videoOnly;
 
 void mapMask(Pc& pc, std::uint8_t mask) {
   pc.out8(0x3C4, 0x02);

@@ -4,6 +4,7 @@
 
 #include "platform/bios_data.h"
 #include "platform/host/headless_pc.h"
+#include "video_fixture.h"
 #include "platform/screen_snapshot.h"
 #include "platform/video.h"
 #include "support/golden.h"
@@ -11,27 +12,8 @@
 namespace mirvo::platform {
 namespace {
 
-HeadlessOptions videoOnly(AdapterClass adapter, std::uint16_t rows = 25,
-                          std::uint16_t columns = 80) {
-  return {.adapter = adapter,
-          .rows = rows,
-          .columns = columns,
-          .keyboard = false,
-          .timer = false,
-          .mouse = false,
-          .dos = false};
-}
-
-Registers int10(Pc& pc, std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
-                std::uint16_t dx = 0) {
-  Registers r;
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  r.dx = dx;
-  pc.interrupt(0x10, r);
-  return r;
-}
+using test::int10;
+using test::videoOnly;
 
 // The screen layer's line-count change: on a VGA select the scan lines,
 // set the current mode again, load the ROM font into block 0.

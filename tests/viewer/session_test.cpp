@@ -141,7 +141,7 @@ TEST(SessionTest, CommandsStillToComeSaySoAndGoBack) {
   ASSERT_EQ(m.start(), 0);
   Session s(m, pgHome);
   s.keys({"tab"});
-  for (const char* key : {"f5", "f4", "f7", "shift+f5"}) {
+  for (const char* key : {"f5", "f6", "f7", "shift+f5"}) {
     s.keys({key});
     const std::string screen = m.screen();
     EXPECT_NE(screen.find("Not available yet."), std::string::npos) << key;

@@ -43,7 +43,8 @@ std::string stringCap(const char* name) {
 }  // namespace
 
 TerminalEnvironment terminalEnvironment() {
-  std::setlocale(LC_ALL, "");
+  // Only the character type: numbers and messages stay as the C locale has them.
+  std::setlocale(LC_CTYPE, "");
   TerminalEnvironment environment;
   const char* term = std::getenv("TERM");
   environment.term = term != nullptr ? term : "";

@@ -36,7 +36,7 @@ struct TerminalEnvironment {
   bool utf8 = true;       // the locale's character set is UTF-8
 };
 
-// Reads the environment; calls setlocale(LC_ALL, "") first.
+// Reads the environment; sets the locale's character type (LC_CTYPE) first.
 TerminalEnvironment terminalEnvironment();
 
 // The capabilities of the terminal named by `environment.term`, from its

@@ -1,0 +1,269 @@
+// The text search: the "Find Text" dialog, the page walk with its progress
+// box, and showing and marking what was found.
+#include "navigation/text_search.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "config/viewer_settings.h"
+#include "kernel/kdb.h"
+#include "navigation/backtrack.h"
+#include "navigation/lookup.h"
+#include "platform/pc.h"
+#include "ui/color_scheme.h"
+#include "ui/dialogs.h"
+#include "ui/input.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "viewer/commands.h"
+#include "viewer/page_keys.h"
+#include "viewer/page_layout.h"
+#include "viewer/session.h"
+
+namespace mirvo::navigation {
+
+namespace {
+
+using kernel::KdbResult;
+
+constexpr const char* kFindTitle = "Find Text";
+constexpr const char* kFindPrompt = "Text to Find: ";
+constexpr const char* kSearching = "Searching for...";
+constexpr const char* kInPage = "...in Page: ";
+constexpr const char* kCanceled = "Search canceled.";
+constexpr const char* kNotFound = "Text not found.";
+constexpr int kBoxWidth = 40;
+constexpr int kBoxHeight = 7;
+constexpr int kLineBytes = 133;
+constexpr std::uint32_t kSkippedPages =
+    viewer::kPageNote | viewer::kPagePicture | viewer::kPageTitle;
+constexpr int kFlashes = 3;
+constexpr int kFlashMs = 100;
+constexpr std::uint8_t kRightTriangle = 0x10;
+constexpr std::uint8_t kLeftTriangle = 0x11;
+// Polling the keyboard lets the PC's time pass (the terminal face presents
+// the screen and waits a moment for input there), so between pages it is
+// polled once the PC's clock has moved on by kPollMs, or after kPollPages
+// pages on a clock that moves only while the program waits: often enough
+// that Esc answers at once, seldom enough that it does not slow the walk.
+constexpr int kPollPages = 1024;
+constexpr std::uint64_t kPollMs = 100;
+
+FindState state;
+
+enum class Walk { found, notFound, cancelled };
+
+struct Match {
+  std::int16_t page = 0;
+  std::uint16_t line = 0;
+  int column = 0;
+};
+
+struct Poll {
+  int pages = 0;
+  std::uint64_t lastMs = 0;
+};
+
+char lowerOf(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char upperOf(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// True when Esc or Enter is pressed; other keys and clicks are dropped.
+bool cancelWanted(Poll& poll) {
+  const std::uint64_t now = platform::pc().nowMs();
+  if (++poll.pages < kPollPages && now - poll.lastMs < kPollMs) return false;
+  poll.pages = 0;
+  poll.lastMs = now;
+  if (ui::mouState().mouseOn != 0) {
+    ui::mouGetState();
+    if (ui::mouState().mouseButtons != 0) ui::mouWaitRelease();
+  }
+  if (ui::kbdPeek() == 0) return false;
+  const int key = ui::kbdRead();
+  return key == ui::kKeyEsc || key == ui::kKeyEnter;
+}
+
+// Searches the current page from line `from`.
+bool searchPage(std::uint16_t from, Match* match) {
+  const kernel::PageInfo& page = viewer::currentPage();
+  char progress[kBoxWidth + 1];
+  ui::strCopy(progress, kInPage);
+  ui::strCopyMax(progress + std::strlen(kInPage), page.name != nullptr ? page.name : "",
+                 kBoxWidth - static_cast<int>(std::strlen(kInPage)));
+  ui::msgLine(progress, 4, 0);
+  for (std::uint16_t line = from; line < page.lineCount; ++line) {
+    char text[kLineBytes];
+    if (kernel::kdbGetLine(line, sizeof text, text) != KdbResult::ok) break;
+    const int column = findInLine(text, state.findText);
+    if (column >= 0) {
+      *match = Match{page.pageNumber, line, column};
+      return true;
+    }
+  }
+  return false;
+}
+
+bool loadPage(int page) {
+  if (page < 0 || kernel::kdbLoadPage(static_cast<std::uint16_t>(page)) != KdbResult::ok) {
+    return false;
+  }
+  viewer::copyCurrentPage();
+  return true;
+}
+
+Walk walk(Match* match) {
+  if (state.findPage == viewer::cmdTextFile) {
+    return searchPage(state.findLine, match) ? Walk::found : Walk::notFound;
+  }
+  int page = state.findPage;
+  if (state.findLine != 0) {
+    if (!loadPage(page)) return Walk::notFound;
+    if (searchPage(state.findLine, match)) return Walk::found;
+    ++page;
+  }
+  const int last = viewer::currentDatabase().pageCount - 1;
+  Poll poll{0, platform::pc().nowMs()};
+  for (bool first = true; page <= last; ++page, first = false) {
+    if (!first && cancelWanted(poll)) return Walk::cancelled;
+    if (!loadPage(page)) return Walk::notFound;
+    if ((viewer::currentPage().pageFlags & kSkippedPages) != 0) continue;
+    if (searchPage(0, match)) return Walk::found;
+  }
+  return Walk::notFound;
+}
+
+bool inTextArea(int column) {
+  const ui::Rect& text = viewer::layout().textRect;
+  return column >= text.left && column <= text.right;
+}
+
+void putMarker(std::uint8_t marker, int row, int column) {
+  std::uint8_t character = 0;
+  std::uint8_t attribute = 0;
+  ui::vidGetCell(row, column, &character, &attribute);
+  ui::vidPutChar(marker, row, column, attribute);
+}
+
+// Flashes the found text, sets the triangles beside it where no link covers
+// the neighbouring cell, and answers the link on that row to select (-1).
+std::int16_t markFound(const Match& match) {
+  const viewer::LayoutState& l = viewer::layout();
+  const ui::ColorScheme& colours = viewer::viewerSettings().colors;
+  const int row = match.line - l.scrollTop + l.textTop;
+  const int column = match.column + l.textLeft;
+  const int length = static_cast<int>(std::strlen(state.findText));
+  // Only what the window shows is marked: a match beyond the text width
+  // leaves the frame and the scroll bar alone.
+  const int shown = inTextArea(column) ? std::min(length, l.textRect.right - column + 1) : 0;
+  for (int i = 0; i < kFlashes && shown > 0; ++i) {
+    ui::vidSetAttrs(row, column, shown, colours[ui::kColorDialog]);
+    (void)viewer::delayMs(kFlashMs);
+    ui::vidSetAttrs(row, column, shown, colours[ui::kColorSelected]);
+    (void)viewer::delayMs(kFlashMs);
+  }
+  const int after = column + length;
+  std::int16_t candidate = viewer::kNoLink;
+  bool stopped = false;
+  bool firstCovered = false;
+  bool afterCovered = false;
+  for (int n = 0; n < viewer::currentPage().linkCount; ++n) {
+    const auto link = static_cast<std::int16_t>(n);
+    if (!viewer::linkVisible(link)) continue;
+    const ui::Rect r = viewer::linkRect(link);
+    if (r.top != row) continue;
+    const bool first = column >= r.left && column < r.right;
+    const bool next = after >= r.left && after < r.right;
+    firstCovered = firstCovered || first;
+    afterCovered = afterCovered || next;
+    if (!stopped) candidate = link;
+    stopped = stopped || first || next;
+  }
+  if (!firstCovered && match.column != 0 && inTextArea(column - 1)) {
+    putMarker(kRightTriangle, row, column - 1);
+  }
+  if (!afterCovered && inTextArea(after)) putMarker(kLeftTriangle, row, after);
+  return candidate;
+}
+
+std::int16_t showFound(const Match& match) {
+  state.findLine = static_cast<std::uint16_t>(match.line + 1);
+  state.findPage = match.page;
+  viewer::computeLayout();
+  viewer::LayoutState& l = viewer::layout();
+  l.scrollTop = static_cast<std::int16_t>(std::clamp<int>(match.line - 1, 0, l.maxScrollTop));
+  viewer::drawFrame();
+  viewer::drawPage();
+  const std::int16_t link = markFound(match);
+  backtrackPush(match.page, link, l.scrollTop, kTransitionPlain, nullptr);
+  viewer::viewerFlags() |= config::kViewerBacktracking;
+  return viewer::pageInteraction(match.page);
+}
+
+std::int16_t reportFailure(Walk result, bool textPage) {
+  ui::msgOpen(kFindTitle, kBoxWidth, kBoxHeight, ui::kMsgNoButtons);
+  ui::msgLine(result == Walk::cancelled ? kCanceled : kNotFound, 3, 1);
+  (void)ui::kbdWaitKeyOrClick();
+  ui::msgClose();
+  state.findPage = 0;
+  state.findLine = 0;
+  ui::menuSetDisabled(kFindAgainItem, 1);
+  return textPage ? viewer::cmdTextFileAgain : viewer::cmdBacktrack;
+}
+
+}  // namespace
+
+FindState& findState() {
+  return state;
+}
+
+int findInLine(const char* line, const char* text) {
+  const std::size_t length = std::strlen(text);
+  if (length == 0) return -1;
+  for (std::size_t start = 0; line[start] != '\0'; ++start) {
+    std::size_t k = 0;
+    while (k < length && line[start + k] != '\0' &&
+           (line[start + k] == lowerOf(text[k]) || line[start + k] == upperOf(text[k]))) {
+      ++k;
+    }
+    if (k == length) return static_cast<int>(start);
+  }
+  return -1;
+}
+
+std::int16_t findTextCommand() {
+  state.findPage = 0;
+  state.findLine = 0;
+  char field[kFindTextLength + 2];
+  ui::strCopyMax(field, state.findText, kFindTextLength);
+  if (!askForText(kFindTitle, kFindPrompt, field)) return viewer::cmdBacktrack;
+  ui::strCopyMax(state.findText, field, kFindTextLength);
+  if (viewer::currentPage().pageNumber == viewer::cmdTextFile) state.findPage = viewer::cmdTextFile;
+  ui::menuSetDisabled(kFindAgainItem, 0);
+  return findAgain();
+}
+
+std::int16_t findAgain() {
+  if (state.findText[0] == '\0') {
+    ui::beepIfAllowed();
+    return viewer::cmdBacktrack;
+  }
+  const bool textPage = state.findPage == viewer::cmdTextFile;
+  ui::msgOpen(kFindTitle, kBoxWidth, kBoxHeight, ui::kMsgNoButtons);
+  ui::msgLine(kSearching, 2, 1);
+  char quoted[kFindTextLength + 3];
+  quoted[0] = '\'';
+  ui::strCopy(quoted + 1, state.findText);
+  ui::strAppend(quoted, "'");
+  ui::msgLine(quoted, 3, 1);
+  Match match;
+  const Walk result = walk(&match);
+  ui::msgClose();
+  if (result != Walk::found) return reportFailure(result, textPage);
+  return showFound(match);
+}
+
+}  // namespace mirvo::navigation

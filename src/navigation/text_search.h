@@ -1,0 +1,44 @@
+// Text search: finds a piece of text (at most 19 characters, without regard
+// to the case of A-Z) in the decoded lines of the current database's pages,
+// in page-number order, and shows the page where it occurs, scrolled to the
+// line above it, with the text flashed and marked and the link on that row
+// selected. Find again goes on from the line after the last match, so a
+// second match on the same line is skipped; a text cannot span two lines.
+// Note, picture and title pages are skipped. While the plain-text page (-24)
+// is current the search covers only that page.
+//
+// The text and the resume point live for the whole program. A search that
+// finds nothing, or that the user cancels with Esc or Enter between pages,
+// says so in a box, resets the resume point and disables "Find Again".
+//
+// How the viewer uses this (each returns the command loop's next value):
+//   - cmdFindText in the command table: findTextCommand() (the "Find Text"
+//     dialog, then the search);
+//   - cmdFindAgain in the command table: findAgain().
+// A found page is drawn here and its page interaction runs from here
+// (viewer::pageInteraction), which hands back what the user chose on it;
+// not found gives cmdBacktrack (cmdTextFileAgain on the plain-text page).
+#pragma once
+
+#include <cstdint>
+
+namespace mirvo::navigation {
+
+inline constexpr int kFindTextLength = 19;
+inline constexpr int kFindAgainItem = 0x050B;  // Goto / "Find &Again  Shft-F4"
+
+struct FindState {
+  char findText[kFindTextLength + 1] = {};
+  std::int16_t findPage = 0;  // where the next search starts; cmdTextFile on the text page
+  std::uint16_t findLine = 0;
+};
+FindState& findState();
+
+std::int16_t findTextCommand();
+std::int16_t findAgain();
+
+// One line's scan: the column of the first match of `text` (whose A-Z match
+// either case), or -1.
+int findInLine(const char* line, const char* text);
+
+}  // namespace mirvo::navigation

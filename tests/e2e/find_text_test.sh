@@ -1,0 +1,56 @@
+#!/bin/bash
+# Find Text (F4) and Find Again (Shift+F4) on the bundled tour: the dialog,
+# the word found on the page the search starts from and then on the pages
+# after it in order (the title pages skipped), the found text marked with
+# the triangle after it, and "Text not found." at the end, after which
+# Find Again no longer searches.
+. "$(dirname "$0")/e2e_common.sh" || exit 1
+E2E_COLUMNS=80
+E2E_ROWS=25
+
+e2e_wait_title() {
+  local deadline=$((SECONDS + E2E_DEADLINE))
+  while ! e2e_screen | sed -n 2p | grep -qF -- "┤$1├"; do
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the title border does not read $1"
+    sleep 0.05
+  done
+}
+
+send() { e2e_tmux send-keys -t e2e "$@"; }
+
+# found_on TITLE: the search stopped on TITLE with "index" marked, a ◄
+# after it (none of the hits is followed by a link).
+found_on() {
+  e2e_wait_title "$1"
+  e2e_wait_for "index◄"
+}
+
+e2e_start mirvo /M=tour
+e2e_wait_for "Press any key to continue..."
+send Space
+e2e_wait_title "Contents"
+
+send F4
+e2e_wait_for "┤Find Text├"
+e2e_wait_for "Text to Find: "
+send -l INDEX
+send Enter
+found_on "Contents"
+for title in "Topics" "Links and pages" "Special pages" "Not found"; do
+  send S-F4
+  found_on "$title"
+done
+send S-F4
+e2e_wait_for "Text not found."
+send Space
+e2e_wait_title "Not found"
+e2e_screen | grep -qF "Text not found." && e2e_fail "the box did not close"
+
+# Find Again is disabled now: Shift+F4 does not search.
+send S-F4
+sleep 0.3
+e2e_screen | grep -qF "Searching for..." && e2e_fail "Find Again searched after a failed search"
+e2e_wait_title "Not found"
+send F10
+e2e_wait_exit 0
+e2e_pass
