@@ -11,6 +11,7 @@
 #include "config/viewer_settings.h"
 #include "dos/dos.h"
 #include "navigation/file_list.h"
+#include "navigation/text_search.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
 #include "ui/menus.h"
@@ -40,14 +41,12 @@ constexpr int kItemSnow = 0x0403;
 constexpr int kItemBeep = 0x0404;
 constexpr int kItemBrowseNext = 0x0506;
 constexpr int kItemBrowsePrevious = 0x0507;
-constexpr int kItemFindAgain = 0x050B;
 
 constexpr std::uint16_t kSettingSize = 256;
 constexpr std::uint16_t kFormatSize = 101;  // at most 100 characters
 
 struct SetupState {
   bool pasteFileFound = false;  // once found, taken to exist for the rest of the run
-  FindTextQuery findText = nullptr;
 };
 SetupState setup;
 
@@ -149,10 +148,6 @@ void confirmStartupFile(int id) {
 
 }  // namespace
 
-void setFindTextQuery(FindTextQuery query) {
-  setup.findText = query;
-}
-
 void setupReset() {
   setup = SetupState{};
 }
@@ -245,7 +240,8 @@ void refreshMenuStates() {
   ui::menuSetDisabled(kItemBrowsePrevious, page.pageNumber == 0 ? 1 : 0);
   // A failed search greys the item too while its text stays, so the refresh
   // only ever greys it.
-  if (setup.findText != nullptr && !setup.findText()) ui::menuSetDisabled(kItemFindAgain, 1);
+  if (navigation::findState().findText[0] == '\0')
+    ui::menuSetDisabled(navigation::kFindAgainItem, 1);
 }
 
 }  // namespace mirvo::config

@@ -16,9 +16,7 @@
 //   - the page's menu choice, for an id with ui::menuIsSetupItem(id): first
 //     navigation::placeBookmarkItem(id, scroll top) (setup numbers 80 .. 88,
 //     the bookmarks' own), and when that declines, runSetupItem(id); the page
-//     goes on afterwards (nothing is pushed, nothing returned);
-//   - optionally setFindTextQuery(...) from the text search, so that the
-//     refresh greys "Find &Again" while no find text has been entered.
+//     goes on afterwards (nothing is pushed, nothing returned).
 #pragma once
 
 namespace mirvo::config {
@@ -42,11 +40,6 @@ inline constexpr int kSetupStartupFile = 69;
 // it does not know (the bookmarks' 80 .. 88 among them).
 void runSetupItem(int id);
 void refreshMenuStates();
-
-// True while a find text has been entered; null: the refresh leaves
-// "Find &Again" as the text search set it.
-using FindTextQuery = bool (*)();
-void setFindTextQuery(FindTextQuery query);
 
 // Forgets that the paste file was found (a new run in tests).
 void setupReset();

@@ -367,24 +367,20 @@ TEST(SetupCommandsTest, RefreshFollowsTheOptionsThePageAndThePasteFile) {
 }
 
 TEST(SetupCommandsTest, FindAgainIsGreyedWhileNoFindTextHasBeenEntered) {
-  static bool entered = false;
   PageMachineOptions o;
   o.mouse = false;
   PageMachine m(kManual, o);
   ASSERT_EQ(m.start(), 0);
   ui::menuSetDisabled(kFindAgain, 0);
-  setFindTextQuery([] { return entered; });
-  entered = false;
   refreshMenuStates();
   EXPECT_TRUE(disabled(kFindAgain));
   // With a text the item is as the search left it: a failed search greys it.
-  entered = true;
+  ui::strCopy(navigation::findState().findText, "line");
   refreshMenuStates();
   EXPECT_TRUE(disabled(kFindAgain));
   ui::menuSetDisabled(kFindAgain, 0);
   refreshMenuStates();
   EXPECT_FALSE(disabled(kFindAgain));
-  setFindTextQuery(nullptr);
 }
 
 TEST(SetupCommandsTest, ItemsThatAreNotSetupItemsAndTheBookmarkNumbersChangeNothing) {

@@ -22,6 +22,7 @@
 #include "navigation/backtrack.h"
 #include "navigation/file_list.h"
 #include "navigation/history.h"
+#include "navigation/text_search.h"
 #include "platform/host/headless_pc.h"
 #include "platform/mouse_driver.h"
 #include "ui/button_bar.h"
@@ -84,7 +85,7 @@ class PageMachine {
                                 (message.row2 != nullptr ? message.row2 : ""));
     });
     config::setupReset();
-    config::setFindTextQuery(nullptr);
+    navigation::findState() = navigation::FindState{};
     if (o.mouse) (void)ui::mouInit();
   }
   ~PageMachine() {
