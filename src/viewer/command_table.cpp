@@ -1,6 +1,7 @@
 // The rows of the command table and the dispatch through it.
 #include <array>
 
+#include "config/color_dialog.h"
 #include "navigation/file_list.h"
 #include "navigation/history.h"
 #include "navigation/lookup.h"
@@ -57,7 +58,7 @@ constexpr std::array<CommandRow, 18> kCommands = {{
     {cmdAbout, "About", kKeyF6, output::showAboutPage},
     {cmdTextFile, "Text file", 0, output::showTextFile},
     {cmdTextFileAgain, "Text file again", 0, output::showTextFileAgain},
-    {cmdCustomColors, "Custom colors", kKeyF7, nullptr},
+    {cmdCustomColors, "Custom colors", kKeyF7, config::customColorsCommand},
     {cmdViewPasteFile, "View paste file", 0, output::viewPasteFile},
     {cmdCopyText, "Copy text", kKeyShiftF5, output::copyText},
 }};

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/setup_commands.h"
 #include "config/viewer_settings.h"
 #include "kernel/kdb.h"
 #include "kernel/near_heap.h"
@@ -63,6 +64,7 @@ bool mapped(std::int16_t page) {
 }
 
 void bindToolkit() {
+  ui::uiSetMenuRefreshHook(config::refreshMenuStates);
   ui::uiBindOptions(&state.settings.optionFlags);
   ui::uiBindScheme(&state.settings.colors);
   ui::uiSetShortNameHook(drawShortName);
