@@ -30,9 +30,7 @@ constexpr int kPathSize = 256;
 constexpr std::uint8_t kEndOfFileMark = 0x1A;
 constexpr std::uint8_t kMarkLeft = 0x10;   // ►
 constexpr std::uint8_t kMarkRight = 0x11;  // ◄
-constexpr std::uint32_t kTextFileLargest = 40000;
-constexpr std::uint16_t kTextProbeBytes = 255;
-constexpr int kEntryNameSize = 41;  // "NAME (text)", at most 40 characters
+constexpr int kEntryNameSize = 41;         // "NAME (text)", at most 40 characters
 constexpr char kTitle[] = "Copy to Paste File";
 constexpr char kFirstPrompt[] =
     "Mark Block: Move to FIRST line to copy and press Enter (Esc to Cancel)";
@@ -269,24 +267,6 @@ void showWriteError() {
   ui::msgClose();
 }
 
-// A text file as the file list takes one: 1 to 40000 bytes with a line end
-// in its first 255. The memory it needs on a page comes back in `memory`.
-bool probeText(const char* path, std::uint16_t* memory) {
-  const int handle = dos::dosOpen(path, dos::kOpenRead);
-  if (handle < 0) return false;
-  const std::uint32_t length = dos::dosFileLength(handle);
-  bool text = false;
-  if (length >= 1 && length <= kTextFileLargest && dos::dosSeekStart(handle, 0) == 0) {
-    char head[kTextProbeBytes];
-    std::uint16_t got = 0;
-    const auto want = static_cast<std::uint16_t>(std::min<std::uint32_t>(length, kTextProbeBytes));
-    if (dos::dosRead(handle, head, want, &got) == 0) text = std::memchr(head, '\n', got) != nullptr;
-  }
-  dos::dosClose(handle);
-  if (text) *memory = static_cast<std::uint16_t>(length / 16 + length);
-  return text;
-}
-
 }  // namespace
 
 const char* pasteFileName() {
@@ -368,7 +348,7 @@ std::int16_t viewPasteFile() {
   const char* name = pasteFileName();
   if (!dos::dosFileExists(name)) return viewer::pgNotFound;
   std::uint16_t memory = 0;
-  if (!probeText(name, &memory)) return viewer::pgNotFound;
+  if (!navigation::probeTextFile(name, &memory)) return viewer::pgNotFound;
   char fileName[kPathSize];
   dos::pathFileName(name, fileName, sizeof fileName);
   char entry[kPathSize + 8];
