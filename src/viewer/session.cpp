@@ -17,6 +17,7 @@
 #include "output/command_pages.h"
 #include "platform/pc.h"
 #include "platform/video.h"
+#include "resident/critical_error.h"
 #include "resident/startup_code.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
@@ -310,6 +311,11 @@ int stopViewer() {
 
 int runSession(std::int16_t first) {
   if (!state.ready) return 6;
+  // Critical errors become the "Retry or Cancel" box for the session's life.
+  struct CriticalErrorBox {
+    CriticalErrorBox() { resident::installCritErrorHandler(); }
+    ~CriticalErrorBox() { resident::removeCritErrorHandler(); }
+  } criticalErrorBox;
   bindToolkit();
   computeLayout();
   if (state.mousePresent) {
