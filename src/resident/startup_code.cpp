@@ -5,6 +5,7 @@
 #include "dos/dos.h"
 #include "kernel/near_heap.h"
 #include "platform/pc.h"
+#include "resident/break_handlers.h"
 
 namespace mirvo::resident {
 
@@ -20,7 +21,6 @@ KernelLink link;
 struct StartupState {
   RealAddress savedBreakVector;  // int 1Bh as found
   RealAddress savedControlC;     // int 23h as found
-  RealAddress ignoreBreak;
   bool started = false;
 };
 StartupState state;
@@ -86,13 +86,6 @@ bool detectEms() {
 
 KernelLink& kernelLink() {
   return link;
-}
-
-RealAddress ignoreBreakHandler() {
-  if (!pc().hasEntry(state.ignoreBreak)) {
-    state.ignoreBreak = pc().addEntry("ignore break", [](Registers&) {});
-  }
-  return state.ignoreBreak;
 }
 
 void startupEntry(MainLine mainLine, int argc, const char* const* argv) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/address.h"
+#include "resident/break_handlers.h"
 
 namespace mirvo::resident {
 
@@ -44,8 +45,5 @@ void startupEntry(MainLine mainLine, int argc, const char* const* argv);
 // Restores the int 1Bh vector saved at start-up and ends the process through
 // DOS Terminate with the code.
 [[noreturn]] void exitProcess(int code);
-
-// The address of the handler that returns at once (Ctrl-Break, Ctrl-C).
-platform::RealAddress ignoreBreakHandler();
 
 }  // namespace mirvo::resident

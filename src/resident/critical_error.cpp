@@ -1,0 +1,97 @@
+#include "resident/critical_error.h"
+
+#include "dos/dos.h"
+#include "platform/pc.h"
+#include "ui/dialogs.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+
+namespace mirvo::resident {
+
+CritErrorHook critErrorHook = nullptr;
+std::uint16_t critDosVersion = 0;
+
+namespace {
+
+using platform::pc;
+using platform::RealAddress;
+using platform::Registers;
+
+struct CriticalState {
+  RealAddress handler;
+  RealAddress previous;
+  bool installed = false;
+};
+CriticalState state;
+
+void handle(Registers& r) {
+  if (critErrorHook != nullptr && critErrorHook(r.ax, r.di) == 1) {
+    r.setAl(1);
+    return;
+  }
+  dos::critErrorCode = static_cast<std::uint16_t>(r.di & 0xFF);
+  r.setAl(critDosVersion >= 0x0300 ? 3 : 0);
+}
+
+RealAddress getVector(std::uint8_t number) {
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x3500 | number);
+  platform::pcInt(0x21, r);
+  return RealAddress{r.es, r.bx};
+}
+
+void setVector(std::uint8_t number, RealAddress handler) {
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x2500 | number);
+  r.ds = handler.segment;
+  r.dx = handler.offset;
+  platform::pcInt(0x21, r);
+}
+
+}  // namespace
+
+RealAddress critErrorHandler() {
+  if (!pc().hasEntry(state.handler)) state.handler = pc().addEntry("critical error", handle);
+  return state.handler;
+}
+
+void installCritErrorHandler() {
+  critDosVersion = dos::dosVersion();
+  critErrorHook = critErrorPrompt;
+  // A session inside a session (a pop-up's reopened database) keeps the
+  // vector saved first, so the end of the outer one still restores DOS's.
+  if (state.installed) return;
+  state.previous = getVector(0x24);
+  setVector(0x24, critErrorHandler());
+  state.installed = true;
+}
+
+void removeCritErrorHandler() {
+  if (!state.installed) return;
+  setVector(0x24, state.previous);
+  state.installed = false;
+}
+
+int critErrorPrompt(std::uint16_t, std::uint16_t) {
+  ui::beep();
+  ui::mouHide();
+  ui::msgOpen("Error", 36, 6, ui::kMsgNoButtons);
+  ui::msgLine("* Problem with disk or printer *", 2, 1);
+  ui::msgLine("Retry or Cancel?  (press R or C)", 4, 1);
+  int answer = -1;
+  while (answer < 0) {
+    const int key = ui::kbdRead();
+    if (key == 'r' || key == 'R') {
+      answer = 1;
+    } else if (key == 'c' || key == 'C') {
+      answer = 0;
+    } else {
+      ui::beep();
+    }
+  }
+  ui::msgClose();
+  ui::mouShow();
+  return answer;
+}
+
+}  // namespace mirvo::resident

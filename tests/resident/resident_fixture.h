@@ -1,0 +1,78 @@
+// A headless PC with keyboard, timer and DOS, whose current directory is a
+// fresh temporary directory, and a near heap for the toolkit's windows.
+// Every module state the resident code touches is forgotten between tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/near_heap.h"
+#include "platform/dos_kernel.h"
+#include "platform/host/headless_pc.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
+namespace mirvo::resident::test {
+
+class ResidentFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/mirvo-resident-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    heap_.resize(kernel::kNearHeapSize);
+    kernel::nearHeapSetup(kernel::nearHeap(), heap_.data(), heap_.data() + heap_.size());
+  }
+  void TearDown() override {
+    machine_.reset();
+    forget();
+    kernel::nearHeap() = kernel::NearHeap{};
+    std::filesystem::remove_all(directory_);
+  }
+
+  platform::HeadlessPc& boot(platform::DosConfig config = {}, bool timer = true) {
+    if (config.currentDirectory.empty()) config.currentDirectory = directory_.string();
+    machine_.reset();
+    forget();
+    machine_ = std::make_unique<platform::HeadlessPc>(platform::HeadlessOptions{
+        .timer = timer, .mouse = false, .dos = true, .dosConfig = config});
+    return *machine_;
+  }
+  platform::HeadlessPc& machine() { return *machine_; }
+  platform::Pc& pc() { return machine_->pc(); }
+  const std::filesystem::path& directory() const { return directory_; }
+
+  // The characters of one screen row.
+  static std::string rowText(int row) {
+    std::string text;
+    for (int column = 0; column < ui::vidColumns(); ++column) {
+      std::uint8_t c = 0, a = 0;
+      ui::vidGetCell(row, column, &c, &a);
+      text += static_cast<char>(c);
+    }
+    return text;
+  }
+  static std::string screenText() {
+    std::string text;
+    for (int row = 0; row < ui::vidRows(); ++row) text += rowText(row) + "\n";
+    return text;
+  }
+
+ private:
+  static void forget() {
+    ui::vidReset();
+    ui::mouForget();
+    ui::winForget();
+  }
+  std::filesystem::path directory_;
+  std::unique_ptr<platform::HeadlessPc> machine_;
+  std::vector<std::uint8_t> heap_;
+};
+
+}  // namespace mirvo::resident::test
