@@ -45,9 +45,10 @@ constexpr std::uint16_t placementCode(char vertical, char horizontal) {
                                     static_cast<std::uint8_t>(horizontal) << 8);
 }
 
-// The text mode to go back to, as the screen layer saw it before the switch.
+// The text mode to go back to, as the screen layer saw it just before the
+// switch, so a line count changed since the viewer started (/H, the Window
+// Size menu, a resize) comes back too.
 struct TextMode {
-  std::uint16_t adapter = 0;
   std::uint8_t mode = 3;
   std::uint16_t rows = 25;
   std::uint8_t blinkOn = 1;
@@ -314,7 +315,7 @@ std::int16_t showPicturePage(std::int16_t page, bool titleMode) {
   if (adapter != ui::kAdapterEga && adapter != ui::kAdapterVga) return pgCannotShow;
   ui::vidDetect();
   const ui::VideoInfo& info = ui::vidInfo();
-  const TextMode saved{info.adapter, static_cast<std::uint8_t>(info.mode), info.rows, info.blinkOn};
+  const TextMode saved{static_cast<std::uint8_t>(info.mode), info.rows, info.blinkOn};
   constexpr std::uint32_t kScratchBytes = 256;
   const platform::RealAddress scratch = dos::dosAllocate(kScratchBytes);
   if (scratch.isNull()) return cmdBacktrack;
