@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/terminal_run.h"
+#include "platform/host/pty_host.h"
 #include "resident/startup_code.h"
 #include "startup/main_line.h"
 #include "startup/messages.h"
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     }
   }
   const HeldStandardError held;
-  return mirvo::platform::runOnTerminal(argc, argv, [argc, argv] {
+  return mirvo::platform::runResidentCapableOnTerminal(argc, argv, [argc, argv] {
     mirvo::resident::startupEntry(mirvo::startup::startupMain, argc, argv);
     return 0;
   });
