@@ -153,6 +153,7 @@ int goResident(const InstallReport& report) {
 int uninstallResident() {
   ResidentState& state = residentState();
   if (!state.residentCopy) return 1;
+  if (state.residentSegment == 0) return 3;
   for (int i = 0; i < kHookedCount; ++i) {
     if (pc().vector(kHooked[i]) != state.handlers[i]) return 2;
   }

@@ -182,8 +182,16 @@ void startupEntry(MainLine mainLine, int argc, const char* const* argv) {
   resident.residentCopy = copy != 0;
   if (copy != 0) {
     resident.residentSegment = copy;
+  } else {
+    // Started from the shell a resident copy hosts: that copy lives in the
+    // PC of the program that runs the shell, not in this one.
+    char value[4];
+    if (dos::dosGetEnv("MIRVO_RESIDENT", value, sizeof value) == 1 && value[0] == '1') {
+      resident.residentCopy = true;
+      resident.residentSegment = 0;
+    }
   }
-  const int residentFlag = copy != 0 ? 1 : 0;
+  const int residentFlag = resident.residentCopy ? 1 : 0;
 
   state.savedBreakVector = getVector(0x1B);
   state.savedControlC = getVector(0x23);
