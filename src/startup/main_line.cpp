@@ -41,6 +41,9 @@ constexpr const char* kResidentLater =
     "Resident mode is not yet available here: there is no shell for it to pop up over.";
 constexpr const char* kSwappingLater =
     "Resident mode with swapping (/IE, /IX, /ID) is not yet available: use /I or /IC.";
+constexpr const char* kUninstallOwnShell =
+    "Can't uninstall from the shell the resident viewer runs: leave the shell (exit) to "
+    "remove it.";
 constexpr const char* kInstallFailed = "Unable to install.  Hypertext viewer not active.";
 constexpr int kKeywordLength = viewer::kKeywordSize - 1;
 constexpr int kEnvironmentSize = 1024;
@@ -350,7 +353,9 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   // 6. Uninstall.
   if (state.uninstall) {
     if (residentFlag == 0) messageExit(kNotResident, 1);
-    if (resident::uninstallResident() != 0) messageExit(kUninstallFailed, 0);
+    const int removed = resident::uninstallResident();
+    if (removed == resident::kUninstallFromOwnShell) messageExit(kUninstallOwnShell, 1);
+    if (removed != 0) messageExit(kUninstallFailed, 0);
     if (quiet()) resident::exitProcess(0);
     char line[64];
     ui::strFormat(line, "%1 removed from memory.", programName(), nullptr, nullptr, sizeof line);

@@ -2,7 +2,8 @@
 # mirvo /I on a terminal: after the first session the viewer goes resident
 # and the user's shell runs under it. A command typed there runs; Alt+H pops
 # the viewer up over the shell; Esc gives the shell back with its screen as
-# it was; leaving the shell ends the program and gives the terminal back.
+# it was; a copy started in the shell knows it; leaving the shell ends the
+# program and gives the terminal back.
 . "$(dirname "$0")/e2e_common.sh" || exit 1
 
 E2E_COLUMNS=80
@@ -37,6 +38,11 @@ done
 # The shell still answers, and the hot key never reached it.
 e2e_tmux send-keys -t e2e 'echo again-$((2+3))' Enter
 e2e_wait_for "again-5"
+# A copy started in that shell finds the resident one.
+e2e_tmux send-keys -t e2e "$MIRVO_BIN/mirvo /I" Enter
+e2e_wait_for "mirvo already installed.  Use <Alt>+<H> or <Alt>+<L> to pop up."
+e2e_tmux send-keys -t e2e "$MIRVO_BIN/mirvo /U" Enter
+e2e_wait_for "Can't uninstall from the shell the resident viewer runs"
 e2e_tmux send-keys -t e2e 'exit 5' Enter
 e2e_wait_exit 5
 e2e_expect_restored
