@@ -2,7 +2,7 @@
 # mirvo /I on a terminal: after the first session the viewer goes resident
 # and the user's shell runs under it. A command typed there runs; Alt+H pops
 # the viewer up over the shell; Esc gives the shell back with its screen as
-# it was; a copy started in the shell knows it; leaving the shell ends the
+# it was; Alt+L looks up the word at the cursor; a copy started in the shell knows it; leaving the shell ends the
 # program and gives the terminal back.
 . "$(dirname "$0")/e2e_common.sh" || exit 1
 
@@ -35,7 +35,16 @@ until [ "$(e2e_screen)" = "$shell_screen" ]; do
   sleep 0.05
 done
 
-# The shell still answers, and the hot key never reached it.
+# Alt+L looks up the word at the shell's cursor.
+e2e_tmux send-keys -t e2e 'echo Bookmarks'
+e2e_wait_for "rsh:echo Bookmarks"
+e2e_tmux send-keys -t e2e M-l
+e2e_wait_for "Each database has nine bookmarks."
+e2e_tmux send-keys -t e2e F10
+e2e_wait_for "rsh:echo Bookmarks"
+e2e_tmux send-keys -t e2e C-u
+
+# The shell still answers, and the hot keys never reached it.
 e2e_tmux send-keys -t e2e 'echo again-$((2+3))' Enter
 e2e_wait_for "again-5"
 # A copy started in that shell finds the resident one.
