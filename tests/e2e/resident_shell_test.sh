@@ -47,6 +47,12 @@ e2e_tmux send-keys -t e2e C-u
 # The shell still answers, and the hot keys never reached it.
 e2e_tmux send-keys -t e2e 'echo again-$((2+3))' Enter
 e2e_wait_for "again-5"
+# A terminal resize reaches the shell.
+e2e_tmux resize-window -t e2e -x 100 -y 30
+e2e_wait_pane '#{window_width}x#{window_height}' 100x30
+e2e_tmux send-keys -t e2e 'stty size' Enter
+e2e_wait_for "30 100"
+
 # A copy started in that shell finds the resident one.
 e2e_tmux send-keys -t e2e "$MIRVO_BIN/mirvo /I" Enter
 e2e_wait_for "mirvo already installed.  Use <Alt>+<H> or <Alt>+<L> to pop up."

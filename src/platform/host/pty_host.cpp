@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,6 +161,7 @@ class ShellSession {
   int run() {
     for (;;) {
       pump();
+      followScreenSize();
       show();
       sendKeys();
       int status = 0;
@@ -180,6 +182,21 @@ class ShellSession {
       if (got <= 0) return;
       vterm_input_write(vt_.get(), buffer, static_cast<std::size_t>(got));
     }
+  }
+
+  // A terminal resize changes the PC's text screen; the shell follows it.
+  void followScreenSize() {
+    const PcMemory& memory = pc_.memory();
+    const int columns = memory.read16(bios::at(bios::kVideoColumns));
+    const int rows = memory.read8(bios::at(bios::kVideoRowsMinusOne)) + 1;
+    if ((rows == rows_ && columns == columns_) || rows < 2 || columns < 2) return;
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(vt_.get(), rows_, columns_);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(columns_);
+    (void)::ioctl(master_, TIOCSWINSZ, &size);
   }
 
   void show() {

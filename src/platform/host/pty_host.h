@@ -11,8 +11,9 @@
 // shell ends, the program ends with the shell's exit status, and the
 // terminal is given back on every way out.
 //
-// The shell's environment gets MIRVO_RESIDENT=1 and TERM=xterm; a
-// terminal resize after going resident is not passed on to the shell.
+// The shell's environment gets MIRVO_RESIDENT=1 (a copy started there
+// knows the resident one) and TERM=xterm; a terminal resize resizes the
+// shell's pseudo-terminal too.
 #pragma once
 
 #include <functional>
