@@ -226,7 +226,8 @@ void hookVectors() {
       "resident timer",         "resident keyboard", "resident video",    "resident disk",
       "resident keyboard BIOS", "resident idle",     "resident multiplex"};
   for (int i = 0; i < kHookedCount; ++i) {
-    if (!pc().hasEntry(state.handlers[i])) {
+    // A new PC (tests make many) needs the entries anew.
+    if (pc().entryName(state.handlers[i]) != kNames[i]) {
       state.handlers[i] = pc().addEntry(kNames[i], kHandlers[i]);
     }
     Registers get;
