@@ -181,6 +181,21 @@ class ShellSession {
       const ssize_t got = ::read(master_, buffer, sizeof buffer);
       if (got <= 0) return;
       vterm_input_write(vt_.get(), buffer, static_cast<std::size_t>(got));
+      // The emulator's answers to the shell's queries (cursor position,
+      // device attributes) go back to it.
+      char answer[256];
+      for (std::size_t n; (n = vterm_output_read(vt_.get(), answer, sizeof answer)) > 0;) {
+        pending_.append(answer, n);
+      }
+    }
+  }
+
+  // Bytes for the shell wait while its input is full.
+  void flush() {
+    while (!pending_.empty()) {
+      const ssize_t put = ::write(master_, pending_.data(), pending_.size());
+      if (put <= 0) return;
+      pending_.erase(0, static_cast<std::size_t>(put));
     }
   }
 
@@ -234,13 +249,13 @@ class ShellSession {
       Registers peek;
       peek.ax = 0x0100;
       pc_.interrupt(0x16, peek);
-      if (peek.zero()) return;
+      if (peek.zero()) break;
       Registers read;
       read.ax = 0x0000;
       pc_.interrupt(0x16, read);
-      const std::string bytes = keyBytes(read.ax);
-      if (!bytes.empty()) (void)!::write(master_, bytes.data(), bytes.size());
+      pending_ += keyBytes(read.ax);
     }
+    flush();
   }
 
   Pc& pc_;
@@ -252,6 +267,7 @@ class ShellSession {
   std::unique_ptr<VTerm, VTermDeleter> vt_;
   VTermScreen* screen_ = nullptr;
   std::string report_;
+  std::string pending_;
 };
 
 }  // namespace
