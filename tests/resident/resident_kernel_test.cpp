@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "dos/dos.h"
@@ -90,13 +91,14 @@ class ResidentKernel : public ResidentFixture {
 
   // Boots a PC whose face keeps it running after the program, installs the
   // resident copy and returns the exit code of the installing run.
-  int install() {
+  int install(const std::function<void()>& beforeInstall = nullptr) {
     errorPath_ = (directory() / "stderr.txt").string();
     platform::DosConfig config;
     errorFd_ = ::open(errorPath_.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
     config.stderrFd = errorFd_;
     boot(config);
     pc().attach(kResidentHostDevice, std::make_unique<platform::PcDevice>());
+    if (beforeInstall) beforeInstall();
     for (int i = 0; i < kHookedCount; ++i) before[i] = pc().vector(kHooked[i]);
     return pc().runProgram([] {
       startupEntry(installingMainLine, 0, nullptr);
@@ -126,7 +128,8 @@ class ResidentKernel : public ResidentFixture {
   }
 
   // The application: reads keys through int 16h until 'q'. 'b' and 'f'
-  // raise and clear InDOS (a program inside DOS); 'p' waits at a DOS
+  // raise and clear InDOS (a program inside DOS); 'd' writes to the disk
+  // through int 13h (as slow as the test's disk); 'p' waits at a DOS
   // prompt: InDOS raised, idle calls until a key comes, then 'q' ends it.
   std::string runApplication() {
     std::string typed;
@@ -139,6 +142,12 @@ class ResidentKernel : public ResidentFixture {
         platform::pcInt(0x16, r);
         const char c = static_cast<char>(r.al());
         if (c == 'q') return;
+        if (c == 'd') {
+          Registers write;
+          write.ax = 0x0301;
+          platform::pcInt(0x13, write);
+          continue;
+        }
         if (c == 'b' || c == 'f') {
           memory.write8(inDos, c == 'b' ? 1 : 0);
           continue;
@@ -288,6 +297,49 @@ TEST_F(ResidentKernel, BusyConditionsDeferThePopUpUntilTheRequestLapses) {
     machine().key("x");
     machine().key("q");
     const std::string typed = runApplication();
+    EXPECT_EQ(log.requests.size(), c.popsUp ? 1u : 0u);
+    EXPECT_EQ(typed, c.popsUp ? "" : "x");
+  }
+}
+
+TEST_F(ResidentKernel, APopUpWaitsForADiskWriteToFinish) {
+  const struct {
+    const char* label;
+    std::uint64_t writeMs;
+    bool popsUp;
+  } cases[] = {
+      {"a short write", 300, true},
+      {"a write longer than about a second", 1500, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    log = PopUpLog{};
+    residentReset();
+    popUpLog = &log;
+    bool writing = false;
+    bool poppedUpDuringWrite = false;
+    const std::uint64_t writeMs = c.writeMs;
+    ASSERT_EQ(install([&] {
+                pc().setVector(0x13, pc().addEntry("slow disk", [&, writeMs](Registers&) {
+                  writing = true;
+                  const std::uint64_t end = pc().nowMs() + writeMs;
+                  while (pc().nowMs() < end) {
+                    const std::size_t before = log.requests.size();
+                    pc().idle();
+                    if (log.requests.size() != before) poppedUpDuringWrite = true;
+                  }
+                  writing = false;
+                }));
+              }),
+              0);
+    machine().key("alt+h");
+    machine().key("d");
+    machine().wait(c.writeMs + 300);  // the write, then a moment of waiting for keys
+    machine().key("x");
+    machine().key("q");
+    const std::string typed = runApplication();
+    EXPECT_FALSE(writing);
+    EXPECT_FALSE(poppedUpDuringWrite);
     EXPECT_EQ(log.requests.size(), c.popsUp ? 1u : 0u);
     EXPECT_EQ(typed, c.popsUp ? "" : "x");
   }
