@@ -5,7 +5,8 @@ BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-# Seconds each fuzz target runs in `make check`.
+# Seconds each fuzz target runs in `make check`. The benchmarks run once, in
+# the optimised build only.
 FUZZ_SECONDS ?= 30
 
 .PHONY: run check build asan deps format clean
@@ -27,7 +28,7 @@ run: build
 
 check: build asan
 	ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --label-exclude fuzz
-	ctest --test-dir $(ASAN_DIR) -j $(JOBS) --output-on-failure
+	ctest --test-dir $(ASAN_DIR) -j $(JOBS) --output-on-failure --label-exclude bench
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "output/command_pages.h"
 #include "platform/host/pty_host.h"
 #include "resident/startup_code.h"
 #include "startup/main_line.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
   }
   const HeldStandardError held;
   return mirvo::platform::runResidentCapableOnTerminal(argc, argv, [argc, argv] {
+    // The terminal face hands the terminal over to the commands pages run.
+    mirvo::output::setCommandsAvailable(true);
     mirvo::resident::startupEntry(mirvo::startup::startupMain, argc, argv);
     return 0;
   });

@@ -31,6 +31,8 @@ bool isSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
+}  // namespace
+
 // A text file: 1 to 40000 bytes with a line end in its first 255. Lines may
 // end in LF alone on this platform, so a lone LF counts as well as CR LF.
 bool probeTextFile(const char* path, std::uint16_t* memory) {
@@ -51,6 +53,8 @@ bool probeTextFile(const char* path, std::uint16_t* memory) {
   if (text) *memory = static_cast<std::uint16_t>(length / 16 + length);
   return text;
 }
+
+namespace {
 
 void probeAndAdd(const char* path) {
   char title[kProbeTitleSize];

@@ -32,6 +32,11 @@ std::uint16_t fileEntryMemory(int index);
 // The file-list index of the current database, found or added.
 int currentDatabaseId();
 
+// True when the file is one the file list takes as text (1 to 40000 bytes
+// with a line end in its first 255); `memory` receives the page memory it
+// needs.
+bool probeTextFile(const char* path, std::uint16_t* memory);
+
 [[nodiscard]] int openDatabase(const char* path);
 [[nodiscard]] int switchToFileEntry(int index);
 std::int16_t showFileList();

@@ -12,7 +12,11 @@ namespace mirvo::platform::bios {
 
 inline constexpr std::uint16_t kDataSegment = 0x0040;
 
-constexpr RealAddress at(std::uint16_t offset) { return RealAddress{kDataSegment, offset}; }
+constexpr RealAddress at(std::uint16_t offset) {
+  return RealAddress{kDataSegment, offset};
+}
+
+// clang-format off
 
 // Equipment and memory.
 inline constexpr std::uint16_t kEquipment = 0x0010;       // word, what int 11h returns
@@ -83,5 +87,7 @@ inline constexpr std::uint16_t kMidnight = 0x0070;         // byte, set when the
 inline constexpr std::uint16_t kBreakFlag = 0x0071;        // byte, bit 7
 
 inline constexpr std::uint32_t kTicksPerDay = 0x1800B0;    // 1 573 040 ticks, as the BIOS counts
+
+// clang-format on
 
 }  // namespace mirvo::platform::bios

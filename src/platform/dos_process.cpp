@@ -143,9 +143,16 @@ DosConfig dosHostConfig(int argc, const char* const* argv) {
   } else if (argc > 0 && argv[0] != nullptr) {
     config.programPath = argv[0];
   }
+  // An argument with blanks is quoted, as it would have been typed at a
+  // DOS prompt.
   for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i] != nullptr ? argv[i] : "";
     config.commandTail += ' ';
-    config.commandTail += argv[i];
+    if (argument.find_first_of(" \t") != std::string::npos) {
+      config.commandTail += '"' + argument + '"';
+    } else {
+      config.commandTail += argument;
+    }
   }
   const bool hasInterpreter =
       std::any_of(config.environment.begin(), config.environment.end(),

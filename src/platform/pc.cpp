@@ -40,7 +40,9 @@ Pc& pc() {
   return *currentPc;
 }
 
-bool pcExists() { return currentPc != nullptr; }
+bool pcExists() {
+  return currentPc != nullptr;
+}
 
 RealAddress Pc::addEntry(std::string_view name, EntryFunction function) {
   const auto index = static_cast<std::uint32_t>(entries_.size());
@@ -66,7 +68,9 @@ std::string_view Pc::entryName(RealAddress at) const {
   return entry ? std::string_view(entry->name) : std::string_view();
 }
 
-bool Pc::hasEntry(RealAddress at) const { return findEntry(at) != nullptr; }
+bool Pc::hasEntry(RealAddress at) const {
+  return findEntry(at) != nullptr;
+}
 
 RealAddress Pc::vector(std::uint8_t number) const {
   return RealAddress::fromPacked(memory_.read32(LinearAddress{number * 4u}));
@@ -151,7 +155,9 @@ void Pc::idle() {
   for (std::size_t i = 0; i < idleHooks_.size(); ++i) idleHooks_[i]();
 }
 
-void Pc::addIdleHook(std::function<void()> hook) { idleHooks_.push_back(std::move(hook)); }
+void Pc::addIdleHook(std::function<void()> hook) {
+  idleHooks_.push_back(std::move(hook));
+}
 
 int Pc::runProgram(const std::function<int()>& main) {
   try {
@@ -161,8 +167,12 @@ int Pc::runProgram(const std::function<int()>& main) {
   }
 }
 
-void Pc::exitProcess(int code) { throw PcProcessExit{code}; }
+void Pc::exitProcess(int code) {
+  throw PcProcessExit{code};
+}
 
-void Pc::fault(std::string_view message) const { throw PcFault(std::string(message)); }
+void Pc::fault(std::string_view message) const {
+  throw PcFault(std::string(message));
+}
 
 }  // namespace mirvo::platform

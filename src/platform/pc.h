@@ -135,6 +135,8 @@ Pc& pc();
 bool pcExists();
 
 // Shorthands for the system's code.
-inline void pcInt(std::uint8_t number, Registers& registers) { pc().interrupt(number, registers); }
+inline void pcInt(std::uint8_t number, Registers& registers) {
+  pc().interrupt(number, registers);
+}
 
 }  // namespace mirvo::platform

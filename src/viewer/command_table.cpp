@@ -1,10 +1,15 @@
 // The rows of the command table and the dispatch through it.
 #include <array>
 
+#include "config/color_dialog.h"
 #include "navigation/file_list.h"
 #include "navigation/history.h"
 #include "navigation/lookup.h"
 #include "navigation/text_search.h"
+#include "output/about_page.h"
+#include "output/paste_file.h"
+#include "output/printing.h"
+#include "output/text_file.h"
 #include "ui/input.h"
 #include "viewer/command_table.h"
 #include "viewer/commands.h"
@@ -46,16 +51,16 @@ constexpr std::array<CommandRow, 18> kCommands = {{
     {cmdLookupLinkText, "Look up the link's text", 0, navigation::lookupLinkText},
     {cmdFileList, "Open", kKeyF9, fileList},
     {cmdHistoryList, "History", kKeyF8, historyList},
-    {cmdPrintTopic, "Print topic", kKeyF5, nullptr},
+    {cmdPrintTopic, "Print topic", kKeyF5, output::printTopic},
     {cmdFindText, "Find text", kKeyF4, navigation::findTextCommand},
     {cmdTopicSearch, "Topic search", 0, navigation::topicSearch},
     {cmdFindAgain, "Find again", kKeyShiftF4, navigation::findAgain},
-    {cmdAbout, "About", kKeyF6, nullptr},
-    {cmdTextFile, "Text file", 0, nullptr},
-    {cmdTextFileAgain, "Text file again", 0, nullptr},
-    {cmdCustomColors, "Custom colors", kKeyF7, nullptr},
-    {cmdViewPasteFile, "View paste file", 0, nullptr},
-    {cmdCopyText, "Copy text", kKeyShiftF5, nullptr},
+    {cmdAbout, "About", kKeyF6, output::showAboutPage},
+    {cmdTextFile, "Text file", 0, output::showTextFile},
+    {cmdTextFileAgain, "Text file again", 0, output::showTextFileAgain},
+    {cmdCustomColors, "Custom colors", kKeyF7, config::customColorsCommand},
+    {cmdViewPasteFile, "View paste file", 0, output::viewPasteFile},
+    {cmdCopyText, "Copy text", kKeyShiftF5, output::copyText},
 }};
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 
+#include "config/setup_commands.h"
 #include "config/viewer_settings.h"
 #include "kernel/kdb.h"
 #include "navigation/backtrack.h"
@@ -12,6 +13,7 @@
 #include "viewer/commands.h"
 #include "viewer/page_keys.h"
 #include "viewer/page_layout.h"
+#include "viewer/page_mouse.h"
 #include "viewer/viewer_internal.h"
 
 namespace mirvo::viewer {
@@ -204,7 +206,7 @@ bool menuChoice(std::int16_t page, int id, std::int16_t* result) {
   const int menu = id >> 8;
   const int item = id & 0xFF;
   if (ui::menuIsSetupItem(id) != 0) {
-    if (!navigation::placeBookmarkItem(id, layout().scrollTop)) showNotAvailable();
+    if (!navigation::placeBookmarkItem(id, layout().scrollTop)) config::runSetupItem(id);
     return false;
   }
   if (menu == kBookmarkMenu && item >= kFirstBookmarkItem && item <= kLastBookmarkItem) {
@@ -416,6 +418,7 @@ std::int16_t moveLinkCursor(int key, std::int16_t current) {
 }
 
 int readPageEvent() {
+  if (pageMouseActive()) return readPageMouseEvent(keysState.linkCursor);
   for (;;) {
     if (followScreenResize()) return kEventNone;
     if (ui::kbdPeek() != 0) return ui::kbdRead();

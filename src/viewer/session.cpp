@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/setup_commands.h"
 #include "config/viewer_settings.h"
 #include "kernel/kdb.h"
 #include "kernel/near_heap.h"
@@ -13,6 +14,7 @@
 #include "navigation/file_list.h"
 #include "navigation/history.h"
 #include "navigation/lookup.h"
+#include "output/command_pages.h"
 #include "platform/pc.h"
 #include "platform/video.h"
 #include "resident/critical_error.h"
@@ -64,6 +66,7 @@ bool mapped(std::int16_t page) {
 }
 
 void bindToolkit() {
+  ui::uiSetMenuRefreshHook(config::refreshMenuStates);
   ui::uiBindOptions(&state.settings.optionFlags);
   ui::uiBindScheme(&state.settings.colors);
   ui::uiSetShortNameHook(drawShortName);
@@ -391,10 +394,7 @@ std::int16_t showPage(std::int16_t page) {
   state.currentPage.pageNumber = page;
   computeLayout();
   const std::uint32_t flags = state.currentPage.pageFlags;
-  if ((flags & kPageCommand) != 0) {
-    showNotAvailable();
-    return cmdBacktrack;
-  }
+  if ((flags & kPageCommand) != 0) return output::runCommandPage();
   if ((flags & kPageNote) != 0) {
     showNoteWindow();
     navigation::backtrackPop();

@@ -59,7 +59,8 @@ TEST(Pc, UnclaimedPortsReadFFAndClaimedOnesAnswer) {
   HeadlessPc machine({.keyboard = false, .timer = false, .mouse = false, .dos = false});
   Pc& pc = machine.pc();
   std::uint8_t latch = 0;
-  pc.addPort(0x300, [&] { return latch; }, [&](std::uint8_t v) { latch = v; });
+  pc.addPort(
+      0x300, [&] { return latch; }, [&](std::uint8_t v) { latch = v; });
   EXPECT_EQ(pc.in8(0x301), 0xFF);
   pc.out8(0x300, 0x42);
   EXPECT_EQ(pc.in8(0x300), 0x42);

@@ -5,9 +5,9 @@
 
 #include "platform/bios_data.h"
 #include "platform/host/headless_pc.h"
-#include "video_fixture.h"
 #include "platform/screen_snapshot.h"
 #include "platform/video.h"
+#include "video_fixture.h"
 
 namespace mirvo::platform {
 namespace {

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "platform/host/headless_pc.h"
-#include "video_fixture.h"
 #include "platform/screen_snapshot.h"
 #include "platform/video.h"
+#include "video_fixture.h"
 
 namespace mirvo::platform {
 namespace {

@@ -136,24 +136,6 @@ TEST(SessionTest, ANoteOpensBesideTheFollowedLinkAndGoesBack) {
   EXPECT_EQ(rowText(9, 0, 20), "\xB3Line 8             ");  // the note is gone
 }
 
-TEST(SessionTest, CommandsStillToComeSaySoAndGoBack) {
-  ViewerMachine m(longManual());
-  ASSERT_EQ(m.start(), 0);
-  Session s(m, pgHome);
-  s.keys({"tab"});
-  for (const char* key : {"f5", "f6", "f7", "shift+f5"}) {
-    s.keys({key});
-    const std::string screen = m.screen();
-    EXPECT_NE(screen.find("Not available yet."), std::string::npos) << key;
-    EXPECT_NE(screen.find(" [OK] "), std::string::npos) << key;
-    s.keys({"enter"});
-    EXPECT_EQ(m.screen().find("Not available yet."), std::string::npos) << key;
-    EXPECT_EQ(currentPage().pageNumber, 1) << key;
-    EXPECT_EQ(pageKeys().linkCursor, 1) << key;
-    EXPECT_EQ(navigation::backtrackCount(), 2) << key;
-  }
-}
-
 TEST(SessionTest, APageThatDoesNotLoadBeepsAndShowsTheHomePage) {
   ViewerMachine m(longManual());
   ASSERT_EQ(m.start(), 0);

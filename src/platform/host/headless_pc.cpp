@@ -177,6 +177,8 @@ void HeadlessPc::run() {
   turnChanged_.wait(lock, [this] { return !programsTurn_; });
 }
 
-std::string HeadlessPc::screen() const { return screenSnapshot(pc_); }
+std::string HeadlessPc::screen() const {
+  return screenSnapshot(pc_);
+}
 
 }  // namespace mirvo::platform

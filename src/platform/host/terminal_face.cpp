@@ -35,6 +35,10 @@ struct RestoreState {
 };
 RestoreState restoreState;
 volatile sig_atomic_t resized = 0;
+// While another program has the terminal, Ctrl+C and Ctrl+\ are its own:
+// they reach it (its handlers are the defaults again after exec) and must
+// not end the viewer waiting for it.
+volatile sig_atomic_t handedOver = 0;
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -61,6 +65,7 @@ void restoreTerminal() {
 }
 
 void onSignal(int number) {
+  if (handedOver && (number == SIGINT || number == SIGQUIT)) return;
   const int savedErrno = errno;
   restoreTerminal();
   // Let the signal do what it did before: the previous handler (a
@@ -202,6 +207,21 @@ void TerminalFace::restore() {
   started_ = false;
   restoreTerminal();
   removeHandlers();
+}
+
+void TerminalFace::handOver() {
+  if (!started_ || handedOver) return;
+  handedOver = 1;
+  restoreTerminal();
+}
+
+void TerminalFace::takeBack() {
+  if (!started_ || !handedOver) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &restoreState.raw);
+  writeAll(STDOUT_FILENO, restoreState.enter, restoreState.enterLength);
+  restoreState.active = 1;
+  handedOver = 0;
+  resized = 1;  // the other program may have resized it; repaint whole
 }
 
 void TerminalFace::readSize() {

@@ -45,6 +45,10 @@ class TerminalFace final : public Face {
   bool start(std::string& error);
   // Gives the terminal back as it was; safe to call more than once.
   void restore();
+  // Lends the terminal to another program (a command the viewer runs) and
+  // takes it back afterwards; the whole screen is repainted at the next idle.
+  void handOver();
+  void takeBack();
 
   std::uint16_t rows() const { return rows_; }
   std::uint16_t columns() const { return columns_; }

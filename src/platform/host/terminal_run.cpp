@@ -29,29 +29,6 @@ std::string programName(int argc, char** argv) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string ownPath(int argc, char** argv) {
-  std::vector<char> buffer(4096);
-  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (length > 0) return std::string(buffer.data(), static_cast<std::size_t>(length));
-  return argc > 0 && argv[0] != nullptr ? argv[0] : "";
-}
-
-// The arguments as one command tail; an argument with blanks is quoted, as
-// it would have been typed at a DOS prompt.
-std::string commandTail(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i] != nullptr ? argv[i] : "";
-    tail += ' ';
-    if (argument.find_first_of(" \t") != std::string::npos) {
-      tail += '"' + argument + '"';
-    } else {
-      tail += argument;
-    }
-  }
-  return tail;
-}
-
 }  // namespace
 
 int runOnTerminal(int argc, char** argv, const std::function<int()>& program) {
@@ -88,12 +65,22 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
     keyboardInstall(pc);
     timerInstall(pc);
     mouseDriverInstall(pc);
-    DosConfig dos;
-    dos.programPath = ownPath(argc, argv);
-    dos.commandTail = commandTail(argc, argv);
-    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
-      dos.environment.emplace_back(*variable);
-    }
+    DosConfig dos = dosHostConfig(argc, argv);
+    // A command the program runs gets the terminal as the user left it, and
+    // its errors go to the terminal too (the program's own standard error
+    // may be held back until the terminal is restored).
+    dos.exec = [&face](Pc&, const DosExecRequest& request, std::uint8_t& exitCode) {
+      face.handOver();
+      const int heldError = dup(STDERR_FILENO);
+      if (heldError >= 0) dup2(STDOUT_FILENO, STDERR_FILENO);
+      const DosError result = dosRunHostProgram(request, exitCode);
+      if (heldError >= 0) {
+        dup2(heldError, STDERR_FILENO);
+        close(heldError);
+      }
+      face.takeBack();
+      return result;
+    };
     dosKernelInstall(pc, dos);
     if (hooks.prepare) hooks.prepare(pc);
     code = pc.runProgram(program);

@@ -1,0 +1,59 @@
+// The about page: the database's title and credits, the viewer's lines.
+#include "output/about_page.h"
+
+#include "config/viewer_settings.h"
+#include "kernel/kdb.h"
+#include "navigation/file_list.h"
+#include "ui/list_pages.h"
+#include "viewer/commands.h"
+#include "viewer/session.h"
+
+#ifndef MIRVO_VERSION
+#define MIRVO_VERSION "0.1.0"
+#endif
+
+namespace mirvo::output {
+
+namespace {
+
+constexpr int kCreditLetters = 9;  // "_cA" .. "_cI"
+constexpr int kCreditSize = 133;
+constexpr int kTextSize = 3990;
+constexpr char kTitle[] = "<< About This Hypertext Database >>";
+constexpr char kContinue[] = "Press Enter to continue...";
+constexpr char kNameLine[] = "MIRVO Hypertext Viewer " MIRVO_VERSION;
+constexpr const char* kIdentification[] = {
+    kNameLine,
+    "Written by the MIRVO developers",
+    "Free software: you may use, copy and share it",
+};
+
+}  // namespace
+
+std::int16_t showAboutPage() {
+  ui::listSetLayout(viewer::viewerSettings().windowColumns, viewer::windowTextHeight());
+  if (ui::listBegin(1, 2, kTextSize) != 0) return viewer::cmdBacktrack;
+  const kernel::DatabaseInfo& database = viewer::currentDatabase();
+  int failed = ui::listLine(database.title != nullptr ? database.title : "", 1);
+  if (database.version != navigation::kKindText) {
+    char name[4] = "_cA";
+    char credit[kCreditSize];
+    for (int n = 0; n < kCreditLetters; ++n) {
+      name[2] = static_cast<char>('A' + n);
+      if (kernel::kdbGetDatabaseSetting(credit, name, sizeof credit) != kernel::KdbResult::ok) {
+        break;
+      }
+      failed |= ui::listLine(credit, 1);
+    }
+  }
+  failed |= ui::listLine("-", 0);
+  for (const char* line : kIdentification) failed |= ui::listLine(line, 1);
+  failed |= ui::listLine("", 0);
+  failed |= ui::listChoice(kContinue, 1, viewer::cmdBacktrack);
+  // A page with a line missing would mislead: without memory for all of it
+  // nothing is shown.
+  if (ui::listEnd(viewer::cmdAbout, kTitle, 1) != 0 || failed != 0) return viewer::cmdBacktrack;
+  return viewer::showPage(viewer::cmdAbout);
+}
+
+}  // namespace mirvo::output

@@ -1,0 +1,421 @@
+// The setup items: window sizes with their check marks, the option toggles
+// whose bit follows the mark, the colour items, the save, the startup-file
+// confirmation, and the refresh of the menus' states before they open.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "config/colors.h"
+#include "config/setup_commands.h"
+#include "support/golden.h"
+#include "viewer/mouse_fixture.h"
+
+namespace mirvo::config::test {
+namespace {
+
+using ::mirvo::test::matchesGolden;
+using viewer::test::PageMachine;
+using viewer::test::PageMachineOptions;
+using viewer::test::savedMessages;
+
+// Menu ids of the items.
+constexpr int kOpen = 0x0001;
+constexpr int kPrint = 0x0003;
+constexpr int kCopy = 0x0005;
+constexpr int kViewPaste = 0x0006;
+constexpr int kSave = 0x0105;
+constexpr int kCustomColors = 0x0201;
+constexpr int kResetColors = 0x0202;
+constexpr int kBlackAndWhite = 0x0203;
+constexpr int kNoBlink = 0x0204;
+constexpr int kFullScreen = 0x0301;
+constexpr int kTopHalf = 0x0302;
+constexpr int kBottomHalf = 0x0303;
+constexpr int kPrinterFilter = 0x0401;
+constexpr int kZoom = 0x0402;
+constexpr int kSnow = 0x0403;
+constexpr int kBeep = 0x0404;
+constexpr int kStartupFile = 0x0405;
+constexpr int kBrowseNext = 0x0506;
+constexpr int kBrowsePrevious = 0x0507;
+constexpr int kFindAgain = 0x050B;
+constexpr int kPlaceBookmark1 = 0x0701;
+
+const std::string kManual = "@title Setup Manual\n@page Home\n@as home\n" +
+                            viewer::test::longPage(40) + "@page Second\nThe second page.\n";
+
+const std::string kColoured =
+    "@title Coloured\n@set Colors = 2e,2f,4f,2d,2c,20,5e,50,5f,2e,2e,2e,2e,60,61,61,60,61,61,"
+    "68,f,8\n@page Home\n@as home\n{A link -> Home} on a green page.\n";
+
+const ui::ColorScheme kColouredScheme = {0x2E, 0x2F, 0x4F, 0x2D, 0x2C, 0x20, 0x5E, 0x50, 0x5F,
+                                         0x2E, 0x2E, 0x2E, 0x2E, 0x60, 0x61, 0x61, 0x60, 0x61,
+                                         0x61, 0x68, 0x0F, 0x08, 0x00, 0x00, 0x00};
+
+bool checked(int id) {
+  return ui::menuIsChecked(id) != 0;
+}
+bool disabled(int id) {
+  return ui::menuIsDisabled(id) != 0;
+}
+std::uint16_t options() {
+  return viewer::viewerSettings().optionFlags;
+}
+
+// Fills the screen with a text that stands for the user's own screen.
+void paintUserScreen() {
+  for (int row = 0; row < ui::vidRows(); ++row) {
+    ui::vidFillRow(row, 0, ui::vidColumns() - 1, ui::makeCell('u', 0x07));
+  }
+}
+
+TEST(SetupCommandsTest, WindowSizeItemsPlaceTheWindowAndTheRefreshChecksTheMatchingItem) {
+  const struct {
+    const char* name;
+    int item;
+    std::uint16_t screenRows;
+    int top;
+    int rows;
+    int checkedItem;
+  } cases[] = {
+      {"top half", kTopHalf, 25, 0, 12, kTopHalf},
+      {"bottom half", kBottomHalf, 25, 13, 12, kBottomHalf},
+      {"full screen", kFullScreen, 25, 0, 25, kFullScreen},
+      {"top half of 50", kTopHalf, 50, 0, 25, kTopHalf},
+      {"bottom half of 50", kBottomHalf, 50, 25, 25, kBottomHalf},
+  };
+  for (const auto& c : cases) {
+    PageMachineOptions o;
+    o.rows = c.screenRows;
+    o.mouse = false;
+    PageMachine m(kManual, o);
+    ASSERT_EQ(m.start(), 0) << c.name;
+    viewer::layout().scrollTop = 3;
+    runSetupItem(c.item);
+    EXPECT_EQ(viewer::viewerSettings().windowTop, c.top) << c.name;
+    EXPECT_EQ(viewer::viewerSettings().windowRows, c.rows) << c.name;
+    const ui::Rect window = viewer::layout().windowRect;
+    EXPECT_EQ(window.top, c.top) << c.name;
+    EXPECT_EQ(window.bottom, c.top + c.rows - 1) << c.name;
+    // Only the full screen goes back to the page's first line.
+    EXPECT_EQ(viewer::layout().scrollTop, c.item == kFullScreen ? 0 : 3) << c.name;
+    refreshMenuStates();
+    for (int item : {kFullScreen, kTopHalf, kBottomHalf}) {
+      EXPECT_EQ(checked(item), item == c.checkedItem) << c.name << " item " << item;
+    }
+  }
+}
+
+TEST(SetupCommandsTest, HalfWindowsShowTheUsersScreenInTheOtherHalf) {
+  PageMachineOptions o;
+  o.mouse = false;
+  PageMachine m(kManual, o);
+  paintUserScreen();
+  ASSERT_EQ(m.start(), 0);
+  runSetupItem(kBottomHalf);
+  EXPECT_TRUE(matchesGolden("setup-bottom-half", m.screen()));
+  // Rows 0 .. 12 are the user's again; the frame starts on row 13.
+  EXPECT_EQ(viewer::test::rowText(12, 0, 3), "uuu");
+  EXPECT_EQ(viewer::test::rowText(13, 0, 6), "  File");
+}
+
+TEST(SetupCommandsTest, TheMenusRefreshedOnOpeningShowTheNewStates) {
+  PageMachineOptions o;
+  o.mouse = false;
+  PageMachine m(kManual, o);
+  ASSERT_EQ(m.start(), 0);
+  ui::uiSetMenuRefreshHook(refreshMenuStates);
+  runSetupItem(kTopHalf);
+  runSetupItem(kZoom);
+  static int chosen = 0;
+  m.pc().start([] { chosen = ui::menuRun(ui::menuId(1, 0)); });
+  m.pc().key("w");
+  m.pc().run();
+  EXPECT_TRUE(matchesGolden("setup-window-size-menu", m.screen()));
+  EXPECT_EQ(viewer::test::rowText(4, 27, 12), "\xFB Top half  ");
+  m.pc().key("left");
+  m.pc().key("o");
+  m.pc().run();
+  // Zoom Effect is unchecked now, beep on Error still checked.
+  EXPECT_EQ(viewer::test::rowText(5, 27, 1) + viewer::test::rowText(7, 27, 1), " \xFB");
+  m.pc().key("esc");
+  m.pc().key("esc");
+  m.pc().run();
+  ASSERT_TRUE(m.pc().finished());
+  EXPECT_EQ(chosen, -1);
+}
+
+TEST(SetupCommandsTest, AWindowOfAnotherSizeChecksNoWindowSizeItem) {
+  const struct {
+    int top;
+    int rows;
+  } cases[] = {{3, 10}, {0, 20}, {1, 24}, {0, 13}};
+  for (const auto& c : cases) {
+    PageMachineOptions o;
+    o.mouse = false;
+    PageMachine m(kManual, o);
+    ASSERT_EQ(m.start(), 0);
+    viewer::viewerSettings().windowTop = static_cast<std::uint8_t>(c.top);
+    viewer::viewerSettings().windowRows = static_cast<std::uint8_t>(c.rows);
+    refreshMenuStates();
+    EXPECT_FALSE(checked(kFullScreen) || checked(kTopHalf) || checked(kBottomHalf))
+        << c.top << "," << c.rows;
+  }
+}
+
+TEST(SetupCommandsTest, EachOptionItemFlipsItsMarkAndItsBitFollowsTheMark) {
+  const struct {
+    int item;
+    std::uint16_t bit;
+    bool setWhenChecked;
+  } cases[] = {
+      {kPrinterFilter, kOptFilterBoxChars, true},
+      {kZoom, kOptNoZoom, false},
+      {kSnow, kOptCgaSnow, true},
+      {kBeep, kOptNoBeep, false},
+  };
+  for (const auto& c : cases) {
+    for (const bool startSet : {false, true}) {
+      PageMachineOptions o;
+      o.mouse = false;
+      PageMachine m(kManual, o);
+      ASSERT_EQ(m.start(), 0);
+      // After the start: opening a database sets several of these bits
+      // from its own settings.
+      if (startSet) viewer::viewerSettings().optionFlags |= c.bit;
+      refreshMenuStates();
+      const auto consistent = [&] {
+        const bool set = (options() & c.bit) != 0;
+        return checked(c.item) == (set == c.setWhenChecked);
+      };
+      EXPECT_TRUE(consistent()) << c.item << " before";
+      runSetupItem(c.item);
+      EXPECT_EQ((options() & c.bit) != 0, !startSet) << c.item;
+      EXPECT_TRUE(consistent()) << c.item << " once";
+      if (c.item == kSnow) EXPECT_EQ(ui::vidSnowCheck(), !startSet);
+      runSetupItem(c.item);
+      EXPECT_EQ((options() & c.bit) != 0, startSet) << c.item << " twice";
+      refreshMenuStates();
+      EXPECT_TRUE(consistent()) << c.item << " twice";
+    }
+  }
+}
+
+TEST(SetupCommandsTest, BlackAndWhiteStaysOnTheScreenUntilTheColoursAreReset) {
+  const struct {
+    const char* name;
+    const std::string& source;
+    const ui::ColorScheme& reset;
+  } cases[] = {
+      {"built-in colours", kManual, defaultColors},
+      {"the database's colours", kColoured, kColouredScheme},
+  };
+  for (const auto& c : cases) {
+    PageMachineOptions o;
+    o.mouse = false;
+    PageMachine m(c.source, o);
+    ASSERT_EQ(m.start(), 0) << c.name;
+    const ui::Rect text = viewer::layout().textRect;
+    runSetupItem(kBlackAndWhite);
+    EXPECT_TRUE(checked(kBlackAndWhite)) << c.name;
+    EXPECT_NE(options() & kOptBlackAndWhite, 0) << c.name;
+    EXPECT_EQ(viewer::viewerSettings().colors, monoColors) << c.name;
+    EXPECT_EQ(viewer::test::attributeAt(text.bottom, text.right), monoColors[0]) << c.name;
+
+    runSetupItem(kBlackAndWhite);
+    EXPECT_FALSE(checked(kBlackAndWhite)) << c.name;
+    EXPECT_EQ(options() & kOptBlackAndWhite, 0) << c.name;
+    EXPECT_EQ(viewer::viewerSettings().colors, monoColors) << c.name << ": still on the screen";
+
+    runSetupItem(kBlackAndWhite);
+    runSetupItem(kResetColors);
+    EXPECT_EQ(viewer::viewerSettings().colors, c.reset) << c.name;
+    EXPECT_EQ(viewer::test::attributeAt(text.bottom, text.right), c.reset[0]) << c.name;
+    // The reset leaves black and white, and the menu says so, so that a
+    // save does not bring it back at the next start.
+    EXPECT_EQ(options() & kOptBlackAndWhite, 0) << c.name;
+    refreshMenuStates();
+    EXPECT_FALSE(checked(kBlackAndWhite)) << c.name;
+  }
+}
+
+TEST(SetupCommandsTest, NoBlinkReadsTheDatabaseColoursAgainAndConvertsThem) {
+  const std::string source =
+      "@title Blinking\n@set Colors = 9f,1e,1f,1d,1c,10,3e,30,3f,1f,1f,1f,1f,70,71,71,70,71,71,"
+      "78,f,8\n@page Home\n@as home\nText.\n";
+  PageMachineOptions o;
+  o.mouse = false;
+  PageMachine m(source, o);
+  ASSERT_EQ(m.start(), 0);
+  ui::ColorScheme expected = viewer::viewerSettings().colors;
+  ASSERT_EQ(expected[0], 0x9F);
+  noBlinkConvert(expected);
+  runSetupItem(kNoBlink);
+  EXPECT_TRUE(checked(kNoBlink));
+  EXPECT_NE(options() & kOptNoBlink, 0);
+  EXPECT_EQ(viewer::viewerSettings().colors, expected);
+  EXPECT_EQ(viewer::viewerSettings().colors[0], 0x1F);
+  runSetupItem(kNoBlink);
+  EXPECT_EQ(options() & kOptNoBlink, 0);
+  EXPECT_EQ(viewer::viewerSettings().colors[0], 0x9F) << "the database's colours come back";
+  refreshMenuStates();
+  EXPECT_FALSE(checked(kNoBlink));
+}
+
+TEST(SetupCommandsTest, SaveSetupWritesBothSections) {
+  PageMachineOptions o;
+  o.mouse = false;
+  PageMachine m(kManual, o);
+  ASSERT_EQ(m.start(), 0);
+  runSetupItem(kTopHalf);
+  runSetupItem(kZoom);
+  runSetupItem(kSave);
+  const std::string text = m.configText();
+  EXPECT_NE(text.find("[Viewer Global]"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Setup Manual]"), std::string::npos) << text;
+  EXPECT_NE(text.find("vidZoomDisable=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("window=0,0,12,80"), std::string::npos) << text;
+  ASSERT_EQ(savedMessages().size(), 1u);
+  EXPECT_EQ(savedMessages()[0], "Configuration saved in:|MIRVO.INI");
+}
+
+TEST(SetupCommandsTest, StartupFileAsksFirstAndOnlyEnterRecordsTheDatabase) {
+  for (const char* key : {"esc", "enter", "f1"}) {
+    PageMachineOptions o;
+    o.mouse = false;
+    PageMachine m(kManual, o);
+    ASSERT_EQ(m.start(), 0);
+    refreshMenuStates();
+    ASSERT_FALSE(checked(kStartupFile));
+    m.pc().start([] { runSetupItem(kStartupFile); });
+    if (std::string(key) == "esc") {
+      EXPECT_TRUE(matchesGolden("setup-startup-file", m.screen()));
+    }
+    m.pc().key(key);
+    m.pc().run();
+    ASSERT_TRUE(m.pc().finished()) << key;
+    const bool accepted = std::string(key) == "enter";
+    EXPECT_EQ(m.configExists(), accepted) << key;
+    refreshMenuStates();
+    EXPECT_EQ(checked(kStartupFile), accepted) << key;
+    if (!accepted) continue;
+    const std::string text = m.configText();
+    EXPECT_NE(text.find("manStartupFile=t.qdb"), std::string::npos) << text;
+    EXPECT_NE(text.find("colors="), std::string::npos) << text;
+    // Already the startup file: choosing the item again asks nothing (a
+    // wait here, on the test's thread, would stop the test).
+    runSetupItem(kStartupFile);
+    EXPECT_TRUE(checked(kStartupFile));
+  }
+}
+
+TEST(SetupCommandsTest, StartupFileIsCheckedOnlyForTheDatabaseTheFileNames) {
+  const struct {
+    const char* config;
+    bool checked;
+  } cases[] = {
+      {"[Viewer Global]\r\nmanStartupFile=T.QDB\r\n", true},
+      {"[Viewer Global]\r\nmanStartupFile=other.qdb\r\n", false},
+      {"[Other]\r\nmanStartupFile=t.qdb\r\n", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    PageMachineOptions o;
+    o.mouse = false;
+    PageMachine m(kManual, o);
+    if (c.config[0] != '\0') std::ofstream(m.directory() + "/MIRVO.INI") << c.config;
+    ASSERT_EQ(m.start(), 0);
+    refreshMenuStates();
+    EXPECT_EQ(checked(kStartupFile), c.checked) << c.config;
+    EXPECT_FALSE(disabled(kStartupFile)) << c.config;
+  }
+}
+
+TEST(SetupCommandsTest, RefreshFollowsTheOptionsThePageAndThePasteFile) {
+  PageMachineOptions o;
+  o.mouse = false;
+  PageMachine m(kManual, o);
+  ASSERT_EQ(m.start(), 0);
+  viewer::viewerSettings().optionFlags = kOptNoPrint;
+  refreshMenuStates();
+  EXPECT_TRUE(disabled(kPrint));
+  EXPECT_FALSE(disabled(kCopy));
+  EXPECT_TRUE(disabled(kViewPaste)) << "no paste file yet";
+  EXPECT_TRUE(disabled(kBrowsePrevious)) << "page 0";
+  EXPECT_FALSE(disabled(kBrowseNext));
+
+  viewer::viewerSettings().optionFlags = kOptNoCopy;
+  m.show(1);
+  const std::string paste = m.directory() + "/PASTE.TXT";
+  std::ofstream(paste) << "pasted\n";
+  refreshMenuStates();
+  EXPECT_FALSE(disabled(kPrint));
+  EXPECT_TRUE(disabled(kCopy));
+  EXPECT_FALSE(disabled(kViewPaste));
+  EXPECT_FALSE(disabled(kBrowsePrevious));
+  EXPECT_TRUE(disabled(kBrowseNext)) << "the last page";
+
+  // Once found, the paste file is taken to exist for the rest of the run.
+  std::filesystem::remove(paste);
+  refreshMenuStates();
+  EXPECT_FALSE(disabled(kViewPaste));
+
+  // A plain text file cannot be the startup file.
+  viewer::currentDatabase().version = navigation::kKindText;
+  refreshMenuStates();
+  EXPECT_TRUE(disabled(kStartupFile));
+}
+
+TEST(SetupCommandsTest, FindAgainIsGreyedWhileNoFindTextHasBeenEntered) {
+  PageMachineOptions o;
+  o.mouse = false;
+  PageMachine m(kManual, o);
+  ASSERT_EQ(m.start(), 0);
+  ui::menuSetDisabled(kFindAgain, 0);
+  refreshMenuStates();
+  EXPECT_TRUE(disabled(kFindAgain));
+  // With a text the item is as the search left it: a failed search greys it.
+  ui::strCopy(navigation::findState().findText, "line");
+  refreshMenuStates();
+  EXPECT_TRUE(disabled(kFindAgain));
+  ui::menuSetDisabled(kFindAgain, 0);
+  refreshMenuStates();
+  EXPECT_FALSE(disabled(kFindAgain));
+}
+
+TEST(SetupCommandsTest, ItemsThatAreNotSetupItemsAndTheBookmarkNumbersChangeNothing) {
+  for (const int item : {kOpen, kPlaceBookmark1, 0x7777}) {
+    PageMachineOptions o;
+    o.mouse = false;
+    PageMachine m(kManual, o);
+    ASSERT_EQ(m.start(), 0);
+    const config::ViewerSettings before = viewer::viewerSettings();
+    const std::string screen = m.screen();
+    runSetupItem(item);
+    EXPECT_EQ(m.screen(), screen) << item;
+    EXPECT_EQ(viewer::viewerSettings().optionFlags, before.optionFlags) << item;
+    EXPECT_EQ(viewer::viewerSettings().colors, before.colors) << item;
+    EXPECT_FALSE(m.configExists()) << item;
+  }
+}
+
+TEST(SetupCommandsTest, CustomColoursLeaveBlackAndWhiteOnlyWhenAccepted) {
+  for (const char* key : {"esc", "enter"}) {
+    PageMachineOptions o;
+    o.mouse = false;
+    PageMachine m(kManual, o);
+    ASSERT_EQ(m.start(), 0);
+    runSetupItem(kBlackAndWhite);
+    ASSERT_NE(options() & kOptBlackAndWhite, 0);
+    m.pc().start([] { runSetupItem(kCustomColors); });
+    m.pc().key(key);
+    m.pc().run();
+    ASSERT_TRUE(m.pc().finished()) << key;
+    const bool accepted = std::string(key) == "enter";
+    EXPECT_EQ((options() & kOptBlackAndWhite) == 0, accepted) << key;
+    EXPECT_EQ(checked(kBlackAndWhite), !accepted) << key;
+  }
+}
+
+}  // namespace
+}  // namespace mirvo::config::test

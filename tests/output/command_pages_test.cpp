@@ -1,0 +1,207 @@
+// Command pages: which entries run, in which form, what a failure does,
+// the resident pop-up, the video mode put back, and a face that cannot
+// hand the terminal over.
+#include "output/command_pages.h"
+
+#include <string>
+#include <vector>
+
+#include "output/output_fixture.h"
+#include "platform/registers.h"
+
+namespace mirvo::output::test {
+namespace {
+
+struct Run {
+  std::string tail;
+  std::uint16_t cursor = 0;  // row high, column low, when it started
+};
+
+// The machine records each start; `fail` makes the start numbered
+// `failAt` (from 0) fail with that error.
+struct Recorder {
+  std::vector<Run> runs;
+  int failAt = -1;
+  platform::DosError error = platform::DosError::insufficientMemory;
+  std::uint8_t switchMode = 0;  // a mode the first command switches to
+};
+
+OutputMachine::Shape shape(Recorder& recorder, const char* comspec) {
+  return [&recorder, comspec](platform::HeadlessOptions& h) {
+    if (comspec != nullptr) h.dosConfig.environment = {std::string("COMSPEC=") + comspec};
+    h.dosConfig.exec = [&recorder](platform::Pc& pc, const platform::DosExecRequest& request,
+                                   std::uint8_t& exitCode) {
+      exitCode = 1;  // a command's own exit code is not looked at
+      std::uint16_t shape = 0;
+      std::uint16_t position = 0;
+      ui::vidGetCursor(&shape, &position);
+      recorder.runs.push_back(Run{request.commandTail, position});
+      if (recorder.switchMode != 0 && recorder.runs.size() == 1) {
+        platform::Registers r;
+        r.ax = recorder.switchMode;
+        pc.interrupt(0x10, r);
+      }
+      if (static_cast<int>(recorder.runs.size()) - 1 == recorder.failAt) return recorder.error;
+      return platform::DosError::none;
+    };
+  };
+}
+
+std::string commandPage(const std::string& settings) {
+  return "@page Home\n@as home\nThe home page.\n@page Cannot\n@as cannot-show\nNo.\n"
+         "@page Run\n@command\n" +
+         settings;
+}
+
+std::vector<std::string> tails(const Recorder& r) {
+  std::vector<std::string> t;
+  for (const Run& run : r.runs) t.push_back(run.tail);
+  return t;
+}
+
+TEST(CommandPagesTest, EntriesRunInTheirModes) {
+  using Tails = std::vector<std::string>;
+  const struct {
+    const char* what;
+    const char* comspec;
+    std::string settings;
+    Tails tails;
+    std::int16_t result;
+  } cases[] = {
+      {"no entries", "/bin/sh", "", {}, viewer::cmdBacktrack},
+      {"N runs the command",
+       "/bin/sh",
+       "@pageset _rA = Nls -l\n",
+       {"/E:1024/cls -l"},
+       viewer::cmdBacktrack},
+      {"A, B and C in order",
+       "/bin/sh",
+       "@pageset _rA = Nfirst\n@pageset _rB = Nsecond\n@pageset _rC = Nthird\n",
+       {"/E:1024/cfirst", "/E:1024/csecond", "/E:1024/cthird"},
+       viewer::cmdBacktrack},
+      {"A and C without B",
+       "/bin/sh",
+       "@pageset _rA = Nfirst\n@pageset _rC = Nthird\n",
+       {"/E:1024/cfirst"},
+       viewer::cmdBacktrack},
+      {"an unknown mode runs nothing",
+       "/bin/sh",
+       "@pageset _rA = Xnothing\n@pageset _rB = Nnext\n",
+       {"/E:1024/cnext"},
+       viewer::cmdBacktrack},
+      {"C, P and Q through DOS",
+       "C:/DOS/COMMAND.COM",
+       "@pageset _rA = Cdir\n@pageset _rB = Ptype x\n@pageset _rC = Qdel y\n",
+       {"/E:1024/ccls", "/E:1024/cdir", "/E:1024/ctype x", "/E:1024/cpause", "/E:1024/cdel y >NUL"},
+       viewer::cmdBacktrack},
+      {"C, P and Q through a POSIX shell",
+       "/bin/sh",
+       "@pageset _rA = Cls\n@pageset _rB = Pcat x\n@pageset _rC = Qrm y\n",
+       {"/E:1024/cprintf '\\033[H\\033[2J'", "/E:1024/cls", "/E:1024/ccat x",
+        "/E:1024/cprintf 'Press Enter to continue . . . '; read mirvoKey",
+        "/E:1024/crm y >/dev/null"},
+       viewer::cmdBacktrack},
+      {"no COMSPEC", nullptr, "@pageset _rA = Nls\n", {}, viewer::pgCannotShow},
+      {"a line too long for DOS",
+       "/bin/sh",
+       "@pageset _rA = N" + std::string(118, 'x') + "\n",
+       {},
+       viewer::pgCannotShow},
+      {"the longest line DOS takes",
+       "/bin/sh",
+       "@pageset _rA = N" + std::string(117, 'x') + "\n",
+       {"/E:1024/c" + std::string(117, 'x')},
+       viewer::cmdBacktrack},
+      {"a row that is not hexadecimal",
+       "/bin/sh",
+       "@pageset _rA = AzZdir\n",
+       {},
+       viewer::pgCannotShow},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder;
+    OutputMachine m(commandPage(c.settings), shape(recorder, c.comspec));
+    ASSERT_EQ(m.start(2), 0) << c.what;
+    setCommandsAvailable(true);
+    EXPECT_EQ(runCommandPage(), c.result) << c.what;
+    EXPECT_EQ(tails(recorder), c.tails) << c.what;
+  }
+}
+
+TEST(CommandPagesTest, ModeAPutsTheCursorOnItsRow) {
+  Recorder recorder;
+  OutputMachine m(commandPage("@pageset _rA = A0Adir\n"), shape(recorder, "/bin/sh"));
+  ASSERT_EQ(m.start(2), 0);
+  setCommandsAvailable(true);
+  EXPECT_EQ(runCommandPage(), viewer::cmdBacktrack);
+  ASSERT_EQ(recorder.runs.size(), 1u);
+  EXPECT_EQ(recorder.runs[0].tail, "/E:1024/cdir");
+  EXPECT_EQ(recorder.runs[0].cursor, 10 << 8);
+}
+
+TEST(CommandPagesTest, AFailedStartSkipsTheRest) {
+  const struct {
+    const char* what;
+    std::string settings;
+    int failAt;
+    std::size_t runs;
+  } cases[] = {
+      {"the first of three", "@pageset _rA = Na\n@pageset _rB = Nb\n@pageset _rC = Nc\n", 0, 1},
+      {"the second of three", "@pageset _rA = Na\n@pageset _rB = Nb\n@pageset _rC = Nc\n", 1, 2},
+      {"the clear before a command", "@pageset _rA = Ca\n@pageset _rB = Nb\n", 0, 2},
+      {"the wait after a command", "@pageset _rA = Pa\n@pageset _rB = Nb\n", 1, 2},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder;
+    recorder.failAt = c.failAt;
+    OutputMachine m(commandPage(c.settings), shape(recorder, "/bin/sh"));
+    ASSERT_EQ(m.start(2), 0) << c.what;
+    setCommandsAvailable(true);
+    EXPECT_EQ(runCommandPage(), viewer::pgCannotShow) << c.what;
+    EXPECT_EQ(recorder.runs.size(), c.runs) << c.what;
+  }
+}
+
+TEST(CommandPagesTest, NeverInThePopUpNorOnAnOrdinaryPage) {
+  Recorder recorder;
+  OutputMachine m(commandPage("@pageset _rA = Nls\n"), shape(recorder, "/bin/sh"));
+  ASSERT_EQ(m.start(2), 0);
+  setCommandsAvailable(true);
+  viewer::viewerFlags() |= config::kViewerResident;
+  EXPECT_EQ(runCommandPage(), viewer::pgCannotShow);
+  viewer::viewerFlags() &= static_cast<std::uint8_t>(~config::kViewerResident);
+  ASSERT_EQ(m.load(0), 0);
+  EXPECT_EQ(runCommandPage(), viewer::pgCannotShow);
+  EXPECT_TRUE(recorder.runs.empty());
+}
+
+TEST(CommandPagesTest, TextModeComesBack) {
+  Recorder recorder;
+  recorder.switchMode = 0x12;  // VGA graphics
+  OutputMachine m(commandPage("@pageset _rA = Nshow\n"), shape(recorder, "/bin/sh"));
+  ASSERT_EQ(m.start(2), 0);
+  setCommandsAvailable(true);
+  EXPECT_EQ(runCommandPage(), viewer::cmdBacktrack);
+  ui::vidDetect();
+  EXPECT_EQ(ui::vidMode(), 3);
+  EXPECT_EQ(ui::vidRows(), 25);
+  EXPECT_EQ(ui::vidColumns(), 80);
+}
+
+TEST(CommandPagesTest, UnavailableFaceSaysSo) {
+  Recorder recorder;
+  OutputMachine m(commandPage("@pageset _rA = Nls\n"), shape(recorder, "/bin/sh"));
+  ASSERT_EQ(m.start(2), 0);
+  setCommandsAvailable(false);
+  std::int16_t result = 0;
+  m.pc().start([&result] { result = runCommandPage(); });
+  EXPECT_NE(m.screen().find("Running DOS commands is not available on this terminal yet."),
+            std::string::npos);
+  m.keys({"enter"});
+  EXPECT_TRUE(m.pc().finished());
+  EXPECT_EQ(result, viewer::cmdBacktrack);
+  EXPECT_TRUE(recorder.runs.empty());
+}
+
+}  // namespace
+}  // namespace mirvo::output::test

@@ -1,0 +1,246 @@
+// Copying lines to the paste file: writing the block, marking it with the
+// keys, the confirmation, failures, and viewing the paste file.
+#include "output/paste_file.h"
+
+#include <string>
+
+#include "output/output_fixture.h"
+#include "output/text_file.h"
+#include "support/golden.h"
+
+namespace mirvo::output::test {
+namespace {
+
+std::string pageOf(int lines, const std::string& extra = "") {
+  std::string s = extra + "@page Home page\n@as home\n";
+  for (int i = 0; i < lines; ++i) {
+    s += "Line " + std::to_string(i);
+    if (i == 1) s += " with {a link -> Other}";
+    s += "\n";
+  }
+  s += "@page Other\nThe other page.\n";
+  return s;
+}
+
+TEST(PasteFileTest, WritesBlocksAtTheEnd) {
+  const struct {
+    const char* what;
+    int first;
+    int last;
+    const char* expected;
+  } cases[] = {
+      {"downwards", 1, 3, "Line 1 with a link\r\nLine 2\r\nLine 3\r\n"},
+      {"upwards", 3, 1, "Line 1 with a link\r\nLine 2\r\nLine 3\r\n"},
+      {"one line", 2, 2, "Line 2\r\n"},
+  };
+  for (const auto& c : cases) {
+    OutputMachine m(pageOf(6));
+    m.write("PASTE.TXT", "kept\r\n");
+    ASSERT_EQ(m.start(), 0);
+    EXPECT_EQ(writePasteFile(c.first, c.last), 1) << c.what;
+    EXPECT_EQ(m.read("PASTE.TXT"), std::string("kept\r\n") + c.expected) << c.what;
+  }
+}
+
+TEST(PasteFileTest, EndOfFileMarkIsWrittenAsGreaterThan) {
+  OutputMachine m("@page Home\n@as home\nan arrow \xE2\x86\x92 here\n");
+  ASSERT_EQ(m.start(), 0);
+  EXPECT_EQ(writePasteFile(0, 0), 1);
+  EXPECT_EQ(m.read("PASTE.TXT"), "an arrow > here\r\n");
+}
+
+TEST(PasteFileTest, AWriteFailureAnywhereLosesNothing) {
+  const std::string block = "Line 0\r\nLine 1 with a link\r\nLine 2\r\nLine 3\r\n";
+  for (int after = 0; after <= 4; ++after) {
+    OutputMachine m(pageOf(6));
+    m.write("PASTE.TXT", "kept\r\n");
+    ASSERT_EQ(m.start(), 0);
+    const int handles = platform::dosOpenHandles(platform::pc());
+    platform::dosAddFault(platform::pc(), {0x40, after, false});
+    const int written = writePasteFile(0, 3);
+    const std::string file = m.read("PASTE.TXT");
+    // What is there stays, followed by whole lines of the block in order.
+    ASSERT_EQ(file.rfind("kept\r\n", 0), 0u) << "fault after " << after;
+    const std::string added = file.substr(6);
+    EXPECT_EQ(block.rfind(added, 0), 0u) << "fault after " << after;
+    EXPECT_EQ(written, added == block ? 1 : 0) << "fault after " << after;
+    EXPECT_EQ(written, after >= 4 ? 1 : 0) << "fault after " << after;
+    EXPECT_EQ(platform::dosOpenHandles(platform::pc()), handles) << "fault after " << after;
+  }
+}
+
+TEST(PasteFileTest, FailuresKeepWhatIsThere) {
+  OutputMachine m(pageOf(6));
+  m.write("PASTE.TXT", "kept\r\n");
+  ASSERT_EQ(m.start(), 0);
+  // The second line's write fails: the first stays, nothing is lost.
+  platform::dosAddFault(platform::pc(), {0x40, 1, true});
+  EXPECT_EQ(writePasteFile(0, 3), 0);
+  EXPECT_EQ(m.read("PASTE.TXT"), "kept\r\nLine 0\r\n");
+  // A file that exists but will not open is not created anew.
+  platform::dosAddFault(platform::pc(), {0x3D, 0, true});
+  EXPECT_EQ(writePasteFile(0, 0), 0);
+  EXPECT_EQ(m.read("PASTE.TXT"), "kept\r\nLine 0\r\n");
+  // Lines past the page's end are a failure, not silence.
+  EXPECT_EQ(writePasteFile(0, 99), 0);
+}
+
+struct Copy {
+  explicit Copy(OutputMachine& machine) : m(machine) {
+    m.pc().start([this] { result = copyText(); });
+  }
+  OutputMachine& m;
+  std::int16_t result = 0;
+};
+
+TEST(PasteFileTest, MarkingWithTheKeys) {
+  const struct {
+    const char* what;
+    std::vector<const char*> keys;
+    const char* expected;  // null: no file
+  } cases[] = {
+      {"down the page",
+       {"down", "enter", "down", "down", "enter", "y"},
+       "Line 1 with a link\r\nLine 2\r\nLine 3\r\n"},
+      {"back up past the first",
+       {"2", "2", "enter", "8", "8", "up", "enter", "enter"},
+       "Line 0\r\nLine 1 with a link\r\nLine 2\r\n"},
+      {"the same line twice", {"enter", "enter", "a"}, "Line 0\r\n"},
+      {"up on line 0 stays", {"up", "enter", "enter", "enter"}, "Line 0\r\n"},
+      {"the last visible line", {"1", "enter", "enter", "enter"}, "Line 20\r\n"},
+      {"down past the screen scrolls", {"1", "down", "enter", "enter", "enter"}, "Line 21\r\n"},
+      {"the last line stays",
+       {"1", "2", "2", "2", "2", "2", "2", "2", "2", "enter", "enter", "enter"},
+       "Line 25\r\n"},
+      {"Esc on the first line", {"esc"}, nullptr},
+      {"Backspace on the last line", {"enter", "backspace"}, nullptr},
+      {"Esc in the box", {"enter", "enter", "esc"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    OutputMachine m(pageOf(26));
+    ASSERT_EQ(m.start(), 0);
+    Copy copy(m);
+    for (const char* key : c.keys) m.pc().key(key);
+    m.pc().run();
+    EXPECT_TRUE(m.pc().finished()) << c.what;
+    EXPECT_EQ(copy.result, viewer::cmdBacktrack) << c.what;
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(m.exists("PASTE.TXT")) << c.what;
+    } else {
+      EXPECT_EQ(m.read("PASTE.TXT"), c.expected) << c.what;
+    }
+  }
+}
+
+TEST(PasteFileTest, MarkedBlockOnTheScreen) {
+  OutputMachine m(pageOf(8));
+  ASSERT_EQ(m.start(), 0);
+  Copy copy(m);
+  m.keys({"down", "enter", "down", "down"});
+  EXPECT_TRUE(::mirvo::test::matchesGolden("output-copy-marking", m.screen()));
+  m.keys({"enter"});
+  EXPECT_TRUE(::mirvo::test::matchesGolden("output-copy-confirm", m.screen()));
+  m.keys({"enter"});
+  EXPECT_TRUE(m.pc().finished());
+  EXPECT_EQ(m.read("PASTE.TXT"), "Line 1 with a link\r\nLine 2\r\nLine 3\r\n");
+}
+
+TEST(PasteFileTest, OtherKeysBeepTwice) {
+  OutputMachine m(pageOf(8));
+  ASSERT_EQ(m.start(), 0);
+  Copy copy(m);
+  const int before = m.bells();
+  m.keys({"x"});
+  EXPECT_EQ(m.bells() - before, 2);
+  m.keys({"esc"});
+  EXPECT_TRUE(m.pc().finished());
+}
+
+TEST(PasteFileTest, CopyingDisabledBeepsOnce) {
+  OutputMachine m(pageOf(8, "@set DisableCopy = 1\n"));
+  ASSERT_EQ(m.start(), 0);
+  const int before = m.bells();
+  EXPECT_EQ(copyText(), viewer::cmdBacktrack);
+  EXPECT_EQ(m.bells() - before, 1);
+  EXPECT_FALSE(m.exists("PASTE.TXT"));
+}
+
+TEST(PasteFileTest, ViewingThePasteFile) {
+  OutputMachine m(pageOf(4));
+  ASSERT_EQ(m.start(), 0);
+  // Another PASTE.TXT on the file list is not the one that opens.
+  ASSERT_GE(navigation::addFileEntry("PASTE.TXT (text)", "elsewhere/PASTE.TXT", 20,
+                                     navigation::kKindText),
+            0);
+  EXPECT_EQ(viewPasteFile(), viewer::pgNotFound);
+  m.write("PASTE.TXT", std::string(10, '\0'));  // no line end: not a text file
+  EXPECT_EQ(viewPasteFile(), viewer::pgNotFound);
+  m.write("PASTE.TXT", "copied line\r\n");
+  EXPECT_EQ(viewPasteFile(), viewer::cmdTextFile);
+  EXPECT_EQ(viewer::currentDatabase().version, navigation::kKindText);
+  EXPECT_STREQ(viewer::currentDatabase().path, "PASTE.TXT");
+  std::int16_t shown = 0;
+  m.pc().start([&shown] { shown = showTextFile(); });
+  bool found = false;
+  for (const std::string& line : pageLines()) found = found || line == "copied line";
+  EXPECT_TRUE(found);
+  m.keys({"esc"});
+  EXPECT_EQ(shown, viewer::cmdBacktrack);
+}
+
+}  // namespace
+}  // namespace mirvo::output::test
+
+namespace mirvo::output::test {
+namespace {
+
+TEST(PasteFileTest, MarkingWithTheMouse) {
+  struct Step {
+    std::uint16_t row;
+    std::uint8_t buttons;
+    const char* key;  // a key instead of a mouse event
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+    const char* expected;
+  } cases[] = {
+      // Rows 2.. show lines 0..: a press on row 4 takes line 2, the drag
+      // follows the pointer down to row 6 and the release takes line 4.
+      {"a drag down",
+       {{4, 1, nullptr}, {5, 1, nullptr}, {6, 1, nullptr}, {6, 0, nullptr}, {0, 0, "y"}},
+       "Line 2\r\nLine 3\r\nLine 4\r\n"},
+      {"a drag up",
+       {{6, 1, nullptr}, {5, 1, nullptr}, {4, 1, nullptr}, {4, 0, nullptr}, {0, 0, "enter"}},
+       "Line 2\r\nLine 3\r\nLine 4\r\n"},
+      {"resting on the bottom row scrolls to the end",
+       {{4, 1, nullptr}, {22, 1, nullptr}, {22, 0, nullptr}, {0, 0, "y"}},
+       nullptr},
+      {"the cursor follows the pointer",
+       {{7, 0, nullptr}, {0, 0, "enter"}, {9, 0, nullptr}, {0, 0, "enter"}, {0, 0, "y"}},
+       "Line 5\r\nLine 6\r\nLine 7\r\n"},
+  };
+  for (const auto& c : cases) {
+    OutputMachine m(pageOf(40), [](platform::HeadlessOptions& h) { h.mouse = true; });
+    m.settings.optionFlags &= static_cast<std::uint16_t>(~config::kOptMouseIgnore);
+    ASSERT_EQ(m.start(), 0) << c.what;
+    ui::mouSetPosition(40, 15);
+    Copy copy(m);
+    for (const Step& s : c.steps) {
+      if (s.key != nullptr) {
+        m.pc().key(s.key);
+      } else {
+        m.pc().mouse(10, s.row, s.buttons);
+      }
+      m.pc().run();
+    }
+    EXPECT_TRUE(m.pc().finished()) << c.what;
+    std::string expected = c.expected != nullptr ? c.expected : "";
+    for (int i = 2; c.expected == nullptr && i < 40; ++i)
+      expected += "Line " + std::to_string(i) + "\r\n";
+    EXPECT_EQ(m.read("PASTE.TXT"), expected) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace mirvo::output::test

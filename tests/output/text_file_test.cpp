@@ -1,0 +1,160 @@
+// The text file viewer: turning the file's bytes into page lines chunk by
+// chunk, and the page it builds and shows.
+#include "output/text_file.h"
+
+#include <string>
+#include <vector>
+
+#include "output/output_fixture.h"
+#include "support/golden.h"
+
+namespace mirvo::output::test {
+namespace {
+
+// Feeds `file` through the conversion `chunk` bytes at a time as the loader
+// does (an unconsumed tail is read again), returning the lines.
+std::vector<std::string> convert(const std::string& file, std::size_t chunk, int width = 76) {
+  std::vector<std::string> lines;
+  std::size_t p = 0;
+  bool skipping = false;
+  while (p < file.size()) {
+    const bool last = file.size() - p <= chunk;
+    std::string buffer = file.substr(p, last ? file.size() - p : chunk);
+    const auto length = static_cast<std::uint16_t>(buffer.size());
+    buffer.push_back('\0');
+    const TextChunk c = convertTextChunk(buffer.data(), length, last, width, &skipping);
+    std::size_t at = 0;
+    for (int i = 0; i < c.lines; ++i) {
+      const std::size_t end = buffer.find('\0', at);
+      EXPECT_LE(end, c.bytes);
+      lines.push_back(buffer.substr(at, end - at));
+      at = end + 1;
+    }
+    EXPECT_EQ(at, c.bytes) << "bytes to append end with the last line";
+    EXPECT_GT(c.consumed, 0) << "loading must advance";
+    if (c.consumed == 0) break;
+    p += c.consumed;
+  }
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(TextFileTest, BytesBecomeLines) {
+  const std::string long132(132, 'x');
+  const std::string long133 = std::string(76, 'y') + std::string(57, 'z');
+  const struct {
+    const char* what;
+    std::string file;
+    Lines lines;
+  } cases[] = {
+      {"CR LF at the end adds no line", "one\r\ntwo\r\n", {"one", "two"}},
+      {"no line end at the end keeps the last line", "one\r\ntwo", {"one", "two"}},
+      {"LF alone ends lines too", "one\ntwo\n", {"one", "two"}},
+      {"an end-of-file mark is dropped", "one\r\n\x1A", {"one"}},
+      {"an end-of-file mark inside stays",
+       "a\x1A"
+       "b\r\n",
+       {"a\x1A"
+        "b"}},
+      {"codes of the stored text are blanks",
+       std::string("a\0b\x01\x05\xFF"
+                   "c\n",
+                   8),
+       {"a b   c"}},
+      {"a lone CR is a character", "a\rb\n", {"a\rb"}},
+      {"empty lines stay", "\r\n\r\nx\r\n", {"", "", "x"}},
+      {"132 characters stay whole", long132 + "\r\nnext\r\n", {long132, "next"}},
+      {"133 characters are cut at the window",
+       long133 + "\r\nnext\r\n",
+       {std::string(76, 'y'), "next"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(convert(c.file, 4096), c.lines) << c.what;
+  }
+}
+
+TEST(TextFileTest, LinesAcrossChunks) {
+  std::string file;
+  Lines expected;
+  for (int i = 0; i < 60; ++i) {
+    const std::string line =
+        "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 17), '.');
+    file += line + "\r\n";
+    expected.push_back(line);
+  }
+  // Every chunk size splits some line, and some CR LF pair, in two; the
+  // smallest holds just the longest line with its line end.
+  for (std::size_t chunk : {26u, 31u, 64u, 255u}) {
+    EXPECT_EQ(convert(file, chunk), expected) << "chunks of " << chunk;
+  }
+  // A remainder of exactly one chunk is the last chunk: its line is kept.
+  EXPECT_EQ(convert("abc\r\ndef", 3 + 2 + 3), (Lines{"abc", "def"}));
+  EXPECT_EQ(convert("abc\r\ndefgh", 5), (Lines{"abc", "defgh"}));
+}
+
+TEST(TextFileTest, LineLongerThanTheBufferAdvances) {
+  const std::string file = std::string(300, 'q') + "\r\nafter\r\n";
+  EXPECT_EQ(convert(file, 100, 40), (Lines{std::string(40, 'q'), "after"}));
+  EXPECT_EQ(convert(std::string(250, 'r'), 100, 40), (Lines{std::string(40, 'r')}));
+}
+
+struct Shown {
+  std::int16_t result = 0;
+  std::string screen;
+  Lines lines;
+};
+
+// Opens `bytes` as the text entry "notes.txt" and shows it; Esc leaves.
+Shown showFile(const std::string& bytes, std::uint16_t bufferSize = 65500) {
+  OutputMachine m("@title Tea\n@page Home\n@as home\nThe home page.\n");
+  m.settings.bufferSize = bufferSize;
+  m.write("notes.txt", bytes);
+  EXPECT_EQ(m.start(), 0);
+  const int entry =
+      navigation::addFileEntry("notes.txt (text)", "notes.txt",
+                               static_cast<std::uint16_t>(bytes.size()), navigation::kKindText);
+  EXPECT_EQ(navigation::switchToFileEntry(entry), 0);
+  Shown shown;
+  m.pc().start([&shown] { shown.result = showTextFile(); });
+  shown.screen = m.screen();
+  shown.lines = pageLines();
+  m.keys({"esc"});
+  EXPECT_TRUE(m.pc().finished());
+  return shown;
+}
+
+TEST(TextFileTest, ShowsTheFileInItsPage) {
+  const Shown shown = showFile("First line of the notes.\r\n\tTabbed \x01 line.\r\nLast line\r\n");
+  EXPECT_EQ(shown.result, viewer::cmdBacktrack);
+  EXPECT_TRUE(::mirvo::test::matchesGolden("output-text-file", shown.screen));
+  ASSERT_GE(shown.lines.size(), 6u);
+  EXPECT_NE(shown.lines[2].find("Text File: notes.txt"), std::string::npos);
+  EXPECT_NE(shown.lines[4].find("<< Go Back >>"), std::string::npos);
+  EXPECT_NE(shown.lines[shown.lines.size() - 4].find("End of File"), std::string::npos);
+}
+
+TEST(TextFileTest, TooLongForTheBufferIsPartial) {
+  std::string file;
+  for (int i = 0; i < 800; ++i)
+    file += "A line of the long file, number " + std::to_string(i) + "\r\n";
+  // Three quarters of a 16000-byte buffer hold less than the 28000 bytes.
+  const Shown shown = showFile(file, 16000);
+  ASSERT_GE(shown.lines.size(), 6u);
+  EXPECT_NE(shown.lines[shown.lines.size() - 4].find("(partial file)"), std::string::npos);
+  EXPECT_LT(shown.lines.size(), 800u);
+}
+
+TEST(TextFileTest, MissingFileBeepsAndGoesBack) {
+  OutputMachine m("@page Home\n@as home\nThe home page.\n");
+  ASSERT_EQ(m.start(), 0);
+  const int entry =
+      navigation::addFileEntry("gone.txt (text)", "gone.txt", 10, navigation::kKindText);
+  ASSERT_EQ(navigation::switchToFileEntry(entry), 0);
+  const int before = m.bells();
+  EXPECT_EQ(showTextFile(), viewer::cmdBacktrack);
+  EXPECT_EQ(m.bells() - before, 1);
+}
+
+}  // namespace
+}  // namespace mirvo::output::test
