@@ -8,7 +8,7 @@
 #include <string>
 
 #include "output/command_pages.h"
-#include "platform/host/terminal_run.h"
+#include "platform/host/pty_host.h"
 #include "resident/startup_code.h"
 #include "startup/main_line.h"
 #include "startup/messages.h"
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     }
   }
   const HeldStandardError held;
-  return mirvo::platform::runOnTerminal(argc, argv, [argc, argv] {
+  return mirvo::platform::runResidentCapableOnTerminal(argc, argv, [argc, argv] {
     // The terminal face hands the terminal over to the commands pages run.
     mirvo::output::setCommandsAvailable(true);
     mirvo::resident::startupEntry(mirvo::startup::startupMain, argc, argv);

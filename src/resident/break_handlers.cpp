@@ -19,7 +19,7 @@ BreakState state;
 
 // The vectors are read and set directly: during a pop-up DOS may be busy.
 RealAddress activationCriticalHandler() {
-  if (!pc().hasEntry(state.activationCritical)) {
+  if (pc().entryName(state.activationCritical) != "activation critical error") {
     state.activationCritical = pc().addEntry("activation critical error", [](Registers& r) {
       r.setAl(state.dosVersion >= 0x030A ? 3 : 0);
     });
@@ -30,7 +30,7 @@ RealAddress activationCriticalHandler() {
 }  // namespace
 
 RealAddress ignoreBreakHandler() {
-  if (!pc().hasEntry(state.ignoreBreak)) {
+  if (pc().entryName(state.ignoreBreak) != "ignore break") {
     state.ignoreBreak = pc().addEntry("ignore break", [](Registers&) {});
   }
   return state.ignoreBreak;

@@ -51,7 +51,9 @@ void setVector(std::uint8_t number, RealAddress handler) {
 }  // namespace
 
 RealAddress critErrorHandler() {
-  if (!pc().hasEntry(state.handler)) state.handler = pc().addEntry("critical error", handle);
+  if (pc().entryName(state.handler) != "critical error") {
+    state.handler = pc().addEntry("critical error", handle);
+  }
   return state.handler;
 }
 

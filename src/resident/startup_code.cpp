@@ -6,6 +6,7 @@
 #include "kernel/near_heap.h"
 #include "platform/pc.h"
 #include "resident/break_handlers.h"
+#include "resident/resident_internal.h"
 
 namespace mirvo::resident {
 
@@ -21,6 +22,7 @@ KernelLink link;
 struct StartupState {
   RealAddress savedBreakVector;  // int 1Bh as found
   RealAddress savedControlC;     // int 23h as found
+  std::uint16_t programParagraphs = 0;
   bool started = false;
 };
 StartupState state;
@@ -82,7 +84,52 @@ bool detectEms() {
   return true;
 }
 
+constexpr std::uint8_t kStamp[kStampSize] = {0xE9, 0x3D, 'M', 'i', 'r', 'v', 'o', ' ',
+                                             'v',  'i',  'e', 'w', 'e', 'r', '2', '3'};
+
 }  // namespace
+
+void writeStamp(std::uint16_t codeSegment) {
+  for (int i = 0; i < kStampSize; ++i) {
+    pc().memory().write8(RealAddress{codeSegment, static_cast<std::uint16_t>(kStampOffset + i)},
+                         kStamp[i]);
+  }
+}
+
+void invertStamp(std::uint16_t codeSegment) {
+  const RealAddress at{codeSegment, kStampOffset};
+  pc().memory().write16(at, static_cast<std::uint16_t>(~pc().memory().read16(at)));
+}
+
+std::uint16_t findResidentCopy(std::uint16_t ownCodeSegment) {
+  const platform::PcMemory& memory = pc().memory();
+  std::uint8_t own[kStampSize];
+  for (int i = 0; i < kStampSize; ++i) {
+    own[i] =
+        memory.read8(RealAddress{ownCodeSegment, static_cast<std::uint16_t>(kStampOffset + i)});
+  }
+  for (std::uint16_t s = 0xA001; s != ownCodeSegment; ++s) {
+    int i = 0;
+    while (i < kStampSize &&
+           memory.read8(RealAddress{s, static_cast<std::uint16_t>(kStampOffset + i)}) == own[i]) {
+      ++i;
+    }
+    if (i == kStampSize) return s;
+  }
+  return 0;
+}
+
+std::uint16_t ownCodeSegment() {
+  return static_cast<std::uint16_t>(link.pspSegment + 0x10);
+}
+
+std::uint16_t startupProgramParagraphs() {
+  return state.programParagraphs;
+}
+
+void restoreStartupBreakVector() {
+  if (state.started) setVector(0x1B, state.savedBreakVector);
+}
 
 KernelLink& kernelLink() {
   return link;
@@ -115,6 +162,7 @@ void startupEntry(MainLine mainLine, int argc, const char* const* argv) {
   resize.ax = 0x4A00;
   resize.es = link.pspSegment;
   resize.bx = static_cast<std::uint16_t>(link.heapEnd / 16 + 1 + kSlackParagraphs);
+  state.programParagraphs = resize.bx;
   pcInt(0x21, resize);
   if (resize.carry()) {
     dos::dosWriteStdErr("Not enough memory.\r\n");
@@ -127,8 +175,23 @@ void startupEntry(MainLine mainLine, int argc, const char* const* argv) {
 
   link.environmentSegment = pc().memory().read16(RealAddress{link.pspSegment, 0x2C});
 
-  // No resident copy can exist yet: installing comes with resident mode.
-  const int residentFlag = 0;
+  writeStamp(ownCodeSegment());
+  invertStamp(ownCodeSegment());
+  ResidentState& resident = residentState();
+  const std::uint16_t copy = findResidentCopy(ownCodeSegment());
+  resident.residentCopy = copy != 0;
+  if (copy != 0) {
+    resident.residentSegment = copy;
+  } else {
+    // Started from the shell a resident copy hosts: that copy lives in the
+    // PC of the program that runs the shell, not in this one.
+    char value[4];
+    if (dos::dosGetEnv("MIRVO_RESIDENT", value, sizeof value) == 1 && value[0] == '1') {
+      resident.residentCopy = true;
+      resident.residentSegment = 0;
+    }
+  }
+  const int residentFlag = resident.residentCopy ? 1 : 0;
 
   state.savedBreakVector = getVector(0x1B);
   state.savedControlC = getVector(0x23);

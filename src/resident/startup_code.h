@@ -42,6 +42,27 @@ using MainLine = int (*)(int argc, const char* const* argv, int residentFlag);
 // result. Returns only on the PC's unwinding of DOS terminate.
 void startupEntry(MainLine mainLine, int argc, const char* const* argv);
 
+// The identification stamp: 16 bytes at offset 10h of the kernel's code
+// segment (the paragraph after the PSP on this PC): two bytes of the entry
+// jump and 14 bytes of identification text. Every copy inverts the first
+// word of its own stamp at start-up; uninstalling inverts it back.
+inline constexpr std::uint16_t kStampOffset = 0x10;
+inline constexpr int kStampSize = 16;
+void writeStamp(std::uint16_t codeSegment);
+void invertStamp(std::uint16_t codeSegment);
+// The resident copy below `ownCodeSegment`: the first segment from A001h
+// upward, wrapping at FFFFh and stopping before our own, whose stamp equals
+// ours. 0 when there is none.
+std::uint16_t findResidentCopy(std::uint16_t ownCodeSegment);
+
+// This copy's kernel code segment and its program size in paragraphs as
+// the start-up sized its block.
+std::uint16_t ownCodeSegment();
+std::uint16_t startupProgramParagraphs();
+// Puts back the int 1Bh vector found at start-up (going resident does this
+// before the hooks go in).
+void restoreStartupBreakVector();
+
 // Restores the int 1Bh vector saved at start-up and ends the process through
 // DOS Terminate with the code.
 [[noreturn]] void exitProcess(int code);

@@ -10,9 +10,12 @@
 #include "kernel/near_heap.h"
 #include "navigation/backtrack.h"
 #include "navigation/file_list.h"
+#include "resident/install.h"
+#include "resident/resident_kernel.h"
 #include "resident/startup_code.h"
 #include "startup/command_line.h"
 #include "startup/messages.h"
+#include "startup/word_capture.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
@@ -34,7 +37,14 @@ constexpr const char* kInvalidOption = "Unknown or invalid command option.\r\n";
 constexpr const char* kCannotGoResident = "Unable to go RAM-resident using requested option.\r\n";
 constexpr const char* kNotResident = "Can't uninstall: Currently not resident in memory.";
 constexpr const char* kUninstallFailed = "Can't uninstall: Memory allocation has changed.";
-constexpr const char* kResidentLater = "Resident mode is not yet available.";
+constexpr const char* kResidentLater =
+    "Resident mode is not yet available here: there is no shell for it to pop up over.";
+constexpr const char* kSwappingLater =
+    "Resident mode with swapping (/IE, /IX, /ID) is not yet available: use /I or /IC.";
+constexpr const char* kUninstallOwnShell =
+    "Can't uninstall from the shell the resident viewer runs: leave the shell (exit) to "
+    "remove it.";
+constexpr const char* kInstallFailed = "Unable to install.  Hypertext viewer not active.";
 constexpr int kKeywordLength = viewer::kKeywordSize - 1;
 constexpr int kEnvironmentSize = 1024;
 
@@ -277,6 +287,46 @@ void dataDirectory(char* out, std::uint16_t size) {
   ui::strCopyMax(out, MIRVO_INSTALLED_DATA_DIR, size - 1);
 }
 
+// Install (step 18): one session on the title page unless quiet, the
+// user's screen back, the page buffer handed to the resident kernel, and
+// the viewer resident. Returns only through the exit of a failed install.
+[[noreturn]] void install(std::int16_t title) {
+  config::ViewerSettings& settings = state.settings;
+  if (!quiet()) {
+    ui::mouReset();
+    ui::mouShow();
+    const int shown = viewer::runSession(title);
+    if (shown != 0) failAfterScreen(shown, settings.databaseName);
+  }
+  ui::mouHide();
+  ui::mouReset();
+  ui::winRestoreScreen(1);
+  navigation::backtrackReset();
+  navigation::backtrackPush(viewer::cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
+  navigation::backtrackPush(viewer::pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
+  (void)dos::dosFree(settings.pageBuffer);
+  settings.pageBuffer = dos::dosAllocate(std::uint32_t{settings.bufferSize} + 12);
+  (void)viewer::stopViewer();
+  if (settings.pageBuffer.segment == 0) messageExit(kInstallFailed, 1);
+  resident::KernelLink& link = resident::kernelLink();
+  link.pageBufferSegment = settings.pageBuffer.segment;
+  link.pageBufferParagraphs = static_cast<std::uint16_t>((settings.bufferSize + 15u) / 16);
+  link.swapKind = state.swapKind;
+  link.swapDrive = static_cast<std::uint8_t>(state.swapDrive);
+  link.hotKeyPopUp = state.hotKeys.popUp;
+  link.hotKeyLookup = state.hotKeys.lookup;
+  resident::setPopUpEntry(viewer::popUpEntry);
+  viewer::setWordCapture(captureWordAtCursor);
+  resident::InstallReport report;
+  report.databaseName = settings.databaseName;
+  report.popUpText = state.hotKeys.popUpText;
+  report.lookupText = state.hotKeys.lookupText;
+  report.programName = programName();
+  report.quiet = quiet();
+  (void)resident::goResident(report);
+  messageExit(kInstallFailed, 1);
+}
+
 int startupMain(int argc, const char* const* argv, int residentFlag) {
   // 1. The heap, the hot keys, the window size.
   state = StartupState{};
@@ -300,12 +350,21 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   // 5. The command line.
   parseArguments(argc, argv, residentFlag);
 
-  // 6. Uninstall: no resident copy can be found yet.
+  // 6. Uninstall.
   if (state.uninstall) {
     if (residentFlag == 0) messageExit(kNotResident, 1);
-    messageExit(kUninstallFailed, 0);
+    const int removed = resident::uninstallResident();
+    if (removed == resident::kUninstallFromOwnShell) messageExit(kUninstallOwnShell, 1);
+    if (removed != 0) messageExit(kUninstallFailed, 0);
+    if (quiet()) resident::exitProcess(0);
+    char line[64];
+    ui::strFormat(line, "%1 removed from memory.", programName(), nullptr, nullptr, sizeof line);
+    messageExit(line, 0);
   }
-  if ((viewer::runFlags() & config::kRunInstall) != 0) messageExit(kResidentLater, 1);
+  if ((viewer::runFlags() & config::kRunInstall) != 0) {
+    if (state.swapKind != 0) messageExit(kSwappingLater, 1);
+    if (!resident::residentHostAvailable()) messageExit(kResidentLater, 1);
+  }
 
   // 7. The mouse.
   if (ui::mouInit() == 0) settings.optionFlags |= config::kOptMouseIgnore;
@@ -364,6 +423,9 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   navigation::backtrackReset();
   navigation::backtrackPush(viewer::cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
   navigation::backtrackPush(viewer::pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
+
+  // 18. Install: the title page, then the viewer goes resident.
+  if ((viewer::runFlags() & config::kRunInstall) != 0) install(title);
 
   // 19. The session.
   ui::mouReset();

@@ -41,6 +41,7 @@ using kernel::KdbResult;
 
 ViewerState state;
 const config::ViewerSettings* popUpSettings = nullptr;
+WordCapture wordCapture = nullptr;
 
 constexpr int kMinimumWindowRows = 8;
 constexpr int kNoteMargin = 7;
@@ -434,6 +435,10 @@ std::int16_t showPage(std::int16_t page) {
   return pageInteraction(page);
 }
 
+void setWordCapture(WordCapture capture) {
+  wordCapture = capture;
+}
+
 int popUpEntry() {
   state.viewerFlags |= config::kViewerResident;
   state.runFlags &= static_cast<std::uint8_t>(~config::kRunInstall);
@@ -481,10 +486,13 @@ int popUpEntry() {
       result = runSession(static_cast<std::int16_t>(link.requestArgument & 0xFFFF));
       break;
     case 1:
-      // Word capture at the application's cursor comes with the resident
-      // kernel; until then the request says so and resumes.
-      showNotAvailable();
-      result = runSession(cmdBacktrack);
+      if (wordCapture == nullptr) {
+        showNotAvailable();
+        result = runSession(cmdBacktrack);
+        break;
+      }
+      wordCapture(state.keyword, kKeywordSize - 1);
+      result = runSession(cmdTopicSearch);
       break;
     case 2:
       readFarString(link.requestArgument, state.keyword, kKeywordSize - 2);

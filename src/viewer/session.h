@@ -42,6 +42,11 @@ kernel::DatabaseInfo& currentDatabase();
 kernel::PageInfo& currentPage();
 bool viewerReady();
 
+// What the lookup hot key's pop-up uses to take the word at the
+// application's cursor into the keyword (at most `maximum` characters).
+using WordCapture = void (*)(char* out, int maximum);
+void setWordCapture(WordCapture capture);
+
 // The start-up's settings, which every pop-up starts the viewer with.
 void setPopUpSettings(const config::ViewerSettings* settings);
 

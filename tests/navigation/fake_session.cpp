@@ -107,6 +107,12 @@ bool viewerReady() {
 }
 
 void setPopUpSettings(const config::ViewerSettings*) {}
+void setWordCapture(WordCapture) {}
+
+// The main line's word capture waits between the characters it takes.
+int delayMs(int) {
+  return 0;
+}
 
 void copyCurrentPage() {
   if (kernel::kdbGetPageInfo(&session.page) != kernel::KdbResult::ok) return;

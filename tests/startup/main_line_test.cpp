@@ -12,6 +12,8 @@
 
 #include "config/colors.h"
 #include "navigation/navigation_fixture.h"
+#include "resident/install.h"
+#include "resident/resident_kernel.h"
 #include "resident/startup_code.h"
 #include "viewer/commands.h"
 
@@ -63,6 +65,10 @@ class MainLineTest : public ::testing::Test {
     {
       platform::HeadlessPc machine(options);
       forgetModules();
+      resident::residentReset();
+      if (residentHost) {
+        machine.pc().attach(resident::kResidentHostDevice, std::make_unique<platform::PcDevice>());
+      }
       fakeSession().onRunSession = [&](std::int16_t first) {
         outcome.screenBefore = machine.screen();
         return session ? session(first) : 0;
@@ -101,6 +107,7 @@ class MainLineTest : public ::testing::Test {
   }
 
   std::string directory;
+  bool residentHost = false;  // the PC outlives the program under a shell
 };
 
 std::string upper(std::string text) {
@@ -247,8 +254,14 @@ TEST_F(MainLineTest, MessagesAndExitCodes) {
       {{"/QUIET"}, false, 1, ""},
       {{"/?"}, true, 1, usage},
       {{"/U"}, true, 1, "Can't uninstall: Currently not resident in memory.\r\n"},
-      {{"/I"}, true, 1, "Resident mode is not yet available.\r\n"},
-      {{"/ID"}, true, 1, "Resident mode is not yet available.\r\n"},
+      {{"/I"},
+       true,
+       1,
+       "Resident mode is not yet available here: there is no shell for it to pop up over.\r\n"},
+      {{"/ID"},
+       true,
+       1,
+       "Resident mode with swapping (/IE, /IX, /ID) is not yet available: use /I or /IC.\r\n"},
       {{"/IE"}, true, 1, "Unable to go RAM-resident using requested option.\r\n" + usage},
       {{"/I=X"}, true, 1, "Unable to go RAM-resident using requested option.\r\n" + usage},
       {{"/IZ"}, true, 1, invalid},
@@ -342,6 +355,46 @@ TEST_F(MainLineTest, TheUsersScreenComesBackUnlessTheLastPageIsKept) {
   });
   ASSERT_EQ(kept.code, 0);
   EXPECT_NE(kept.screenAfter.find("page"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mirvo::test
+
+namespace mirvo::test {
+namespace {
+
+TEST_F(MainLineTest, InstallGoesResidentOverAHostAndReports) {
+  put("lib/first.qdb", database("First"));
+  residentHost = true;
+  const struct {
+    std::vector<std::string> arguments;
+    std::size_t sessions;
+    std::vector<std::string> reported;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {{"/I"},
+       1,
+       {"RAM-resident hypertext viewer is now active.", "K other swapping storage.\r\n",
+        "Initial hypertext manual: ", "Use <Alt>+<H> or <Alt>+<L> to pop up.\r\n",
+        "Use mirvo /U to remove from memory.\r\n"},
+       {}},
+      {{"/IC", "/K=CF1,NONE"}, 1, {"Use <Ctrl>+<F1> to pop up.\r\n"}, {" or "}},
+      {{"/I", "/Q"}, 0, {}, {"RAM-resident"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + (c.arguments.size() > 1 ? " " + c.arguments[1] : ""));
+    const Outcome outcome = run(c.arguments);
+    EXPECT_EQ(outcome.code, 0) << outcome.error;
+    EXPECT_EQ(outcome.firstPages.size(), c.sessions);
+    for (const std::string& text : c.reported) {
+      EXPECT_NE(outcome.error.find(text), std::string::npos) << text << " in " << outcome.error;
+    }
+    for (const std::string& text : c.absent) {
+      EXPECT_EQ(outcome.error.find(text), std::string::npos) << text;
+    }
+    EXPECT_TRUE(resident::residentInstalled());
+    resident::residentReset();
+  }
 }
 
 }  // namespace

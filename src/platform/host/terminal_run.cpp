@@ -32,6 +32,11 @@ std::string programName(int argc, char** argv) {
 }  // namespace
 
 int runOnTerminal(int argc, char** argv, const std::function<int()>& program) {
+  return runOnTerminal(argc, argv, program, TerminalRunHooks{});
+}
+
+int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
+                  const TerminalRunHooks& hooks) {
   const std::string name = programName(argc, argv);
   const TerminalCaps caps = terminalProbeCaps(terminalEnvironment());
   if (!caps.placesCursor) {
@@ -77,7 +82,9 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program) {
       return result;
     };
     dosKernelInstall(pc, dos);
+    if (hooks.prepare) hooks.prepare(pc);
     code = pc.runProgram(program);
+    if (hooks.finish) code = hooks.finish(pc, code);
   } catch (const PcFault& fault) {
     message = fault.what();
   } catch (const std::exception& failure) {

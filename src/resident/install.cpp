@@ -1,0 +1,169 @@
+#include "resident/install.h"
+
+#include <cstdio>
+
+#include "dos/dos.h"
+#include "platform/pc.h"
+#include "resident/resident_internal.h"
+#include "resident/resident_kernel.h"
+#include "resident/startup_code.h"
+#include "ui/strings.h"
+
+namespace mirvo::resident {
+
+namespace {
+
+using platform::pc;
+using platform::RealAddress;
+using platform::Registers;
+
+Registers dosCall(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t es = 0) {
+  Registers r;
+  r.ax = ax;
+  r.bx = bx;
+  r.es = es;
+  pc().interrupt(0x21, r);
+  return r;
+}
+
+// The critical-error flag: the byte before InDOS from DOS 3.10 on; before,
+// found in DOS's idle loop, which compares it with zero ahead of int 28h:
+// 80h 3Eh a a x 75h r CDh 28h.
+bool locateCriticalErrorFlag(ResidentState& state) {
+  if (state.dosVersion >= 0x030A) {
+    state.criticalErrorFlag =
+        RealAddress{state.inDos.segment, static_cast<std::uint16_t>(state.inDos.offset - 1)};
+    return true;
+  }
+  const platform::PcMemory& memory = pc().memory();
+  const auto at = [&](std::uint32_t offset) {
+    return memory.read8(RealAddress{state.inDos.segment, static_cast<std::uint16_t>(offset)});
+  };
+  for (std::uint32_t i = 0; i < 0xFFFF; ++i) {
+    const std::uint32_t o = state.inDos.offset + i;
+    if (at(o) == 0x80 && at(o + 1) == 0x3E && at(o + 5) == 0x75 && at(o + 7) == 0xCD &&
+        at(o + 8) == 0x28) {
+      state.criticalErrorFlag =
+          RealAddress{state.inDos.segment, static_cast<std::uint16_t>(at(o + 2) | at(o + 3) << 8)};
+      return true;
+    }
+  }
+  return false;
+}
+
+std::uint16_t kilobytes(std::uint32_t paragraphs) {
+  return static_cast<std::uint16_t>(paragraphs / 64);
+}
+
+}  // namespace
+
+bool residentHostAvailable() {
+  return pc().find(kResidentHostDevice) != nullptr;
+}
+
+void installedMessage(const InstallReport& report, std::uint16_t residentParagraphs,
+                      std::uint16_t imageParagraphs, std::uint16_t swapParagraphs) {
+  (void)imageParagraphs;
+  if (report.quiet) return;
+  dos::dosWriteStdErr("\xDA");
+  for (int i = 0; i < 45; ++i) dos::dosWriteStdErr("\xC4");
+  dos::dosWriteStdErr("\xBF\r\n\xB3 RAM-resident hypertext viewer is now active.\xB3\r\n\xC0");
+  for (int i = 0; i < 45; ++i) dos::dosWriteStdErr("\xC4");
+  dos::dosWriteStdErr("\xD9\r\n");
+  const ResidentState& state = residentState();
+  std::uint32_t used = residentParagraphs / 64;
+  if (state.swapKind == 0) used += kilobytes(state.pageBufferParagraphs);
+  char first[12];
+  char second[12];
+  std::snprintf(first, sizeof first, "%u", static_cast<unsigned>(used));
+  std::snprintf(second, sizeof second, "%u", static_cast<unsigned>(kilobytes(swapParagraphs)));
+  const char* medium = state.swapKind == 'E'   ? "EMS"
+                       : state.swapKind == 'X' ? "XMS"
+                       : state.swapKind == 'D' ? "disk"
+                                               : "other";
+  char line[101];
+  ui::strFormat(line, "Using %1K memory, %2K %3 swapping storage.\r\n", first, second, medium,
+                sizeof line);
+  dos::dosWriteStdErr(line);
+  ui::strFormat(line, "Initial hypertext manual: %1\r\n\r\n", report.databaseName, nullptr, nullptr,
+                sizeof line);
+  dos::dosWriteStdErr(line);
+  const bool lookup = kernelLink().hotKeyLookup != 0;
+  ui::strFormat(line, "Use %1%2%3 to pop up.\r\n", report.popUpText, lookup ? " or " : "",
+                lookup ? report.lookupText : "", sizeof line);
+  dos::dosWriteStdErr(line);
+  ui::strFormat(line, "Use %1 /U to remove from memory.\r\n", report.programName, nullptr, nullptr,
+                sizeof line);
+  dos::dosWriteStdErr(line);
+}
+
+int goResident(const InstallReport& report) {
+  restoreStartupBreakVector();
+  ResidentState& state = residentState();
+  if (state.residentCopy) exitProcess(0);
+  const KernelLink& link = kernelLink();
+  if (link.hotKeyPopUp != 0) state.hotKeyPopUp = link.hotKeyPopUp;
+  if (link.hotKeyLookup != 0) state.hotKeyLookup = link.hotKeyLookup;
+  state.pageBufferSegment = link.pageBufferSegment;
+  state.pageBufferParagraphs = link.pageBufferParagraphs;
+  state.swapKind = link.swapKind;
+  state.pspSegment = link.pspSegment;
+  state.codeSegment = ownCodeSegment();
+  state.programParagraphs = startupProgramParagraphs();
+  state.dosVersion = link.dosVersion;
+  // Swapping the viewer out of conventional memory is not available here.
+  if (state.swapKind != 0) return -1;
+
+  const Registers inDos = dosCall(0x3400);
+  state.inDos = RealAddress{inDos.es, inDos.bx};
+  if (!locateCriticalErrorFlag(state)) return -1;
+
+  Registers mouse;
+  pc().interrupt(0x33, mouse);
+  state.mousePresent = mouse.ax == 0xFFFF;
+  state.mouseStateSize = 0;
+  if (state.mousePresent) {
+    Registers size;
+    size.ax = 0x0015;
+    pc().interrupt(0x33, size);
+    state.mouseStateSize = size.bx;
+  }
+  // The pop-up's scratch area (extended-error record, directory, mouse
+  // state) in a block of its own, kept with the program.
+  const std::uint32_t scratchBytes = 0x130u + state.mouseStateSize;
+  const Registers scratch = dosCall(0x4800, static_cast<std::uint16_t>((scratchBytes + 15) / 16));
+  if (scratch.carry()) return -1;
+  state.mouseStateBuffer = RealAddress{scratch.ax, 0};
+
+  hookVectors();
+  const std::uint16_t environment = link.environmentSegment;
+  if (environment != 0) (void)dosCall(0x4900, 0, environment);
+
+  installedMessage(report, state.programParagraphs, 0, 0);
+  Registers keep;
+  keep.ax = 0x3100;
+  keep.dx = state.programParagraphs;
+  pc().interrupt(0x21, keep);
+  // A DOS that returns from Keep Process: undo and fail.
+  unhookVectors();
+  (void)dosCall(0x4900, 0, state.mouseStateBuffer.segment);
+  return -1;
+}
+
+int uninstallResident() {
+  ResidentState& state = residentState();
+  if (!state.residentCopy) return 1;
+  if (state.residentSegment == 0) return 3;
+  for (int i = 0; i < kHookedCount; ++i) {
+    if (pc().vector(kHooked[i]) != state.handlers[i]) return 2;
+  }
+  unhookVectors();
+  if (dosCall(0x4900, 0, state.pageBufferSegment).carry()) return 2;
+  (void)dosCall(0x4900, 0, state.mouseStateBuffer.segment);
+  invertStamp(state.residentSegment);
+  if (dosCall(0x4900, 0, state.pspSegment).carry()) return 2;
+  state.residentCopy = false;
+  return 0;
+}
+
+}  // namespace mirvo::resident

@@ -1,0 +1,45 @@
+// Installing and uninstalling the resident viewer. `goResident` hooks the
+// seven interrupts of the resident kernel (08h, 09h, 10h, 13h, 16h, 28h,
+// 2Fh), writes the installation report and ends the process with DOS Keep
+// Process, leaving the whole program in conventional memory; it returns -1
+// only when the copy cannot be installed, with every hook undone.
+// `uninstallResident`, run by a later copy, removes the resident one when
+// no other program has hooked any of the seven vectors since.
+//
+// On this PC the kernel's handlers are entry points of the PC, not code in
+// the program's block, so "a vector still ours" means it still holds the
+// kernel's handler. Going resident needs a face that keeps the PC running
+// after the process ends, under the user's shell: `residentHostAvailable`.
+// Swapping the viewer out is not available here yet; the install of a
+// swapping copy fails.
+#pragma once
+
+#include <cstdint>
+
+namespace mirvo::resident {
+
+// What the installation report names; the main line fills it in.
+struct InstallReport {
+  const char* databaseName = "";
+  const char* popUpText = "";
+  const char* lookupText = "";
+  const char* programName = "";
+  bool quiet = false;
+};
+
+// Does not return on success; -1 when the program cannot be installed.
+int goResident(const InstallReport& report);
+// 0 removed, 1 no resident copy, 2 not removable, 3 the resident copy is
+// the one whose shell this program runs in (it goes when the shell ends).
+inline constexpr int kUninstallFromOwnShell = 3;
+int uninstallResident();
+// The report of a successful install, on standard error (nothing when quiet).
+void installedMessage(const InstallReport& report, std::uint16_t residentParagraphs,
+                      std::uint16_t imageParagraphs, std::uint16_t swapParagraphs);
+
+// The device a face attaches when the PC outlives its program under a
+// shell (the pty host); without it there is nothing to stay resident in.
+inline constexpr char kResidentHostDevice[] = "resident host";
+bool residentHostAvailable();
+
+}  // namespace mirvo::resident
