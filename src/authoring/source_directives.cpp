@@ -97,40 +97,28 @@ void Parser::doSet(std::u32string_view args, int column) {
   addSetting(db_.settings, *nameBytes, *valueBytes, column);
 }
 
-void Parser::doShortName(std::u32string_view args, int column) {
-  auto text = takeString(args, column);
-  if (!text) return;
-  auto bytes = toCp437(*text, column);
+void Parser::addCheckedSetting(const char* name, std::u32string_view value, int column) {
+  auto bytes = toCp437(value, column);
   if (!bytes) return;
-  if (std::string problem = checkDatabaseSetting("ShortName", *bytes); !problem.empty())
+  if (std::string problem = checkDatabaseSetting(name, *bytes); !problem.empty())
     return error(column, problem);
-  addSetting(db_.settings, "ShortName", *bytes, column);
+  addSetting(db_.settings, name, *bytes, column);
+}
+
+void Parser::doShortName(std::u32string_view args, int column) {
+  if (auto text = takeString(args, column)) addCheckedSetting("ShortName", *text, column);
 }
 
 void Parser::doColors(std::u32string_view args, int column) {
-  auto bytes = toCp437(trim(args), column);
-  if (!bytes) return;
-  if (std::string problem = checkDatabaseSetting("Colors", *bytes); !problem.empty())
-    return error(column, problem);
-  addSetting(db_.settings, "Colors", *bytes, column);
+  addCheckedSetting("Colors", trim(args), column);
 }
 
 void Parser::doWindow(std::u32string_view args, int column) {
-  auto bytes = toCp437(trim(args), column);
-  if (!bytes) return;
-  if (std::string problem = checkDatabaseSetting("Window", *bytes); !problem.empty())
-    return error(column, problem);
-  addSetting(db_.settings, "Window", *bytes, column);
+  addCheckedSetting("Window", trim(args), column);
 }
 
 void Parser::doCopyright(std::u32string_view args, int column) {
-  auto text = takeString(args, column);
-  if (!text) return;
-  auto bytes = toCp437(*text, column);
-  if (!bytes) return;
-  if (std::string problem = checkDatabaseSetting("(c)", *bytes); !problem.empty())
-    return error(column, problem);
-  addSetting(db_.settings, "(c)", *bytes, column);
+  if (auto text = takeString(args, column)) addCheckedSetting("(c)", *text, column);
 }
 
 void Parser::doCredit(std::u32string_view args, int column) {

@@ -87,6 +87,9 @@ class Parser {
   // Directive handlers.
   void doTitle(std::u32string_view args, int column);
   void doSet(std::u32string_view args, int column);
+  // A database setting the friendly directives write: its value converted,
+  // checked strictly by its name, then stored.
+  void addCheckedSetting(const char* name, std::u32string_view value, int column);
   void doShortName(std::u32string_view args, int column);
   void doColors(std::u32string_view args, int column);
   void doWindow(std::u32string_view args, int column);
