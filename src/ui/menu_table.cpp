@@ -264,29 +264,37 @@ int menuFindHotLetter(int current, int key) {
   return -1;
 }
 
-void menuSetDisabled(int id, int flag) {
+namespace {
+
+void setItemFlag(int id, std::uint8_t bit, int on) {
   if (MenuItem* r = record(id)) {
-    r->flags = flag != 0 ? static_cast<std::uint8_t>(r->flags | kItemDisabled)
-                         : static_cast<std::uint8_t>(r->flags & ~kItemDisabled);
+    r->flags = on != 0 ? static_cast<std::uint8_t>(r->flags | bit)
+                       : static_cast<std::uint8_t>(r->flags & ~bit);
   }
+}
+
+// A missing item answers 1, as the callers' checks expect.
+int itemFlag(int id, std::uint8_t bit) {
+  const MenuItem* r = record(id);
+  return r == nullptr || (r->flags & bit) != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void menuSetDisabled(int id, int flag) {
+  setItemFlag(id, kItemDisabled, flag);
 }
 int menuIsDisabled(int id) {
-  const MenuItem* r = record(id);
-  return r == nullptr || (r->flags & kItemDisabled) != 0 ? 1 : 0;
+  return itemFlag(id, kItemDisabled);
 }
 int menuIsHidden(int id) {
-  const MenuItem* r = record(id);
-  return r == nullptr || (r->flags & kItemHidden) != 0 ? 1 : 0;
+  return itemFlag(id, kItemHidden);
 }
 void menuSetChecked(int id, int flag) {
-  if (MenuItem* r = record(id)) {
-    r->flags = flag != 0 ? static_cast<std::uint8_t>(r->flags | kItemChecked)
-                         : static_cast<std::uint8_t>(r->flags & ~kItemChecked);
-  }
+  setItemFlag(id, kItemChecked, flag);
 }
 int menuIsChecked(int id) {
-  const MenuItem* r = record(id);
-  return r == nullptr || (r->flags & kItemChecked) != 0 ? 1 : 0;
+  return itemFlag(id, kItemChecked);
 }
 void menuToggleChecked(int id) {
   if (MenuItem* r = record(id)) r->flags ^= kItemChecked;
