@@ -31,7 +31,7 @@ sleep 0.1
 send Enter
 e2e_wait_title "A long page"
 send PgDn
-e2e_wait_for "15  Excepteur sint occaecat"
+e2e_wait_for "15  Home and End jump to the first"
 first_row=$(e2e_screen | sed -n 3p)
 send C-F3
 e2e_wait_for "Configuration saved in:"

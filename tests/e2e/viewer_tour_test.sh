@@ -70,7 +70,7 @@ viewer_cursor_on "A long page"
 viewer_keys Enter
 viewer_on "A long page"
 viewer_keys PgDn
-e2e_wait_for "15  Excepteur sint occaecat"
+e2e_wait_for "15  Home and End jump to the first"
 viewer_keys End
 e2e_wait_for "53  The end of the long page"
 viewer_cursor_on "back to the top"
