@@ -547,33 +547,41 @@ void Parser::doPicture(std::u32string_view args, int column) {
   page_->pictures.push_back(std::move(picture));
 }
 
+bool Parser::takeSpanPlace(std::u32string_view& args, int& column, Span& span) {
+  const int start = column;
+  auto line = takeNumber(args, column, "the line (from 1)");
+  if (!line) return false;
+  auto col = takeNumber(args, column, "the column (from 1)");
+  if (!col) return false;
+  auto length = takeNumber(args, column, "the length");
+  if (!length) return false;
+  if (*line < 1 || *line > 65535 || *col < 1 || *col > 255 || *length < 0 || *length > 255) {
+    error(start,
+          "line, column and length are out of range (line from 1, column 1 to "
+          "255, length 0 to 255)");
+    return false;
+  }
+  span.line = static_cast<std::uint16_t>(*line - 1);
+  span.column = static_cast<std::uint8_t>(*col - 1);
+  span.length = static_cast<std::uint8_t>(*length);
+  return true;
+}
+
 void Parser::doLink(std::u32string_view args, int column) {
   int start = column;
-  auto line = takeNumber(args, column, "the line (from 1)");
-  if (!line) return;
-  auto col = takeNumber(args, column, "the column (from 1)");
-  if (!col) return;
-  auto length = takeNumber(args, column, "the length");
-  if (!length) return;
-  if (*line < 1 || *line > 65535 || *col < 1 || *col > 255 || *length < 0 || *length > 255)
-    return error(start,
-                 "line, column and length are out of range (line from 1, column 1 to "
-                 "255, length 0 to 255)");
+  Span span;
+  if (!takeSpanPlace(args, column, span)) return;
   skipBlanks(args, column);
   if (args.substr(0, 2) != U"->") return error(column, "expected '-> TARGET' here");
   args.remove_prefix(2);
   column += 2;
   std::u32string_view target = trim(args);
-  Span span;
   if (target.size() >= 3 && target[target.size() - 2] == U'^' &&
       isBlank(target[target.size() - 3]) && target.back() >= U'0' && target.back() <= U'7') {
     span.kind = static_cast<std::uint8_t>(target.back() - U'0');
     target = trim(target.substr(0, target.size() - 3));
   }
   if (target.empty()) return error(column, "'->' must be followed by a target");
-  span.line = static_cast<std::uint16_t>(*line - 1);
-  span.column = static_cast<std::uint8_t>(*col - 1);
-  span.length = static_cast<std::uint8_t>(*length);
   std::size_t pageIndex = db_.pages.size() - 1;
   std::size_t linkIndex = page_->links.size();
   page_->links.push_back(span);
@@ -585,26 +593,14 @@ void Parser::doLink(std::u32string_view args, int column) {
 
 void Parser::doHighlight(std::u32string_view args, int column) {
   int start = column;
-  auto line = takeNumber(args, column, "the line (from 1)");
-  if (!line) return;
-  auto col = takeNumber(args, column, "the column (from 1)");
-  if (!col) return;
-  auto length = takeNumber(args, column, "the length");
-  if (!length) return;
-  if (*line < 1 || *line > 65535 || *col < 1 || *col > 255 || *length < 0 || *length > 255)
-    return error(start,
-                 "line, column and length are out of range (line from 1, column 1 to "
-                 "255, length 0 to 255)");
   Span span;
+  if (!takeSpanPlace(args, column, span)) return;
   std::u32string_view rest = trim(args);
   if (!rest.empty()) {
     if (rest.size() != 2 || rest[0] != U'^' || rest[1] < U'0' || rest[1] > U'7')
       return error(column + 1, "after the length only a kind ^0 .. ^7 may follow");
     span.kind = static_cast<std::uint8_t>(rest[1] - U'0');
   }
-  span.line = static_cast<std::uint16_t>(*line - 1);
-  span.column = static_cast<std::uint8_t>(*col - 1);
-  span.length = static_cast<std::uint8_t>(*length);
   pageStates_.back().placed.push_back({at(start), false, page_->highlights.size()});
   page_->highlights.push_back(span);
 }

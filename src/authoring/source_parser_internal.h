@@ -113,6 +113,8 @@ class Parser {
   void doRun(std::u32string_view args, int column);
   void doPageSet(std::u32string_view args, int column);
   void doPicture(std::u32string_view args, int column);
+  // "LINE COLUMN LENGTH" (from 1) into the span; false after an error.
+  bool takeSpanPlace(std::u32string_view& args, int& column, Span& span);
   void doLink(std::u32string_view args, int column);
   void doHighlight(std::u32string_view args, int column);
 
