@@ -15,7 +15,7 @@
 #include "kernel/arena.h"
 #include "kernel/kdb.h"
 #include "kernel/kdb_internal.h"
-#include "platform/dos_kernel.h"
+#include "platform/emudos/emudos_kernel.h"
 #include "platform/host/headless_pc.h"
 
 namespace {
@@ -160,6 +160,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(arenaCheck(kernelState().arena));
   }
   (void)kdbClose();
-  require(mirvo::platform::dosOpenHandles(m.pc->pc()) == 0);
+  require(mirvo::platform::emudosOpenHandles(m.pc->pc()) == 0);
   return 0;
 }

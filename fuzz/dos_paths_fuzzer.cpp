@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "platform/dos_kernel.h"
+#include "platform/emudos/emudos_kernel.h"
 
 namespace {
 
@@ -48,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(after == before || after < maximum);
   }
 
-  check(platform::dosNameMatches("*", first));
-  (void)platform::dosNameMatches(first, secondText);
+  check(platform::emudosNameMatches("*", first));
+  (void)platform::emudosNameMatches(first, secondText);
 
-  const auto command = platform::dosHostCommand(platform::DosExecRequest{"/bin/sh", first, ""});
+  const auto command = platform::emudosHostCommand(platform::DosExecRequest{"/bin/sh", first, ""});
   check(!command.empty() && command[0] == "/bin/sh");
   return 0;
 }

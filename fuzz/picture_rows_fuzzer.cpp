@@ -7,8 +7,8 @@
 
 #include "kernel/kdb.h"
 #include "kernel/near_heap.h"
+#include "platform/devices/video.h"
 #include "platform/host/headless_pc.h"
-#include "platform/video.h"
 #include "ui/screen.h"
 #include "viewer/picture_pages.h"
 

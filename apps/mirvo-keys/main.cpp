@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/bios_data.h"
+#include "platform/devices/video.h"
 #include "platform/host/terminal_run.h"
-#include "platform/pc.h"
-#include "platform/video.h"
+#include "platform/machine/bios_data.h"
+#include "platform/machine/pc.h"
 
 namespace {
 

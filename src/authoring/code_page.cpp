@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "platform/machine/cp437.h"
 
 namespace mirvo::authoring {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/address.h"
+#include "platform/machine/address.h"
 #include "ui/color_scheme.h"
 
 namespace mirvo::config {

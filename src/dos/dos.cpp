@@ -18,8 +18,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/dos_kernel.h"
-#include "platform/pc.h"
+#include "platform/emudos/emudos_kernel.h"
+#include "platform/machine/pc.h"
 
 namespace mirvo::dos {
 

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/address.h"
+#include "platform/machine/address.h"
 
 namespace mirvo::dos {
 

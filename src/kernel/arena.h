@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/address.h"
+#include "platform/machine/address.h"
 
 namespace mirvo::kernel {
 

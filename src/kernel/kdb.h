@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "platform/address.h"
+#include "platform/machine/address.h"
 
 namespace mirvo::kernel {
 

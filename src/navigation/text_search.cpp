@@ -9,7 +9,7 @@
 #include "kernel/kdb.h"
 #include "navigation/backtrack.h"
 #include "navigation/lookup.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "ui/color_scheme.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"

@@ -8,7 +8,7 @@
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "output/output_internal.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
 #include "ui/screen.h"

@@ -11,7 +11,7 @@
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "navigation/file_list.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "ui/button_bar.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"

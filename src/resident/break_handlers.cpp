@@ -1,6 +1,6 @@
 #include "resident/break_handlers.h"
 
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 namespace mirvo::resident {
 

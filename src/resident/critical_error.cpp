@@ -1,7 +1,7 @@
 #include "resident/critical_error.h"
 
 #include "dos/dos.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
 #include "ui/screen.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/address.h"
+#include "platform/machine/address.h"
 
 namespace mirvo::resident {
 

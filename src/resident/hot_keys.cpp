@@ -2,8 +2,8 @@
 // BIOS's Ctrl and Alt state (Shift ignored) matching the key word, becomes
 // a pending request and never reaches the application; every other key
 // goes on to the previous handler. Nothing here enters DOS or the BIOS.
-#include "platform/bios_data.h"
-#include "platform/pc.h"
+#include "platform/machine/bios_data.h"
+#include "platform/machine/pc.h"
 #include "resident/resident_internal.h"
 
 namespace mirvo::resident {

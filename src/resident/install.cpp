@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "dos/dos.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "resident/resident_internal.h"
 #include "resident/resident_kernel.h"
 #include "resident/startup_code.h"

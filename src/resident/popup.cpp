@@ -8,8 +8,8 @@
 // the viewer's: the interrupted program's registers are never touched.
 #include <cstring>
 
-#include "platform/bios_data.h"
-#include "platform/pc.h"
+#include "platform/machine/bios_data.h"
+#include "platform/machine/pc.h"
 #include "resident/break_handlers.h"
 #include "resident/resident_internal.h"
 #include "resident/startup_code.h"

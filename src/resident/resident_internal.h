@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/address.h"
-#include "platform/registers.h"
+#include "platform/machine/address.h"
+#include "platform/machine/registers.h"
 
 namespace mirvo::resident {
 

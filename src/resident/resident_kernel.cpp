@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "resident/resident_internal.h"
 
 namespace mirvo::resident {

@@ -4,7 +4,7 @@
 
 #include "dos/dos.h"
 #include "kernel/near_heap.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "resident/break_handlers.h"
 #include "resident/resident_internal.h"
 

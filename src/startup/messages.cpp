@@ -1,7 +1,7 @@
 #include "startup/messages.h"
 
 #include "dos/dos.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "ui/strings.h"
 
 namespace mirvo::startup {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "config/viewer_settings.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "startup/main_line.h"
 #include "ui/screen.h"
 #include "viewer/page_layout.h"

@@ -1,7 +1,7 @@
 // Mouse hits on tables of hot areas.
 #include "ui/hot_area.h"
 
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "ui/hot_area_internal.h"
 #include "ui/input.h"
 #include "ui/ui_settings.h"

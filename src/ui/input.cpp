@@ -1,7 +1,7 @@
 // Keyboard through int 16h, the mouse through int 33h in text cells.
 #include "ui/input.h"
 
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 #include "ui/input_internal.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "ui/color_scheme.h"
 #include "ui/input.h"
 #include "ui/menus_internal.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/bios_data.h"
-#include "platform/pc.h"
+#include "platform/machine/bios_data.h"
+#include "platform/machine/pc.h"
 #include "ui/input.h"
 #include "ui/screen_internal.h"
 #include "ui/ui_settings.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/bios_data.h"
-#include "platform/pc.h"
+#include "platform/machine/bios_data.h"
+#include "platform/machine/pc.h"
 
 namespace mirvo::ui {
 

@@ -2,7 +2,7 @@
 // and the user's whole screen.
 #include "ui/windows.h"
 
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "ui/input.h"
 #include "ui/screen_internal.h"
 #include "ui/ui_heap.h"

@@ -13,8 +13,8 @@
 
 #include "config/colors.h"
 #include "config/viewer_settings.h"
-#include "platform/bios_data.h"
-#include "platform/pc.h"
+#include "platform/machine/bios_data.h"
+#include "platform/machine/pc.h"
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "ui/ui_settings.h"

@@ -14,8 +14,8 @@
 #include <cstdlib>
 
 #include "config/viewer_settings.h"
-#include "platform/bios_data.h"
-#include "platform/pc.h"
+#include "platform/machine/bios_data.h"
+#include "platform/machine/pc.h"
 #include "ui/button_bar.h"
 #include "ui/input.h"
 #include "ui/ui_settings.h"

@@ -10,7 +10,7 @@
 #include "kernel/near_heap.h"
 #include "navigation/backtrack.h"
 #include "navigation/history.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "ui/button_bar.h"
 #include "ui/input.h"
 #include "ui/screen.h"

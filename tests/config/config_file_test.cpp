@@ -11,7 +11,7 @@
 
 #include "config/colors.h"
 #include "config/config_fixture.h"
-#include "platform/dos_kernel.h"
+#include "platform/emudos/emudos_kernel.h"
 #include "support/golden.h"
 #include "ui/menus.h"
 #include "ui/strings.h"
@@ -368,7 +368,7 @@ TEST_F(Saving, FailuresSayWhatHappenedAndKeepTheOldFile) {
   for (const Case& c : cases) {
     ConfigMachine machine;
     machine.writeConfig(before);
-    platform::dosAddFault(machine.pc(), {.function = c.function, .after = 0});
+    platform::emudosAddFault(machine.pc(), {.function = c.function, .after = 0});
     EXPECT_EQ(saveConfiguration(1, 1, startSettings(), "Tour", "/t.qdb"), c.result);
     EXPECT_EQ(machine.readConfig(), before);
     EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"});

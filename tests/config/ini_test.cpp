@@ -8,7 +8,7 @@
 
 #include "config/config_fixture.h"
 #include "kernel/near_heap.h"
-#include "platform/dos_kernel.h"
+#include "platform/emudos/emudos_kernel.h"
 
 namespace mirvo::config::test {
 namespace {
@@ -241,22 +241,22 @@ TEST(IniOpen, FailsCleanlyOnFilesItCannotUse) {
 
   // A file that cannot be opened for writing fails like a missing one.
   machine.writeConfig("[A]\r\n");
-  platform::dosAddFault(machine.pc(), {.function = 0x3D, .after = 0});
+  platform::emudosAddFault(machine.pc(), {.function = 0x3D, .after = 0});
   EXPECT_EQ(iniOpen(path.c_str()), kIniFileError);
-  EXPECT_EQ(platform::dosOpenHandles(machine.pc()), 0);
+  EXPECT_EQ(platform::emudosOpenHandles(machine.pc()), 0);
 
   // A read error closes the file and frees the text.
   const std::size_t freeBefore = kernel::nearHeapLargestFree(kernel::nearHeap());
-  platform::dosAddFault(machine.pc(), {.function = 0x3F, .after = 0});
+  platform::emudosAddFault(machine.pc(), {.function = 0x3F, .after = 0});
   EXPECT_EQ(iniOpen(path.c_str()), kIniFileError);
-  EXPECT_EQ(platform::dosOpenHandles(machine.pc()), 0);
+  EXPECT_EQ(platform::emudosOpenHandles(machine.pc()), 0);
   EXPECT_EQ(kernel::nearHeapLargestFree(kernel::nearHeap()), freeBefore);
 
   // Only one file at a time.
   ASSERT_EQ(iniOpen(path.c_str()), kIniOk);
   EXPECT_EQ(iniOpen(path.c_str()), kIniFileError);
   EXPECT_EQ(iniClose(), kIniOk);
-  EXPECT_EQ(platform::dosOpenHandles(machine.pc()), 0);
+  EXPECT_EQ(platform::emudosOpenHandles(machine.pc()), 0);
 }
 
 TEST(IniClose, AFailedWriteLeavesTheOldFileWhole) {
@@ -268,12 +268,12 @@ TEST(IniClose, AFailedWriteLeavesTheOldFileWhole) {
     machine.writeConfig(before);
     ASSERT_EQ(iniOpen(machine.configFile().c_str()), kIniOk);
     EXPECT_EQ(iniSetString("A", "k", "2"), kIniOk);
-    platform::dosAddFault(machine.pc(), {.function = function, .after = 0});
+    platform::emudosAddFault(machine.pc(), {.function = function, .after = 0});
     EXPECT_EQ(iniClose(), kIniFileError) << std::hex << int{function};
     EXPECT_FALSE(iniIsOpen());
     EXPECT_EQ(machine.readConfig(), before) << std::hex << int{function};
     EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"}) << std::hex << int{function};
-    EXPECT_EQ(platform::dosOpenHandles(machine.pc()), 0);
+    EXPECT_EQ(platform::emudosOpenHandles(machine.pc()), 0);
   }
 }
 

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "dos/dos.h"
-#include "platform/dos_fixture.h"
+#include "platform/emudos_fixture.h"
 
 namespace mirvo::dos {
 namespace {
@@ -96,8 +96,8 @@ TEST_F(DosFaultWalk, EveryFailingCallEndsCleanly) {
           EXPECT_EQ(result, -1) << where;
           EXPECT_TRUE(settings == "old settings" || settings == "new settings") << where;
         }
-        EXPECT_EQ(platform::dosOpenHandles(pc()), 0) << where;
-        EXPECT_EQ(platform::dosCheckArena(pc()), DosError::none) << where;
+        EXPECT_EQ(platform::emudosOpenHandles(pc()), 0) << where;
+        EXPECT_EQ(platform::emudosCheckArena(pc()), DosError::none) << where;
       }
     }
   }

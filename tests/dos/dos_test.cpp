@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "platform/dos_fixture.h"
+#include "platform/emudos_fixture.h"
 
 namespace mirvo::dos {
 namespace {
@@ -63,7 +63,7 @@ TEST_F(DosLayer, FilesOpenReadToTheEndWriteAndClose) {
   EXPECT_EQ(dosClose(created), 0);
   EXPECT_EQ(readFile("out.txt"), "written");
   EXPECT_EQ(dosCreate("nodir/out.txt"), -1);
-  EXPECT_EQ(platform::dosOpenHandles(pc()), 0);
+  EXPECT_EQ(platform::emudosOpenHandles(pc()), 0);
 }
 
 TEST_F(DosLayer, SeeksTellAndTheLengthThatKeepsThePosition) {
@@ -174,15 +174,15 @@ TEST_F(DosLayer, DriveDirectoryAndDiskFree) {
 
 TEST_F(DosLayer, AllocateReturnsOffsetTwelveAndFreeChecksIt) {
   boot();
-  const std::uint16_t before = platform::dosLargestFreeBlock(pc());
+  const std::uint16_t before = platform::emudosLargestFreeBlock(pc());
   const RealAddress block = dosAllocate(65500);
   ASSERT_FALSE(block.isNull());
   EXPECT_EQ(block.offset, 12);
-  EXPECT_EQ(platform::dosLargestFreeBlock(pc()), before - (65500 + 15) / 16 - 1);
+  EXPECT_EQ(platform::emudosLargestFreeBlock(pc()), before - (65500 + 15) / 16 - 1);
   EXPECT_NE(dosPointer(block, 65500 - 12), nullptr);
   EXPECT_EQ(dosFree(RealAddress{block.segment, 0}), -3);
   EXPECT_EQ(dosFree(block), 0);
-  EXPECT_EQ(platform::dosLargestFreeBlock(pc()), before);
+  EXPECT_EQ(platform::emudosLargestFreeBlock(pc()), before);
   EXPECT_EQ(dosFree(block), 0);  // a free block may be freed again, as on DOS
   EXPECT_EQ(dosFree(RealAddress{0x9FF0, 12}), -1);
   EXPECT_TRUE(dosAllocate(std::uint32_t{before} * 16 + 1).isNull());
@@ -213,7 +213,7 @@ TEST_F(DosLayer, EnvironmentLookupFoldsTheNameAndCutsTheValue) {
   config.programPath = "/opt/mirvo/bin/mirvo";
   boot(config);
   EXPECT_EQ(dosEnvironmentSegment(),
-            memory().read16(RealAddress{platform::dosPspSegment(pc()), 0x2C}));
+            memory().read16(RealAddress{platform::emudosPspSegment(pc()), 0x2C}));
   char value[80];
   const struct {
     const char* name;
@@ -297,7 +297,7 @@ TEST_F(DosLayer, TheProgramsBlockIsNeverUsedForTransfers) {
   // The program keeps its near heap in its own block after the PSP.
   writeFile("in.txt", std::string(6000, 'i'));
   boot();
-  const std::uint16_t psp = platform::dosPspSegment(pc());
+  const std::uint16_t psp = platform::emudosPspSegment(pc());
   const std::uint16_t paragraphs =
       memory().read16(RealAddress{static_cast<std::uint16_t>(psp - 1), 3});
   const std::uint32_t start = RealAddress{psp, 0x100}.linear().value;
@@ -348,7 +348,7 @@ TEST_F(DosLayer, ACriticalErrorFailsTheWrapperWhateverDosAnswered) {
     EXPECT_EQ(dosClose(handle), 0);
     // An open that DOS carried out after an ignored error leaks no handle.
     EXPECT_EQ(dosOpen("disk.txt", kOpenRead), -1) << c.label;
-    EXPECT_EQ(platform::dosOpenHandles(pc()), 0) << c.label;
+    EXPECT_EQ(platform::emudosOpenHandles(pc()), 0) << c.label;
   }
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dos/dos.h"
-#include "platform/dos_fixture.h"
+#include "platform/emudos_fixture.h"
 
 namespace mirvo::dos {
 namespace {

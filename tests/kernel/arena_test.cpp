@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dos/dos.h"
-#include "platform/dos_fixture.h"
+#include "platform/emudos_fixture.h"
 
 namespace mirvo::kernel {
 namespace {

@@ -14,7 +14,7 @@
 #include "kernel/database_writer.h"
 #include "kernel/kdb.h"
 #include "kernel/kdb_internal.h"
-#include "platform/dos_fixture.h"
+#include "platform/emudos_fixture.h"
 
 namespace mirvo::kernel {
 
@@ -33,7 +33,7 @@ class KernelTest : public platform::DosFixture {
   void TearDown() override {
     EXPECT_TRUE(arenaCheck(kernelState().arena));
     (void)kdbClose();
-    EXPECT_EQ(platform::dosOpenHandles(pc()), 0);
+    EXPECT_EQ(platform::emudosOpenHandles(pc()), 0);
     DosFixture::TearDown();
   }
 
@@ -47,7 +47,7 @@ class KernelTest : public platform::DosFixture {
   // The `after` + 1st DOS read from now fails (all later ones too when
   // `persistent`).
   void failRead(int after, bool persistent = false) {
-    platform::dosAddFault(
+    platform::emudosAddFault(
         pc(), platform::DosFault{.function = 0x3F, .after = after, .persistent = persistent});
   }
 

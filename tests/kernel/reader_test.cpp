@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/dos_fixture.h"
+#include "platform/emudos_fixture.h"
 
 namespace mirvo::kernel {
 namespace {
@@ -20,7 +20,7 @@ class ReaderTest : public platform::DosFixture {
   }
   void TearDown() override {
     readerClose(reader_, handle_);
-    EXPECT_EQ(platform::dosOpenHandles(pc()), 0);
+    EXPECT_EQ(platform::emudosOpenHandles(pc()), 0);
     DosFixture::TearDown();
   }
   // Boots the PC with a hook in front of int 21h that counts each function
@@ -109,7 +109,7 @@ TEST_F(ReaderTest, NoReadServesBytesPastTheEndOfTheFile) {
 }
 
 TEST_F(ReaderTest, ADosFailureIsMinusOne) {
-  platform::dosAddFault(pc(), platform::DosFault{.function = 0x3F, .persistent = true});
+  platform::emudosAddFault(pc(), platform::DosFault{.function = 0x3F, .persistent = true});
   char out[4];
   EXPECT_EQ(readerRead(reader_, handle_, 4, out), -1);
   EXPECT_EQ(readerReadSome(reader_, handle_, 4, out), -1);

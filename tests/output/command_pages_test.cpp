@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "output/output_fixture.h"
-#include "platform/registers.h"
+#include "platform/machine/registers.h"
 
 namespace mirvo::output::test {
 namespace {

@@ -55,8 +55,8 @@ TEST(PasteFileTest, AWriteFailureAnywhereLosesNothing) {
     OutputMachine m(pageOf(6));
     m.write("PASTE.TXT", "kept\r\n");
     ASSERT_EQ(m.start(), 0);
-    const int handles = platform::dosOpenHandles(platform::pc());
-    platform::dosAddFault(platform::pc(), {0x40, after, false});
+    const int handles = platform::emudosOpenHandles(platform::pc());
+    platform::emudosAddFault(platform::pc(), {0x40, after, false});
     const int written = writePasteFile(0, 3);
     const std::string file = m.read("PASTE.TXT");
     // What is there stays, followed by whole lines of the block in order.
@@ -65,7 +65,7 @@ TEST(PasteFileTest, AWriteFailureAnywhereLosesNothing) {
     EXPECT_EQ(block.rfind(added, 0), 0u) << "fault after " << after;
     EXPECT_EQ(written, added == block ? 1 : 0) << "fault after " << after;
     EXPECT_EQ(written, after >= 4 ? 1 : 0) << "fault after " << after;
-    EXPECT_EQ(platform::dosOpenHandles(platform::pc()), handles) << "fault after " << after;
+    EXPECT_EQ(platform::emudosOpenHandles(platform::pc()), handles) << "fault after " << after;
   }
 }
 
@@ -74,11 +74,11 @@ TEST(PasteFileTest, FailuresKeepWhatIsThere) {
   m.write("PASTE.TXT", "kept\r\n");
   ASSERT_EQ(m.start(), 0);
   // The second line's write fails: the first stays, nothing is lost.
-  platform::dosAddFault(platform::pc(), {0x40, 1, true});
+  platform::emudosAddFault(platform::pc(), {0x40, 1, true});
   EXPECT_EQ(writePasteFile(0, 3), 0);
   EXPECT_EQ(m.read("PASTE.TXT"), "kept\r\nLine 0\r\n");
   // A file that exists but will not open is not created anew.
-  platform::dosAddFault(platform::pc(), {0x3D, 0, true});
+  platform::emudosAddFault(platform::pc(), {0x3D, 0, true});
   EXPECT_EQ(writePasteFile(0, 0), 0);
   EXPECT_EQ(m.read("PASTE.TXT"), "kept\r\nLine 0\r\n");
   // Lines past the page's end are a failure, not silence.

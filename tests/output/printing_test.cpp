@@ -65,13 +65,13 @@ Printed printTo(const std::string& source, std::uint8_t perSheet, const std::str
               "E");
   if (!existing.empty()) m.write("out.prn", existing);
   EXPECT_EQ(m.start(), 0);
-  const int handles = platform::dosOpenHandles(platform::pc());
+  const int handles = platform::emudosOpenHandles(platform::pc());
   if (width != nullptr) *width = viewer::layout().textWidth;
   Printed p;
   p.result = printTopic();
   p.output = m.read("out.prn");
   p.bells = m.bells();
-  EXPECT_EQ(platform::dosOpenHandles(platform::pc()), handles);
+  EXPECT_EQ(platform::emudosOpenHandles(platform::pc()), handles);
   return p;
 }
 
@@ -187,14 +187,14 @@ TEST(PrintingTest, FailuresBeepAndLoseNothing) {
     m.settings.prnLines = 0;
     m.write("out.prn", "kept\r\n");
     ASSERT_EQ(m.start(), 0) << c.what;
-    const int handles = platform::dosOpenHandles(platform::pc());
-    for (const auto& f : c.faults) platform::dosAddFault(platform::pc(), f);
+    const int handles = platform::emudosOpenHandles(platform::pc());
+    for (const auto& f : c.faults) platform::emudosAddFault(platform::pc(), f);
     const int before = m.bells();
     EXPECT_EQ(printTopic(), viewer::cmdBacktrack) << c.what;
     EXPECT_EQ(m.bells() - before, c.bells) << c.what;
     EXPECT_EQ(m.read("out.prn").rfind("kept\r\n", 0), 0u) << c.what;
     if (c.bells == 0) EXPECT_EQ(m.read("out.prn"), "kept\r\n") << c.what;
-    EXPECT_EQ(platform::dosOpenHandles(platform::pc()), handles) << c.what;
+    EXPECT_EQ(platform::emudosOpenHandles(platform::pc()), handles) << c.what;
   }
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_data.h"
+#include "platform/devices/keyboard.h"
 #include "platform/host/headless_pc.h"
-#include "platform/keyboard.h"
+#include "platform/machine/bios_data.h"
 
 namespace mirvo::platform {
 namespace {

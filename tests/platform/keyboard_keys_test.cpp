@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/pc_keys.h"
+#include "platform/devices/keyboard_keys.h"
 
 namespace mirvo::platform {
 namespace {

@@ -1,13 +1,13 @@
 // The mouse driver through int 33h: reset, the show counter, position and
 // buttons, limits, the text pointer's masks, and state save and restore.
-#include "platform/mouse_driver.h"
+#include "platform/devices/mouse_driver.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/bios_data.h"
 #include "platform/host/headless_pc.h"
+#include "platform/machine/bios_data.h"
 
 namespace mirvo::platform {
 namespace {

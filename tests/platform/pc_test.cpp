@@ -1,6 +1,6 @@
 // The PC's core: memory at the 1 MiB edge, vectors and dispatch, ports, and
 // the headless face's hand-over between a program and its test.
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 #include <gtest/gtest.h>
 

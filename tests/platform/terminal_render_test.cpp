@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/machine/cp437.h"
 #include "terminal_vterm.h"
 
 namespace mirvo::platform {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/bios_data.h"
-#include "platform/pc.h"
+#include "platform/machine/bios_data.h"
+#include "platform/machine/pc.h"
 #include "terminal_vterm.h"
 
 namespace mirvo::platform {

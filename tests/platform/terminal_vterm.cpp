@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/cp437.h"
+#include "platform/machine/cp437.h"
 
 namespace mirvo::platform::testing {
 

@@ -1,13 +1,13 @@
 // The timer: ticks of the virtual clock through int 08h, the count in the
 // BIOS data area, int 1Ch, and the midnight wrap.
-#include "platform/timer.h"
+#include "platform/devices/timer.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/bios_data.h"
 #include "platform/host/headless_pc.h"
+#include "platform/machine/bios_data.h"
 
 namespace mirvo::platform {
 namespace {

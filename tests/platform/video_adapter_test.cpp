@@ -3,10 +3,10 @@
 // start address, display pages.
 #include <gtest/gtest.h>
 
-#include "platform/bios_data.h"
+#include "platform/devices/video.h"
 #include "platform/host/headless_pc.h"
-#include "platform/screen_snapshot.h"
-#include "platform/video.h"
+#include "platform/machine/bios_data.h"
+#include "platform/machine/screen_snapshot.h"
 #include "video_fixture.h"
 
 namespace mirvo::platform {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_data.h"
+#include "platform/devices/video.h"
 #include "platform/host/headless_pc.h"
-#include "platform/screen_snapshot.h"
-#include "platform/video.h"
+#include "platform/machine/bios_data.h"
+#include "platform/machine/screen_snapshot.h"
 #include "support/golden.h"
 #include "video_fixture.h"
 

@@ -6,9 +6,9 @@
 #include <array>
 #include <string_view>
 
+#include "platform/devices/video.h"
 #include "platform/host/headless_pc.h"
-#include "platform/screen_snapshot.h"
-#include "platform/video.h"
+#include "platform/machine/screen_snapshot.h"
 #include "video_fixture.h"
 
 namespace mirvo::platform {

@@ -2,10 +2,10 @@
 // layer selects them, the terminal's screen size and its resizes.
 #include <gtest/gtest.h>
 
-#include "platform/bios_data.h"
+#include "platform/devices/video.h"
 #include "platform/host/headless_pc.h"
-#include "platform/screen_snapshot.h"
-#include "platform/video.h"
+#include "platform/machine/bios_data.h"
+#include "platform/machine/screen_snapshot.h"
 #include "support/golden.h"
 #include "video_fixture.h"
 

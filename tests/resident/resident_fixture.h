@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel/near_heap.h"
-#include "platform/dos_kernel.h"
+#include "platform/emudos/emudos_kernel.h"
 #include "platform/host/headless_pc.h"
 #include "ui/input.h"
 #include "ui/screen.h"

@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "dos/dos.h"
-#include "platform/bios_data.h"
+#include "platform/machine/bios_data.h"
 #include "resident/install.h"
 #include "resident/resident_internal.h"
 #include "resident/resident_kernel.h"
@@ -115,15 +115,16 @@ class ResidentKernel : public ResidentFixture {
   // resident one, made the current PSP; the exit code of the run.
   int uninstallFromSecondCopy() {
     std::uint16_t segment = 0, largest = 0;
-    EXPECT_EQ(platform::dosAllocateBlock(pc(), 0x1000, segment, largest), platform::DosError::none);
+    EXPECT_EQ(platform::emudosAllocateBlock(pc(), 0x1000, segment, largest),
+              platform::DosError::none);
     pc().memory().write16(RealAddress{segment, 0x2C}, 0);
-    platform::dosSetCurrentPsp(pc(), segment);
+    platform::emudosSetCurrentPsp(pc(), segment);
     const int code = pc().runProgram([] {
       startupEntry(uninstallingMainLine, 0, nullptr);
       return 0;
     });
     // DOS frees a terminated program's memory (its image stays there).
-    EXPECT_EQ(platform::dosFreeBlock(pc(), segment), platform::DosError::none);
+    EXPECT_EQ(platform::emudosFreeBlock(pc(), segment), platform::DosError::none);
     return code;
   }
 
@@ -213,7 +214,7 @@ TEST_F(ResidentKernel, InstallHooksTheSevenVectorsKeepsTheProgramAndReports) {
     EXPECT_TRUE(pc().entryName(pc().vector(kHooked[i])).starts_with("resident"));
     EXPECT_EQ(previousVector(kHooked[i]), before[i]);
   }
-  const auto kept = platform::dosKeptProcess(pc());
+  const auto kept = platform::emudosKeptProcess(pc());
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->exitCode, 0);
   EXPECT_EQ(kept->paragraphs, startupProgramParagraphs());
@@ -226,7 +227,7 @@ TEST_F(ResidentKernel, InstallHooksTheSevenVectorsKeepsTheProgramAndReports) {
   EXPECT_NE(text.find("Initial hypertext manual: help.qdb\r\n\r\n"), std::string::npos);
   EXPECT_NE(text.find("Use <Alt>+<H> or <Alt>+<L> to pop up.\r\n"), std::string::npos);
   EXPECT_NE(text.find("Use mirvo /U to remove from memory.\r\n"), std::string::npos);
-  EXPECT_EQ(platform::dosCheckArena(pc()), platform::DosError::none);
+  EXPECT_EQ(platform::emudosCheckArena(pc()), platform::DosError::none);
 }
 
 TEST_F(ResidentKernel, TheReportNamesOnlyTheKeysInUse) {
@@ -367,8 +368,8 @@ TEST_F(ResidentKernel, ThePopUpGivesTheApplicationItsStateBack) {
                     critical = pc().vector(0x24), int09 = pc().vector(0x09),
                     int16 = pc().vector(0x16);
   const std::uint16_t psp = 0x0F00;  // the application's, not the kernel's
-  platform::dosSetCurrentPsp(pc(), psp);
-  const RealAddress dta = platform::dosCurrentDta(pc());
+  platform::emudosSetCurrentPsp(pc(), psp);
+  const RealAddress dta = platform::emudosCurrentDta(pc());
   machine().scanCodes({0x38, 0x23});  // Alt down, H down, neither released
   machine().wait(200);
   machine().key("x");
@@ -382,8 +383,8 @@ TEST_F(ResidentKernel, ThePopUpGivesTheApplicationItsStateBack) {
   EXPECT_EQ(pc().vector(0x24), critical);
   EXPECT_EQ(pc().vector(0x09), int09);
   EXPECT_EQ(pc().vector(0x16), int16);
-  EXPECT_EQ(platform::dosCurrentPsp(pc()), psp);
-  EXPECT_EQ(platform::dosCurrentDta(pc()), dta);
+  EXPECT_EQ(platform::emudosCurrentPsp(pc()), psp);
+  EXPECT_EQ(platform::emudosCurrentDta(pc()), dta);
 }
 
 TEST_F(ResidentKernel, TheProgrammingInterface) {
@@ -466,12 +467,12 @@ TEST_F(ResidentKernel, UninstallFromASecondCopyRemovesEverything) {
   // The resident copy's block is free again, and no longer looks resident.
   EXPECT_EQ(findResidentCopy(ownCodeSegment()), 0);
   std::uint16_t segment = 0, largest = 0;
-  EXPECT_EQ(platform::dosResizeBlock(pc(), residentPsp, 0x10, largest),
+  EXPECT_EQ(platform::emudosResizeBlock(pc(), residentPsp, 0x10, largest),
             platform::DosError::invalidBlock);
   (void)segment;
   // A second /U finds nothing.
   EXPECT_EQ(uninstallFromSecondCopy(), 1);
-  EXPECT_EQ(platform::dosCheckArena(pc()), platform::DosError::none);
+  EXPECT_EQ(platform::emudosCheckArena(pc()), platform::DosError::none);
 }
 
 TEST_F(ResidentKernel, UninstallIsRefusedWhenAnotherProgramHookedAVector) {

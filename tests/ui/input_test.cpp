@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/mouse_driver.h"
-#include "platform/pc.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/machine/pc.h"
 #include "ui_fixture.h"
 
 namespace mirvo::ui::test {

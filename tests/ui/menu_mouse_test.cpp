@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 #include "ui/menus.h"
 #include "ui_fixture.h"
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/bios_data.h"
-#include "platform/mouse_driver.h"
-#include "platform/video.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/devices/video.h"
+#include "platform/machine/bios_data.h"
 #include "ui_fixture.h"
 
 namespace mirvo::ui::test {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/bios_data.h"
 #include "platform/host/headless_pc.h"
+#include "platform/machine/bios_data.h"
 
 namespace mirvo::ui {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "authoring/picture.h"
-#include "platform/screen_snapshot.h"
-#include "platform/video.h"
+#include "platform/devices/video.h"
+#include "platform/machine/screen_snapshot.h"
 #include "viewer_fixture.h"
 
 namespace mirvo::viewer::test {

@@ -3,7 +3,7 @@
 // commands still to come, pages that do not load, a change of screen size.
 #include <string>
 
-#include "platform/video.h"
+#include "platform/devices/video.h"
 #include "resident/startup_code.h"
 #include "viewer/viewer_fixture.h"
 

@@ -1,10 +1,10 @@
 #include "platform/host/headless_pc.h"
 
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
-#include "platform/pc_keys.h"
-#include "platform/screen_snapshot.h"
-#include "platform/timer.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/keyboard_keys.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/devices/timer.h"
+#include "platform/machine/screen_snapshot.h"
 
 namespace mirvo::platform {
 
@@ -29,7 +29,7 @@ HeadlessPc::HeadlessPc(const HeadlessOptions& options) : face_(*this), pc_(face_
   } else {
     mouseDriverAbsent(pc_);
   }
-  if (options.dos) dosKernelInstall(pc_, options.dosConfig);
+  if (options.dos) emudosKernelInstall(pc_, options.dosConfig);
 }
 
 HeadlessPc::~HeadlessPc() {

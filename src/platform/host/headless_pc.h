@@ -28,10 +28,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dos_kernel.h"
-#include "platform/face.h"
-#include "platform/pc.h"
-#include "platform/video.h"
+#include "platform/devices/video.h"
+#include "platform/emudos/emudos_kernel.h"
+#include "platform/machine/face.h"
+#include "platform/machine/pc.h"
 
 namespace mirvo::platform {
 

@@ -15,11 +15,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/bios_data.h"
-#include "platform/cp437.h"
-#include "platform/dos_kernel.h"
+#include "platform/emudos/emudos_kernel.h"
 #include "platform/host/terminal_run.h"
-#include "platform/pc.h"
+#include "platform/machine/bios_data.h"
+#include "platform/machine/cp437.h"
+#include "platform/machine/pc.h"
 
 namespace mirvo::platform {
 
@@ -279,7 +279,7 @@ int runResidentCapableOnTerminal(int argc, char** argv, const std::function<int(
     hooks.prepare = [](Pc& pc) { pc.attach("resident host", std::make_unique<ResidentHost>()); };
   }
   hooks.finish = [](Pc& pc, int code) {
-    if (!dosKeptProcess(pc).has_value()) return code;
+    if (!emudosKeptProcess(pc).has_value()) return code;
     Registers mode;
     mode.ax = 0x0F00;
     pc.interrupt(0x10, mode);

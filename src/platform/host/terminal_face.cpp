@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/bios_data.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/devices/video.h"
 #include "platform/host/terminal_log.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
-#include "platform/video.h"
+#include "platform/machine/bios_data.h"
 
 namespace mirvo::platform {
 

@@ -23,10 +23,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/face.h"
 #include "platform/host/terminal_caps.h"
 #include "platform/host/terminal_input.h"
 #include "platform/host/terminal_render.h"
+#include "platform/machine/face.h"
 
 namespace mirvo::platform {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/cp437.h"
 #include "platform/host/terminal_render.h"
+#include "platform/machine/cp437.h"
 
 namespace mirvo::platform {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/video.h"
+#include "platform/devices/video.h"
 
 namespace mirvo::platform {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/devices/keyboard.h"
+#include "platform/devices/mouse_driver.h"
 #include "platform/host/terminal_log.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
 
 namespace mirvo::platform {
 

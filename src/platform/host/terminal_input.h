@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/host/terminal_keys.h"
-#include "platform/pc.h"
+#include "platform/machine/pc.h"
 
 namespace mirvo::platform {
 

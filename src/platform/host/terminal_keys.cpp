@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "platform/machine/cp437.h"
 
 namespace mirvo::platform {
 

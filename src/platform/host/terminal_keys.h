@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "platform/pc_keys.h"
+#include "platform/devices/keyboard_keys.h"
 
 namespace mirvo::platform {
 

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/mouse_driver.h"
+#include "platform/devices/video.h"
 #include "platform/host/terminal_caps.h"
 #include "platform/host/terminal_graphics.h"
-#include "platform/mouse_driver.h"
-#include "platform/video.h"
 
 namespace mirvo::platform {
 

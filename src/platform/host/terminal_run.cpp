@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_kernel.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/devices/timer.h"
+#include "platform/devices/video.h"
+#include "platform/emudos/emudos_kernel.h"
 #include "platform/host/terminal_caps.h"
 #include "platform/host/terminal_face.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
-#include "platform/pc.h"
-#include "platform/timer.h"
-#include "platform/video.h"
+#include "platform/machine/pc.h"
 
 extern char** environ;
 
@@ -65,7 +65,7 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
     keyboardInstall(pc);
     timerInstall(pc);
     mouseDriverInstall(pc);
-    DosConfig dos = dosHostConfig(argc, argv);
+    DosConfig dos = emudosHostConfig(argc, argv);
     // A command the program runs gets the terminal as the user left it, and
     // its errors go to the terminal too (the program's own standard error
     // may be held back until the terminal is restored).
@@ -73,7 +73,7 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
       face.handOver();
       const int heldError = dup(STDERR_FILENO);
       if (heldError >= 0) dup2(STDOUT_FILENO, STDERR_FILENO);
-      const DosError result = dosRunHostProgram(request, exitCode);
+      const DosError result = emudosRunHostProgram(request, exitCode);
       if (heldError >= 0) {
         dup2(heldError, STDERR_FILENO);
         close(heldError);
@@ -81,7 +81,7 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
       face.takeBack();
       return result;
     };
-    dosKernelInstall(pc, dos);
+    emudosKernelInstall(pc, dos);
     if (hooks.prepare) hooks.prepare(pc);
     code = pc.runProgram(program);
     if (hooks.finish) code = hooks.finish(pc, code);

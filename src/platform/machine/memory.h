@@ -1,0 +1,74 @@
+// The PC's conventional memory: one mebibyte holding the interrupt vector
+// table (0000:0000), the BIOS data area (0040:0000), DOS memory blocks, the
+// text buffers (B000h, B800h) and the graphics planes' window (A000h).
+//
+// Every access is defined on every address: byte accesses wrap at the 1 MiB
+// edge, and multi-byte values are little-endian, each byte wrapping on its own.
+// `pointer` hands out host pointers only for ranges that do not cross the edge.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/machine/address.h"
+
+namespace mirvo::platform {
+
+class PcMemory {
+ public:
+  PcMemory() : bytes_(kMemorySize, 0) {}
+
+  std::uint8_t read8(LinearAddress at) const { return bytes_[at.value & kAddressMask]; }
+  std::uint16_t read16(LinearAddress at) const {
+    return static_cast<std::uint16_t>(read8(at) | (read8(at.plus(1)) << 8));
+  }
+  std::uint32_t read32(LinearAddress at) const {
+    return read16(at) | (std::uint32_t{read16(at.plus(2))} << 16);
+  }
+  void write8(LinearAddress at, std::uint8_t value) { bytes_[at.value & kAddressMask] = value; }
+  void write16(LinearAddress at, std::uint16_t value) {
+    write8(at, static_cast<std::uint8_t>(value));
+    write8(at.plus(1), static_cast<std::uint8_t>(value >> 8));
+  }
+  void write32(LinearAddress at, std::uint32_t value) {
+    write16(at, static_cast<std::uint16_t>(value));
+    write16(at.plus(2), static_cast<std::uint16_t>(value >> 16));
+  }
+
+  std::uint8_t read8(RealAddress at) const { return read8(at.linear()); }
+  std::uint16_t read16(RealAddress at) const { return read16(at.linear()); }
+  std::uint32_t read32(RealAddress at) const { return read32(at.linear()); }
+  void write8(RealAddress at, std::uint8_t value) { write8(at.linear(), value); }
+  void write16(RealAddress at, std::uint16_t value) { write16(at.linear(), value); }
+  void write32(RealAddress at, std::uint32_t value) { write32(at.linear(), value); }
+
+  // Host pointer to `size` bytes from `at`, or nullptr when the range would
+  // cross the 1 MiB edge. Valid for the lifetime of this memory.
+  std::uint8_t* pointer(LinearAddress at, std::uint32_t size) {
+    return fits(at, size) ? bytes_.data() + at.value : nullptr;
+  }
+  const std::uint8_t* pointer(LinearAddress at, std::uint32_t size) const {
+    return fits(at, size) ? bytes_.data() + at.value : nullptr;
+  }
+  std::uint8_t* pointer(RealAddress at, std::uint32_t size) { return pointer(at.linear(), size); }
+  const std::uint8_t* pointer(RealAddress at, std::uint32_t size) const {
+    return pointer(at.linear(), size);
+  }
+
+  // Byte-wise copies that wrap at the edge like every other access.
+  void copyIn(LinearAddress at, std::span<const std::uint8_t> source);
+  void copyOut(LinearAddress at, std::span<std::uint8_t> destination) const;
+  void fill(LinearAddress at, std::uint32_t size, std::uint8_t value);
+
+  std::span<const std::uint8_t> all() const { return bytes_; }
+  std::span<std::uint8_t> all() { return bytes_; }
+
+ private:
+  static bool fits(LinearAddress at, std::uint32_t size) {
+    return at.value < kMemorySize && size <= kMemorySize - at.value;
+  }
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace mirvo::platform
