@@ -197,6 +197,7 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::string bytes;
   WriterReport report;
   options.sourceName = sources.front();
+  options.warnViewerLimits = false;  // the parser reported them with their places
   bool written =
       !diagnostics.hasErrors() && writeDatabase(db, options, bytes, diagnostics, &report);
   // A file that is not a source at all could give thousands of messages.

@@ -29,8 +29,8 @@ void Parser::doTitle(std::u32string_view args, int column) {
   auto bytes = toCp437(*text, start);
   if (!bytes) return;
   if (bytes->size() > kMaxTitleLength)
-    return error(start, "the title is " + std::to_string(bytes->size()) +
-                            " characters long; a title holds at most 40, so shorten it");
+    warning(start, "the title is " + std::to_string(bytes->size()) +
+                       " characters long; the viewer shows at most 40, so shorten it");
   titleSeen_ = true;
   db_.hasTitle = true;
   db_.title = *bytes;
@@ -325,8 +325,8 @@ void Parser::doPage(std::u32string_view args, int column) {
   if (!text->empty() || wasQuoted) {
     auto bytes = toCp437(*text, start);
     if (bytes && bytes->size() > kMaxNameLength)
-      error(start, "the page name is " + std::to_string(bytes->size()) +
-                       " characters long; a name holds at most 62, so shorten it");
+      warning(start, "the page name is " + std::to_string(bytes->size()) +
+                         " characters long; the viewer shows at most 62, so shorten it");
     if (bytes) {
       page.hasName = true;
       page.name = *bytes;
@@ -479,8 +479,8 @@ void Parser::doPicture(std::u32string_view args, int column) {
     }
   }
   if (name.empty()) return error(fileColumn, "@picture needs the name of a PNG file");
-  if (page_->pictures.size() >= kMaxPictures)
-    return error(1, "a page holds at most 9 pictures; move this one to another page");
+  if (page_->pictures.size() == kMaxPictures)
+    warning(1, "the viewer shows at most 9 pictures of a page; move this one to another page");
   Picture picture;
   picture.placement[0] = 'C';
   picture.placement[1] = 'C';
@@ -544,6 +544,8 @@ void Parser::doPicture(std::u32string_view args, int column) {
   std::string problem;
   if (!pictureFromPng(*png, planes, picture, problem))
     return error(fileColumn, "the picture '" + pathText + "' " + problem);
+  if (std::string fits = pictureFitsScreen(picture); !fits.empty())
+    warning(fileColumn, "the picture '" + pathText + "' " + fits);
   page_->pictures.push_back(std::move(picture));
 }
 

@@ -430,11 +430,17 @@ void Parser::handleText(std::u32string_view content, int firstColumn, bool kept)
   if (!ok) return;
   if (text.size() > kMaxLineLength) {
     int column = sourceColumn[kMaxLineLength];
-    error(column, "this line is " + std::to_string(text.size()) +
-                      " characters long; a line holds "
-                      "at most 132, so break it before column " +
-                      std::to_string(column));
-    return;
+    warning(column, "this line is " + std::to_string(text.size()) +
+                        " characters long; the viewer shows at most 132, so break it before "
+                        "column " +
+                        std::to_string(column));
+  }
+  for (const Raw& raw : spans) {
+    if (raw.start + raw.length > 255) {
+      error(raw.column, "a span must end within the first 255 characters of its line; break "
+                        "the line before it");
+      return;
+    }
   }
   std::optional<std::string> bytes;
   {
@@ -495,15 +501,18 @@ void Parser::endPage() {
                   "@command so that following a link to it runs them");
   for (const PageState::Placed& placed : state.placed) {
     const Span& span = placed.link ? page_->links[placed.index] : page_->highlights[placed.index];
+    // The format holds such spans and the viewer paints none of what lies
+    // past the text, so they are kept, with a word to the author.
     if (span.line >= page_->lines.size()) {
-      diag_.error(placed.where, "line " + std::to_string(span.line + 1) +
-                                    " does not exist: the "
-                                    "page has " +
-                                    std::to_string(page_->lines.size()) + " lines");
+      diag_.warning(placed.where, "line " + std::to_string(span.line + 1) +
+                                      " does not exist: the page has " +
+                                      std::to_string(page_->lines.size()) +
+                                      " lines, so the viewer shows nothing of this span");
     } else if (span.column + span.length > page_->lines[span.line].size()) {
-      diag_.error(placed.where,
-                  "the span reaches past the end of line " + std::to_string(span.line + 1) + " (" +
-                      std::to_string(page_->lines[span.line].size()) + " characters); shorten it");
+      diag_.warning(placed.where, "the span reaches past the end of line " +
+                                      std::to_string(span.line + 1) + " (" +
+                                      std::to_string(page_->lines[span.line].size()) +
+                                      " characters); shorten it");
     }
   }
   page_ = nullptr;
@@ -609,11 +618,26 @@ Database Parser::finish() {
             ? formatEntryValue(0, 0, 0, 0, "-")
             : formatEntryValue(entry.command, entry.key, entry.hotLetter, entry.hotPosition,
                                entry.label);
-  for (Page& page : db_.pages) {
-    std::stable_sort(page.links.begin(), page.links.end(),
-                     [](const Span& a, const Span& b) { return a.line < b.line; });
-    std::stable_sort(page.highlights.begin(), page.highlights.end(),
-                     [](const Span& a, const Span& b) { return a.line < b.line; });
+  // Inline spans come in line order; spans written out of line join them in
+  // line order. A page whose spans are all out of line keeps the order
+  // written, which is the stored table's (the viewer visits and paints the
+  // spans in table order, and misses those out of line order).
+  for (std::size_t i = 0; i < db_.pages.size(); ++i) {
+    Page& page = db_.pages[i];
+    const PageState& state = pageStates_[i];
+    auto byLine = [](const Span& a, const Span& b) { return a.line < b.line; };
+    for (bool links : {true, false}) {
+      std::vector<Span>& spans = links ? page.links : page.highlights;
+      std::size_t placed = 0;
+      for (const PageState::Placed& p : state.placed) placed += p.link == links;
+      if (placed < spans.size() || std::is_sorted(spans.begin(), spans.end(), byLine)) {
+        std::stable_sort(spans.begin(), spans.end(), byLine);
+        continue;
+      }
+      diag_.warning(state.where, std::string("the ") + (links ? "@link" : "@highlight") +
+                                     " lines of this page are not in line order; the viewer "
+                                     "misses the spans that come after a later line");
+    }
   }
   if (db_.pages.empty() && !diag_.hasErrors())
     diag_.error({firstFile_, 0, 0},
