@@ -21,6 +21,7 @@
 #include "authoring/picture.h"
 #include "authoring/setting_values.h"
 #include "authoring/source_parser_internal.h"
+#include "authoring/transliterate.h"
 
 namespace mirvo::authoring {
 
@@ -36,6 +37,19 @@ std::optional<std::string> readHostFile(const std::string& path) {
   text << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return text.str();
+}
+
+std::string noFormMessage(char32_t c) {
+  std::string message =
+      "the character " + describeCharacter(c) + " has no form in code page 437; replace it";
+  std::optional<std::u32string_view> near = transliteration(c);
+  if (!near) return message + " with one that has (for example a plain ASCII character)";
+  if (near->empty())
+    return message + " or remove it, or compile with --transliterate, which drops it";
+  std::string form;
+  for (char32_t x : *near) appendUtf8(form, x);
+  return message + " with one that has, or compile with --transliterate, which writes '" + form +
+         "' for it";
 }
 
 namespace parser {
@@ -191,17 +205,22 @@ void Parser::handleDirective(std::u32string_view line) {
 std::optional<std::string> Parser::toCp437(std::u32string_view text, int column) {
   std::string out;
   out.reserve(text.size());
+  bool ok = true;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    std::optional<std::uint8_t> byte = cp437FromUnicode(text[i]);
-    if (!byte) {
-      error(column + static_cast<int>(i),
-            "the character " + describeCharacter(text[i]) +
-                " has no form in code page 437; replace it with one that has (for example a "
-                "plain ASCII character)");
-      return std::nullopt;
+    if (std::optional<std::uint8_t> byte = cp437FromUnicode(text[i])) {
+      out += static_cast<char>(*byte);
+      continue;
     }
-    out += static_cast<char>(*byte);
+    if (options_.transliterate) {
+      if (std::optional<std::u32string_view> near = transliteration(text[i])) {
+        for (char32_t c : *near) out += static_cast<char>(*cp437FromUnicode(c));
+        continue;
+      }
+    }
+    error(column + static_cast<int>(i), noFormMessage(text[i]));
+    ok = false;
   }
+  if (!ok) return std::nullopt;
   return out;
 }
 
@@ -274,7 +293,17 @@ std::optional<int> Parser::takeNumber(std::u32string_view& rest, int& column,
 
 void Parser::addReference(int column, std::u32string_view name,
                           std::function<void(std::int16_t)> apply) {
-  references_.push_back({at(column), toUtf8(name), std::move(apply)});
+  // A name is written as the page's name is: transliterated when asked.
+  std::u32string written;
+  for (char32_t c : name) {
+    std::optional<std::u32string_view> near =
+        options_.transliterate && !cp437FromUnicode(c) ? transliteration(c) : std::nullopt;
+    if (near)
+      written += *near;
+    else
+      written += c;
+  }
+  references_.push_back({at(column), toUtf8(written), std::move(apply)});
 }
 
 void Parser::addSetting(std::vector<Setting>& list, std::string name, std::string value,
@@ -310,6 +339,15 @@ void Parser::handleText(std::u32string_view content, int firstColumn, bool kept)
   std::vector<Raw> spans;
   std::vector<int> sourceColumn;  // source column of each decoded character
   auto put = [&](char32_t c, int column) {
+    if (options_.transliterate && !cp437FromUnicode(c) && c != U'\t') {
+      if (std::optional<std::u32string_view> near = transliteration(c)) {
+        for (char32_t x : *near) {
+          text += x;
+          sourceColumn.push_back(column);
+        }
+        return;
+      }
+    }
     if (c == U'\t') {
       do {
         text += U' ';
@@ -324,9 +362,15 @@ void Parser::handleText(std::u32string_view content, int firstColumn, bool kept)
   for (std::size_t i = 0; i < content.size(); ++i) {
     int column = firstColumn + static_cast<int>(i);
     char32_t c = content[i];
-    if (c == U'}' && i + 1 < content.size() && content[i + 1] == U'}') {
+    if (c == U'}') {
+      if (i + 1 < content.size() && content[i + 1] == U'}') {
+        ++i;
+      } else {
+        warning(column,
+                "this '}' closes no span and is kept as text; write '}}' for a literal brace, "
+                "or open the span with '{'");
+      }
       put(U'}', column);
-      ++i;
       continue;
     }
     if (c != U'{') {
@@ -442,18 +486,21 @@ void Parser::handleText(std::u32string_view content, int firstColumn, bool kept)
       return;
     }
   }
+  // Every character without a form is reported, not only the first.
   std::optional<std::string> bytes;
   {
     std::string out;
+    bool ok = true;
     for (std::size_t k = 0; k < text.size(); ++k) {
       std::optional<std::uint8_t> byte = cp437FromUnicode(text[k]);
       if (!byte) {
-        error(sourceColumn[k], "the character " + describeCharacter(text[k]) +
-                                   " has no form in code page 437; replace it with one that has");
-        return;
+        error(sourceColumn[k], noFormMessage(text[k]));
+        ok = false;
+        continue;
       }
       out += static_cast<char>(*byte);
     }
+    if (!ok) return;
     bytes = std::move(out);
   }
   std::size_t lineNumber = page_->lines.size();
@@ -646,8 +693,9 @@ Database Parser::finish() {
   for (const Redirect& r : db_.redirects) home = home || r.key == -8;
   if (!home && !db_.pages.empty())
     diag_.warning({firstFile_, 0, 0},
-                  "no page is the home page, so the viewer cannot open the "
-                  "database; add '@as home' to the first page");
+                  "no page is the home page: the database is written, but the viewer cannot "
+                  "open it (it has no page to start on); add '@as home' to the first page, or "
+                  "'@redirect @home -> PAGE'");
   if (!db_.hasTitle && !db_.pages.empty())
     diag_.warning({firstFile_, 0, 0},
                   "the database has no title; add '@title TEXT' so that lists "
