@@ -26,8 +26,6 @@ inline constexpr char kDefaultPasteFile[] = "PASTE.TXT";
 inline constexpr char kDefaultExtensions[] = "Qdb H! Hlp TXT";
 
 // The setup items whose check marks a save writes (menu ids).
-inline constexpr int kItemStartupFile = 0x0405;    // " &Startup with this file"
-inline constexpr int kItemBlackAndWhite = 0x0203;  // " force &Black and white "
 
 struct ConfigState {
   char path[kPathFieldSize] = {};               // empty: no usable path, nothing is read or written

@@ -18,8 +18,8 @@
 #include "ui/screen.h"
 #include "ui/strings.h"
 #include "ui/windows.h"
-#include "viewer/commands.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::navigation {
 
@@ -131,7 +131,7 @@ int switchToFileEntry(int index) {
     redrawForDatabase();
     return 0;
   }
-  if (fileEntryMemory(index) > viewer::viewerSettings().bufferSize) return viewer::cmdBacktrack;
+  if (fileEntryMemory(index) > viewer::viewerSettings().bufferSize) return cmdBacktrack;
 
   // Keep the open database's path: when the new one fails to open, it is
   // opened again, so that the viewer is never left without a database.
@@ -157,7 +157,7 @@ std::int16_t showFileList() {
   ui::listSetLayout(viewer::viewerSettings().windowColumns, viewer::windowTextHeight());
   const int width = ui::listWidth();
   if (ui::listBegin(entries + 1, 0, (2 * entries + 5) * (width + 4)) != 0) {
-    return viewer::cmdBacktrack;
+    return cmdBacktrack;
   }
   const char* currentTitle = viewer::currentDatabase().title;
   const bool doubleSpaced = 2 * entries + 3 < viewer::windowTextHeight() - 5;
@@ -172,14 +172,14 @@ std::int16_t showFileList() {
     if (doubleSpaced) failed |= ui::listLine("", 0);
   }
   failed |= ui::listLine("-", 0);
-  failed |= ui::listChoice(kGoBack, 0, viewer::cmdBacktrack);
-  if (ui::listEnd(viewer::cmdFileList, kFileListTitle, 1) != 0 || failed != 0) {
-    return viewer::cmdBacktrack;
+  failed |= ui::listChoice(kGoBack, 0, cmdBacktrack);
+  if (ui::listEnd(cmdFileList, kFileListTitle, 1) != 0 || failed != 0) {
+    return cmdBacktrack;
   }
-  const std::int16_t choice = viewer::showPage(viewer::cmdFileList);
+  const std::int16_t choice = viewer::showPage(cmdFileList);
   if (choice < 0 || choice >= fileEntryCount()) return choice;
-  if (switchToFileEntry(choice) != 0) return viewer::cmdBacktrack;
-  return fileEntryKind(choice) == kKindText ? viewer::cmdTextFile : viewer::pgHome;
+  if (switchToFileEntry(choice) != 0) return cmdBacktrack;
+  return fileEntryKind(choice) == kKindText ? cmdTextFile : pgHome;
 }
 
 }  // namespace mirvo::navigation

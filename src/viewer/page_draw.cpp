@@ -198,7 +198,7 @@ void drawShortName() {
   const Rect& w = l.windowRect;
   if (!option(config::kOptHideMenuBar)) {
     // Right-aligned on the menu bar, never over the menu titles.
-    const Rect lastTitle = ui::menuTitleRect(ui::kDatabaseMenu + 1);
+    const Rect lastTitle = ui::menuTitleRect(kMenuDatabase + 1);
     const int leftmost = std::max<int>(lastTitle.right + 2, w.left + 1);
     const int room = w.right - leftmost + 1;
     if (room <= 0) return;
