@@ -66,8 +66,8 @@ bool windowCoversScreen() {
 // Every database must have a home page: it is where F2, a home link and a
 // page that fails to load lead. Leaves the home page loaded.
 bool homePageLoads() {
-  std::int16_t home = viewer::pgHome;
-  return kernel::kdbRedirect(viewer::pgHome, &home) == kernel::KdbResult::ok && home >= 0 &&
+  std::int16_t home = pgHome;
+  return kernel::kdbRedirect(pgHome, &home) == kernel::KdbResult::ok && home >= 0 &&
          kernel::kdbLoadPage(static_cast<std::uint16_t>(home)) == kernel::KdbResult::ok;
 }
 
@@ -81,7 +81,7 @@ void showNoHomePage(const char* name) {
   ui::msgLine(text, 1, 1);
   for (;;) {
     const int key = ui::dlgWaitEvent();
-    if (key == ui::kKeyEnter || key == ui::kKeyEsc) break;
+    if (key == kKeyEnter || key == kKeyEsc) break;
   }
   ui::msgClose();
 }
