@@ -15,9 +15,9 @@
 #include "ui/host_text.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/commands.h"
 #include "viewer/page_layout.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::output {
 
@@ -231,7 +231,7 @@ int printWrite(int handle, char* text, int filtered) {
 
 std::int16_t printTopic() {
   config::ViewerSettings& settings = viewer::viewerSettings();
-  if ((settings.optionFlags & config::kOptNoPrint) != 0) return viewer::cmdBacktrack;
+  if ((settings.optionFlags & config::kOptNoPrint) != 0) return cmdBacktrack;
   if (settings.prnName[0] == '\0') ui::strCopy(settings.prnName, kDefaultPrinter);
   const int handle = openPrinter(settings.prnName);
   bool givenUp = handle < 0;
@@ -260,7 +260,7 @@ std::int16_t printTopic() {
   if (handle >= 0 && dos::dosClose(handle) != 0) p.failed = true;
   if ((givenUp && !explained) || p.failed) ui::beep();
   viewer::drawFrame();
-  return viewer::cmdBacktrack;
+  return cmdBacktrack;
 }
 
 }  // namespace mirvo::output

@@ -84,7 +84,7 @@ TEST(PrintingTest, OneSheetWithoutBreaks) {
       "E " +
       centred("Home page", w) + "\r\n \r\nLine 1\r\nLine 2\r\n";
   EXPECT_EQ(p.output, expected);
-  EXPECT_EQ(p.result, viewer::cmdBacktrack);
+  EXPECT_EQ(p.result, cmdBacktrack);
   EXPECT_EQ(p.bells, 0);
 }
 
@@ -161,7 +161,7 @@ TEST(PrintingTest, EmptyNameMeansThePrinter) {
   m.settings.prnName[0] = '\0';
   m.settings.prnLines = 0;
   ASSERT_EQ(m.start(), 0);
-  EXPECT_EQ(printTopic(), viewer::cmdBacktrack);
+  EXPECT_EQ(printTopic(), cmdBacktrack);
   EXPECT_STREQ(viewer::viewerSettings().prnName, "PRN");
   std::ifstream in(printer, std::ios::binary);
   const std::string printed{std::istreambuf_iterator<char>(in), {}};
@@ -190,7 +190,7 @@ TEST(PrintingTest, FailuresBeepAndLoseNothing) {
     const int handles = platform::emudosOpenHandles(platform::pc());
     for (const auto& f : c.faults) platform::emudosAddFault(platform::pc(), f);
     const int before = m.bells();
-    EXPECT_EQ(printTopic(), viewer::cmdBacktrack) << c.what;
+    EXPECT_EQ(printTopic(), cmdBacktrack) << c.what;
     EXPECT_EQ(m.bells() - before, c.bells) << c.what;
     EXPECT_EQ(m.read("out.prn").rfind("kept\r\n", 0), 0u) << c.what;
     if (c.bells == 0) EXPECT_EQ(m.read("out.prn"), "kept\r\n") << c.what;
@@ -219,7 +219,7 @@ TEST(PrintingTest, PageTextIsTheHostsText) {
     ASSERT_EQ(m.start(), 0);
     config::configState().keepCp437 = c.keepCp437;
     if (c.filter) viewer::viewerSettings().optionFlags |= config::kOptFilterBoxChars;
-    EXPECT_EQ(printTopic(), viewer::cmdBacktrack);
+    EXPECT_EQ(printTopic(), cmdBacktrack);
     const std::string out = m.read("out.prn");
     EXPECT_EQ(out.substr(0, 3), "\x1B\x82 ") << "the set-up string is bytes";
     EXPECT_NE(out.find("\r\n \r\n" + std::string(c.line)), std::string::npos)
@@ -252,7 +252,7 @@ TEST(PrintingTest, ThePrinterFeedsAHostCommand) {
     ASSERT_EQ(m.start(), 0);
     ui::strCopy(config::configState().printCommand, c.named.c_str());
     const int handles = platform::emudosOpenHandles(platform::pc());
-    EXPECT_EQ(printTopic(), viewer::cmdBacktrack) << c.what;
+    EXPECT_EQ(printTopic(), cmdBacktrack) << c.what;
     // The job has ended by the time the command returns.
     std::ifstream in(job, std::ios::binary);
     const std::string printed{std::istreambuf_iterator<char>(in), {}};
@@ -277,7 +277,7 @@ TEST(PrintingTest, NoPrinterSaysHowToSetOne) {
   EXPECT_EQ(m.bells(), 1);
   m.keys({"enter"});
   EXPECT_TRUE(m.pc().finished());
-  EXPECT_EQ(result, viewer::cmdBacktrack);
+  EXPECT_EQ(result, cmdBacktrack);
   EXPECT_EQ(m.screen().find("No printer"), std::string::npos);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/devices/keyboard.h"
 #include "platform/devices/mouse_driver.h"
 #include "platform/devices/video.h"
+#include "platform/host/runtime_dir.h"
 #include "platform/host/terminal_log.h"
 #include "platform/machine/bios_data.h"
 
@@ -68,6 +69,7 @@ void onSignal(int number) {
   if (handedOver && (number == SIGINT || number == SIGQUIT)) return;
   const int savedErrno = errno;
   restoreTerminal();
+  runtimeDirectoryRemove();  // exit handlers do not run on a signal
   // Let the signal do what it did before: the previous handler (a
   // sanitizer's report) or the default (end the process, dump core).
   sigaction(number, &previousActions[number], nullptr);
