@@ -42,6 +42,12 @@ ViewerSettings& settings() {
 void setBit(std::uint16_t bit, bool on) {
   std::uint16_t& flags = settings().optionFlags;
   flags = static_cast<std::uint16_t>(on ? (flags | bit) : (flags & ~bit));
+  // A switch the user sets here is the user's own from now on.
+  ConfigState& config = configState();
+  const std::uint16_t mine = bit & kUserSwitches;
+  config.userSwitches =
+      static_cast<std::uint16_t>(on ? (config.userSwitches | mine) : (config.userSwitches & ~mine));
+  config.databaseSwitches = static_cast<std::uint16_t>(config.databaseSwitches & ~mine);
 }
 bool option(std::uint16_t bit) {
   return (settings().optionFlags & bit) != 0;

@@ -1,6 +1,7 @@
 // Making a database current: opening it into the page buffer, switching to
 // a file-list entry (a database, or a text file the text viewer shows), and
 // the file-list page from which the user picks one.
+#include <algorithm>
 #include <cstring>
 
 #include "config/colors.h"
@@ -10,6 +11,8 @@
 #include "navigation/bookmarks.h"
 #include "navigation/navigation_internal.h"
 #include "ui/button_bar.h"
+#include "ui/dialogs.h"
+#include "ui/input.h"
 #include "ui/list_pages.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
@@ -27,6 +30,7 @@ constexpr const char* kGoBack = "<< Go Back >>";
 constexpr const char* kCurrentMark = " \xFB  ";
 constexpr const char* kOtherMark = "    ";
 constexpr int kLineSize = 160;
+constexpr const char* kNoHomePage = "'%1' has no home page.";
 
 // Copies of the text file's name and path while it stands as the current
 // "database" (the entry's own strings would do, but the kernel's
@@ -59,6 +63,29 @@ bool windowCoversScreen() {
          settings.windowRows >= ui::vidRows() && settings.windowColumns >= ui::vidColumns();
 }
 
+// Every database must have a home page: it is where F2, a home link and a
+// page that fails to load lead. Leaves the home page loaded.
+bool homePageLoads() {
+  std::int16_t home = pgHome;
+  return kernel::kdbRedirect(pgHome, &home) == kernel::KdbResult::ok && home >= 0 &&
+         kernel::kdbLoadPage(static_cast<std::uint16_t>(home)) == kernel::KdbResult::ok;
+}
+
+// The box that says why a chosen database did not become current.
+void showNoHomePage(const char* name) {
+  char text[kLineSize];
+  ui::strFormat(text, kNoHomePage, name, nullptr, nullptr, sizeof text);
+  const int width = std::min(ui::strLength(text) + 6, static_cast<int>(ui::vidColumns()));
+  ui::beepIfAllowed();
+  ui::msgOpen("", width, 4, ui::kMsgOk);
+  ui::msgLine(text, 1, 1);
+  for (;;) {
+    const int key = ui::dlgWaitEvent();
+    if (key == kKeyEnter || key == kKeyEsc) break;
+  }
+  ui::msgClose();
+}
+
 void redrawForDatabase() {
   viewer::computeLayout();
   if (!windowCoversScreen()) ui::winRestoreScreen(0);
@@ -72,10 +99,16 @@ int openDatabase(const char* path) {
   config::ViewerSettings& settings = viewer::viewerSettings();
   const kernel::KdbResult opened = kernel::kdbOpen(path, settings.pageBuffer, settings.bufferSize);
   if (opened != kernel::KdbResult::ok) return static_cast<int>(opened);
-  kernel::DatabaseInfo& database = viewer::currentDatabase();
+  kernel::DatabaseInfo database;
   if (kernel::kdbGetDatabaseInfo(&database) != kernel::KdbResult::ok) {
+    (void)kernel::kdbClose();
     return static_cast<int>(kernel::KdbResult::noDatabase);
   }
+  if (!homePageLoads()) {
+    (void)kernel::kdbClose();
+    return kNoHomePageResult;
+  }
+  viewer::currentDatabase() = database;
   config::applyDatabaseSettings(settings, database.title);
   forceMonochrome();
   resetForDatabase();
@@ -111,6 +144,7 @@ int switchToFileEntry(int index) {
   const int result = openDatabase(fileEntryPath(index));
   if (result != 0) {
     if (previous[0] != '\0') (void)openDatabase(previous);
+    if (result == kNoHomePageResult) showNoHomePage(fileEntryName(index));
     return result;
   }
   redrawForDatabase();

@@ -11,6 +11,7 @@
 #include "navigation/backtrack.h"
 #include "ui/button_bar.h"
 #include "ui/menus.h"
+#include "ui/strings.h"
 #include "ui/windows.h"
 #include "viewer/page_layout.h"
 #include "viewer/viewer_internal.h"
@@ -152,6 +153,9 @@ void drawFrame() {
   }
   drawScrollBar();
   ui::buttonDrawBar();
+  const char* path = viewerState().currentDatabase.path;
+  ui::strCopyMax(layout().frameDatabase.data(), path != nullptr ? path : "",
+                 config::kPathFieldSize - 1);
   if (!option(config::kOptNoShadow) && w.right < ui::vidColumns() - 2 &&
       w.bottom < ui::vidRows() - 1) {
     ui::vidShadow(w, colour(ui::kColorShadow));
@@ -178,6 +182,11 @@ void drawTitleBorder() {
     ui::vidPutChar(kBoxTeeRight, row, first + p + n + 1, frame);
   }
   drawShortName();
+}
+
+bool frameShowsCurrentDatabase() {
+  const char* path = viewerState().currentDatabase.path;
+  return std::strcmp(layout().frameDatabase.data(), path != nullptr ? path : "") == 0;
 }
 
 void drawShortName() {

@@ -423,6 +423,11 @@ std::int16_t showPage(std::int16_t page) {
     drawFrame();
     return next;
   }
+  if (!frameShowsCurrentDatabase()) {
+    // A lookup may leave another database current (the last one it tried).
+    if (!windowFillsScreen()) ui::winRestoreScreen(0);
+    setColours(state.settings.colors, true);
+  }
   LayoutState& l = layout();
   l.scrollTop = 0;
   if ((state.viewerFlags & config::kViewerBacktracking) != 0) {
