@@ -74,14 +74,21 @@ TEST(GlobalKeys, NumbersAndStringsKeepTheirLimits) {
   ConfigMachine machine;
   ViewerSettings settings = readGlobal(machine,
                                        "prnLines=300\r\n"
-                                       "prnName=A-NAME-THAT-IS-TOO-LONG\r\n"
-                                       "prnSetup=\r\n"
-                                       "manPasteFile=/tmp/paste here.txt\r\n"
-                                       "manStartupFile=/data/help.qdb\r\n"
-                                       "manExtensions=" +
+                                       "prnName=/var/spool/" +
+                                           std::string(300, 'p') +
+                                           "\r\n"
+                                           "prnCommand=lpr -P office\r\n"
+                                           "manKeepCp437=1\r\n"
+                                           "prnSetup=\r\n"
+                                           "manPasteFile=/tmp/paste here.txt\r\n"
+                                           "manStartupFile=/data/help.qdb\r\n"
+                                           "manExtensions=" +
                                            std::string(40, 'e') + "\r\n");
   EXPECT_EQ(settings.prnLines, 300 % 256);
-  EXPECT_STREQ(settings.prnName, "A-NAME-THAT-I");
+  // The printer is a host path: up to 255 characters.
+  EXPECT_EQ(std::string(settings.prnName), "/var/spool/" + std::string(255 - 11, 'p'));
+  EXPECT_STREQ(configState().printCommand, "lpr -P office");
+  EXPECT_TRUE(configState().keepCp437);
   EXPECT_STREQ(settings.prnSetup, "");
   EXPECT_STREQ(configState().pasteFile, "/tmp/paste here.txt");
   EXPECT_STREQ(settings.databaseName, "/data/help.qdb");
@@ -96,6 +103,8 @@ TEST(GlobalKeys, NumbersAndStringsKeepTheirLimits) {
   EXPECT_STREQ(kept.prnName, "PRN");
   EXPECT_STREQ(configState().pasteFile, "PASTE.TXT");
   EXPECT_STREQ(configState().extensionList, "Qdb H! Hlp TXT");
+  EXPECT_STREQ(configState().printCommand, "");
+  EXPECT_FALSE(configState().keepCp437);
 }
 
 TEST(GlobalKeys, ColourListsAndWindowsAsStored) {
@@ -255,6 +264,47 @@ TEST_F(DatabaseSettings, TheFileSectionOverridesAndBlackAndWhiteWins) {
   EXPECT_EQ(settings.windowTop, 1);
   EXPECT_EQ(settings.windowRows, 10);
   EXPECT_EQ(settings.windowColumns, 40);
+}
+
+// The beep, zoom and printer-filter switches of "Viewer Global" are the
+// user's: every database that becomes current keeps them, one that sets
+// them itself sets them only while it is current, and a save writes the
+// user's choice back, not the database's.
+TEST_F(DatabaseSettings, TheUsersGlobalSwitchesSurviveEveryDatabase) {
+  struct Case {
+    const char* key;
+    const char* databaseSetting;
+    std::uint16_t bit;
+  };
+  const Case cases[] = {
+      {"sndBeepDisable", "DisableBeep", kOptNoBeep},
+      {"vidZoomDisable", "DisableZoom", kOptNoZoom},
+      {"prnFilterBoxChars", "FilterBoxChars", kOptFilterBoxChars},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    DatabaseMachine machine;
+    ViewerSettings settings = readGlobal(machine, std::string(c.key) + "=1\r\n");
+    ASSERT_NE(settings.optionFlags & c.bit, 0);
+    databaseSettings() = {};
+    applyDatabaseSettings(settings, "Plain");
+    EXPECT_NE(settings.optionFlags & c.bit, 0) << "a database without settings";
+    ASSERT_EQ(saveConfiguration(0, 1, settings, "Plain", nullptr), SaveResult::saved);
+    EXPECT_NE(machine.readFile(machine.configFile()).find(std::string(c.key) + "=1\r\n"),
+              std::string::npos);
+
+    // The user turns it off; a database switches it on for itself only.
+    settings = readGlobal(machine, std::string(c.key) + "=0\r\n", settings);
+    databaseSettings() = {{c.databaseSetting, "1"}};
+    applyDatabaseSettings(settings, "Own");
+    EXPECT_NE(settings.optionFlags & c.bit, 0) << "the database's own setting";
+    ASSERT_EQ(saveConfiguration(0, 1, settings, "Own", nullptr), SaveResult::saved);
+    EXPECT_NE(machine.readFile(machine.configFile()).find(std::string(c.key) + "=0\r\n"),
+              std::string::npos);
+    databaseSettings() = {};
+    applyDatabaseSettings(settings, "Plain");
+    EXPECT_EQ(settings.optionFlags & c.bit, 0) << "the next database";
+  }
 }
 
 TEST(ConfigPath, FollowsTheEnvironment) {
