@@ -285,8 +285,8 @@ bool writeDatabase(const Database& db, const WriterOptions& options, std::string
   int largestPage = 0, largestStrictPage = 0;
   for (std::size_t n = 0; n < db.pages.size(); ++n) {
     const std::uint32_t record = allocation(static_cast<std::uint32_t>(plain[n].size()));
-    const std::uint32_t name =
-        allocation(static_cast<std::uint32_t>(std::min(db.pages[n].name.size(), kMaxLineLength)) + 1);
+    const std::uint32_t name = allocation(
+        static_cast<std::uint32_t>(std::min(db.pages[n].name.size(), kMaxLineLength)) + 1);
     std::uint32_t strict = record + (compress ? std::max(name, kExpanderMinimum) : name);
     std::uint32_t need = record +
                          allocation(2 * static_cast<std::uint32_t>(db.pages[n].lines.size())) +

@@ -180,12 +180,12 @@ void Parser::warnHotLetterClash(std::uint8_t hotLetter, int column, bool isButto
   for (const BuiltInMenu& m : kBuiltInMenus) {
     if (m.hotLetter != hotLetter) continue;
     std::string key = std::string("Alt+") + m.hotLetter;
-    std::string what = isButton ? key + " presses this button instead of opening the viewer's " +
-                                      m.title + " menu"
-                                : key + " opens the viewer's " + std::string(m.title) +
-                                      " menu, so this menu cannot be opened with it";
-    warning(column, "the hot letter '" + std::string(1, m.hotLetter) + "' clashes with the viewer's " +
-                        m.title + " menu: " + what +
+    std::string what =
+        isButton ? key + " presses this button instead of opening the viewer's " + m.title + " menu"
+                 : key + " opens the viewer's " + std::string(m.title) +
+                       " menu, so this menu cannot be opened with it";
+    warning(column, "the hot letter '" + std::string(1, m.hotLetter) +
+                        "' clashes with the viewer's " + m.title + " menu: " + what +
                         "; mark another letter with '&' (the viewer's menus use F, C, G and H)");
     return;
   }

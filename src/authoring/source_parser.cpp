@@ -481,8 +481,9 @@ void Parser::handleText(std::u32string_view content, int firstColumn, bool kept)
   }
   for (const Raw& raw : spans) {
     if (raw.start + raw.length > 255) {
-      error(raw.column, "a span must end within the first 255 characters of its line; break "
-                        "the line before it");
+      error(raw.column,
+            "a span must end within the first 255 characters of its line; break "
+            "the line before it");
       return;
     }
   }

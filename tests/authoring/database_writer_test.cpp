@@ -221,7 +221,10 @@ TEST(DatabaseWriter, WarnsAboutWhatTheViewerCuts) {
          db.pages[0].pictures.assign(10, p);
        },
        "warning: page 0 has 10 pictures; the viewer shows only the first 9"},
-      {"span", [](Database& db) { db.pages[0].links.push_back({0, 2, 5, 0, 0}); },
+      {"span",
+       [](Database& db) {
+         db.pages[0].links.push_back({0, 2, 5, 0, 0});
+       },
        "warning: page 0: a link on line 1 reaches past the end of its line"},
       {"order",
        [](Database& db) {

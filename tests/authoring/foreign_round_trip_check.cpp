@@ -61,8 +61,8 @@ FixtureDatabase atTheLimit(bool compressed) {
     }
   }
   DatabaseLayout layout = sizing();
-  db.sizeTermB = static_cast<std::uint16_t>(kMaxArenaSize - kernel::format::kSizeBase -
-                                            layout.sizeTermA);
+  db.sizeTermB =
+      static_cast<std::uint16_t>(kMaxArenaSize - kernel::format::kSizeBase - layout.sizeTermA);
   return db;
 }
 
@@ -125,7 +125,7 @@ const Edge kEdges[] = {
      [] {
        FixtureDatabase db;  // no redirects at all: "FR" with a count of 0
        db.title = "";
-       FixturePage empty;   // no "PI" and no "PT": no lines
+       FixturePage empty;  // no "PI" and no "PT": no lines
        empty.withInfo = false;
        empty.withText = false;
        FixturePage counted;
@@ -144,7 +144,7 @@ const Edge kEdges[] = {
        db.words[0] = std::string(120, 'l');  // a word that fills most of a line
        db.words[254] = "last";               // the highest word a token reaches
        FixturePage page;
-       page.name = std::string("Words \x04\xFF", 8);                       // "Words " + "Last"
+       page.name = std::string("Words \x04\xFF", 8);  // "Words " + "Last"
        page.lines = {
            std::string("\x02\x01", 2),                  // the long word
            std::string("\x03\xFF\x05\xFF\x02\xFF", 6),  // "last Last last"

@@ -341,7 +341,9 @@ TEST(SourceParser, TransliterateWritesTheNearestForms) {
   testing::MemoryFiles files;
   files.files["t.mvs"] =
       "@title “Tea” – notes\n@page Home\n@as home\n"
-      "“Quoted” — it’s… {done -> Home} ‘x’\xE2\x80\xAF" "y\xE2\x80\x8B" "z • ‣ ●\n"
+      "“Quoted” — it’s… {done -> Home} ‘x’\xE2\x80\xAF"
+      "y\xE2\x80\x8B"
+      "z • ‣ ●\n"
       "{“Home” -> Home} — {*a…b*}\n";
   ParseOptions options = files.options();
   options.transliterate = true;
