@@ -301,9 +301,7 @@ void dataDirectory(char* out, std::uint16_t size) {
   ui::mouHide();
   ui::mouReset();
   ui::winRestoreScreen(1);
-  navigation::backtrackReset();
-  navigation::backtrackPush(viewer::cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
-  navigation::backtrackPush(viewer::pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
+  navigation::backtrackPushPermanent();
   (void)dos::dosFree(settings.pageBuffer);
   settings.pageBuffer = dos::dosAllocate(std::uint32_t{settings.bufferSize} + 12);
   (void)viewer::stopViewer();
@@ -420,9 +418,7 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
 
   // 16-17. The title page and the two permanent backtrack entries.
   const std::int16_t title = chooseTitlePage();
-  navigation::backtrackReset();
-  navigation::backtrackPush(viewer::cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
-  navigation::backtrackPush(viewer::pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
+  navigation::backtrackPushPermanent();
 
   // 18. Install: the title page, then the viewer goes resident.
   if ((viewer::runFlags() & config::kRunInstall) != 0) install(title);

@@ -31,6 +31,10 @@ int stopViewer();
 [[nodiscard]] int runSession(std::int16_t first);
 [[nodiscard]] int commandLoop(std::int16_t code);
 std::int16_t showPage(std::int16_t page);
+// Runs one session for the resident kernel's request (KernelLink's
+// popUpRequest and requestArgument): 0, an error code, or one of these.
+inline constexpr int kPopUpUnknownRequest = 241;
+inline constexpr int kPopUpGraphicsMode = 242;
 [[nodiscard]] int popUpEntry();
 
 // The viewer's state that the other modules read and change.
