@@ -352,7 +352,8 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   if (state.uninstall) {
     if (residentFlag == 0) messageExit(kNotResident, 1);
     const int removed = resident::uninstallResident();
-    if (removed == resident::kUninstallFromOwnShell) messageExit(kUninstallOwnShell, 1);
+    // An uninstall attempt by a resident copy ends with 0, whatever came of it.
+    if (removed == resident::kUninstallFromOwnShell) messageExit(kUninstallOwnShell, 0);
     if (removed != 0) messageExit(kUninstallFailed, 0);
     if (quiet()) resident::exitProcess(0);
     char line[64];
