@@ -169,6 +169,8 @@ ConfigState& configState() {
 void configResetDefaults() {
   ui::strCopy(gConfig.pasteFile, kDefaultPasteFile);
   ui::strCopy(gConfig.extensionList, kDefaultExtensions);
+  gConfig.userSwitches = 0;
+  gConfig.databaseSwitches = 0;
 }
 
 void buildConfigPath() {
@@ -251,6 +253,7 @@ void parseWindow(const char* text, ViewerSettings& settings) {
 }
 
 void readGlobalConfig(ViewerSettings& settings) {
+  gConfig.userSwitches = settings.optionFlags & kUserSwitches;
   if (iniExists(gConfig.path) == 0 || iniOpen(gConfig.path) != kIniOk) return;
   const char* s = kGlobalSection;
   std::uint16_t& flags = settings.optionFlags;
@@ -272,6 +275,7 @@ void readGlobalConfig(ViewerSettings& settings) {
   readColors(s, settings);
   readWindow(s, settings);
   iniClose();
+  gConfig.userSwitches = settings.optionFlags & kUserSwitches;
 }
 
 void readDatabaseConfig(ViewerSettings& settings, const char* title) {
@@ -324,15 +328,19 @@ void applyDatabaseSettings(ViewerSettings& settings, const char* title) {
   for (const DatabaseSwitch& s : kSwitches) {
     settings.optionFlags &= static_cast<std::uint16_t>(~s.bit);
   }
+  // The previous database's switches go; the user's own stay.
+  settings.optionFlags |= gConfig.userSwitches;
   for (const DatabaseSwitch& s : kSwitches) {
     if (databaseSwitch(s.name)) settings.optionFlags |= s.bit;
   }
+  gConfig.databaseSwitches = settings.optionFlags & kUserSwitches & ~gConfig.userSwitches;
   readDatabaseConfig(settings, title);
 }
 
 void writeGlobalConfig(const ViewerSettings& settings, const char* databasePath) {
   const char* s = kGlobalSection;
-  const std::uint16_t flags = settings.optionFlags;
+  // The user's switches, not what the current database turned on.
+  const auto flags = static_cast<std::uint16_t>(settings.optionFlags & ~gConfig.databaseSwitches);
   writeSwitch(s, "vidCtlCgaSnow", flags, kOptCgaSnow);
   writeSwitch(s, "vidZoomDisable", flags, kOptNoZoom);
   writeSwitch(s, "vidNoBlinkClrs", flags, kOptNoBlink);

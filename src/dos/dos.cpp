@@ -384,11 +384,11 @@ RealAddress dosAllocate(std::uint32_t bytes) {
   r.bx = static_cast<std::uint16_t>(paragraphs);
   r = call(r);
   if (r.carry()) return RealAddress{};
-  return RealAddress{r.ax, 12};
+  return RealAddress{r.ax, kBlockOffset};
 }
 
 int dosFree(RealAddress block) {
-  if (block.offset != 12) return -3;
+  if (block.offset != kBlockOffset) return -3;
   Registers r;
   r.ax = 0x4900;
   r.es = block.segment;

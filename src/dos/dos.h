@@ -68,9 +68,12 @@ char dosCurrentDrive();                                             // 'A' + dri
 bool dosCurrentDirectory(char drive, char* out, std::size_t size);  // ends in the separator
 std::int32_t dosDiskFreeKb(char drive);  // at most 65280, -1 invalid drive
 
-// Memory. dosAllocate returns the far pointer to offset 12 of a new block.
+// Memory. A block is used from its offset kBlockOffset: dosAllocate returns
+// the far pointer there, so a caller asks for kBlockOffset bytes more than
+// it uses.
+inline constexpr std::uint16_t kBlockOffset = 12;
 RealAddress dosAllocate(std::uint32_t bytes);          // null on failure
-int dosFree(RealAddress block);                        // 0; -3 when the offset is not 12
+int dosFree(RealAddress block);                        // 0; -3 when the offset is not kBlockOffset
 void* dosPointer(RealAddress at, std::uint32_t size);  // host pointer, null off the edge
 
 // Process and environment.

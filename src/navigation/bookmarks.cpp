@@ -18,8 +18,8 @@
 #include "navigation/navigation_internal.h"
 #include "ui/menus.h"
 #include "ui/strings.h"
-#include "viewer/commands.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::navigation {
 
@@ -49,7 +49,7 @@ bool valid(int k) {
 }
 
 int menuEntry(int k) {
-  return kFirstBookmarkItem + k - 1;
+  return bookmarkSlotItem(k);
 }
 
 void showUnused(int k) {
@@ -189,16 +189,16 @@ void loadBookmarks() {
 }
 
 int bookmarkForCommand(int id) {
-  if (id < kFirstBookmarkItem || id >= kFirstBookmarkItem + kBookmarkCount) return 0;
+  if (id < bookmarkSlotItem(1) || id > bookmarkSlotItem(kBookmarkCount)) return 0;
   if (ui::menuIsDisabled(id) != 0) return 0;
-  return id - kFirstBookmarkItem + 1;
+  return id - bookmarkSlotItem(1) + 1;
 }
 
 bool placeBookmarkItem(int id, std::int16_t scrollTop) {
   if (ui::menuIsSetupItem(id) == 0) return false;
   const int n = ui::menuCommand(id);
-  if (n < kFirstPlaceSetup || n >= kFirstPlaceSetup + kBookmarkCount) return false;
-  (void)setBookmark(n - kFirstPlaceSetup + 1, scrollTop);
+  if (n < placeBookmarkSetup(1) || n > placeBookmarkSetup(kBookmarkCount)) return false;
+  (void)setBookmark(n - placeBookmarkSetup(1) + 1, scrollTop);
   return true;
 }
 
@@ -207,7 +207,7 @@ std::int16_t goToBookmark(int k) {
   if (bookmark != nullptr) {
     backtrackPush(bookmark->pageNumber, -1, bookmark->scrollTop, kTransitionPlain, nullptr);
   }
-  return viewer::cmdBacktrack;
+  return cmdBacktrack;
 }
 
 bool bookmarkUsed(int k) {

@@ -5,8 +5,8 @@
 #include "kernel/kdb.h"
 #include "navigation/file_list.h"
 #include "ui/list_pages.h"
-#include "viewer/commands.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 #ifndef MIRVO_VERSION
 #define MIRVO_VERSION "0.1.0"
@@ -32,7 +32,7 @@ constexpr const char* kIdentification[] = {
 
 std::int16_t showAboutPage() {
   ui::listSetLayout(viewer::viewerSettings().windowColumns, viewer::windowTextHeight());
-  if (ui::listBegin(1, 2, kTextSize) != 0) return viewer::cmdBacktrack;
+  if (ui::listBegin(1, 2, kTextSize) != 0) return cmdBacktrack;
   const kernel::DatabaseInfo& database = viewer::currentDatabase();
   int failed = ui::listLine(database.title != nullptr ? database.title : "", 1);
   if (database.version != navigation::kKindText) {
@@ -49,11 +49,11 @@ std::int16_t showAboutPage() {
   failed |= ui::listLine("-", 0);
   for (const char* line : kIdentification) failed |= ui::listLine(line, 1);
   failed |= ui::listLine("", 0);
-  failed |= ui::listChoice(kContinue, 1, viewer::cmdBacktrack);
+  failed |= ui::listChoice(kContinue, 1, cmdBacktrack);
   // A page with a line missing would mislead: without memory for all of it
   // nothing is shown.
-  if (ui::listEnd(viewer::cmdAbout, kTitle, 1) != 0 || failed != 0) return viewer::cmdBacktrack;
-  return viewer::showPage(viewer::cmdAbout);
+  if (ui::listEnd(cmdAbout, kTitle, 1) != 0 || failed != 0) return cmdBacktrack;
+  return viewer::showPage(cmdAbout);
 }
 
 }  // namespace mirvo::output

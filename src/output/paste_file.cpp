@@ -17,9 +17,9 @@
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/commands.h"
 #include "viewer/page_layout.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::output {
 
@@ -37,10 +37,6 @@ constexpr char kFirstPrompt[] =
 constexpr char kLastPrompt[] = "Move to LAST line to copy and press Enter (Esc to Cancel)";
 constexpr char kConfirm[] = "Copy %1 lines of text to paste file:";
 constexpr char kError[] = "Error: Unable to save to paste file.";
-
-constexpr int kKeyCtrl2 = -3;
-constexpr int kKeyCtrlHome = -119;
-constexpr int kKeyCtrlEnd = -117;
 
 enum class Pick { taken, cancelled, dragged };
 
@@ -119,11 +115,11 @@ void moveDown(Marking& m) {
 // A marking key: true when it moved (or tried to move) the cursor.
 bool moveKey(Marking& m, int key) {
   switch (key) {
-    case ui::kKeyUp:
+    case kKeyUp:
     case '8':
       moveUp(m);
       return true;
-    case ui::kKeyDown:
+    case kKeyDown:
     case '2':
       moveDown(m);
       return true;
@@ -141,7 +137,7 @@ bool moveKey(Marking& m, int key) {
 }
 
 bool cancelKey(int key) {
-  return key == ui::kKeyEsc || key == ui::kKeyBackspace || key == kKeyCtrl2;
+  return key == kKeyEsc || key == kKeyBackspace || key == kKeyCtrl2;
 }
 
 // What ended a wait: a key, a button, or the pointer moving to another row.
@@ -205,7 +201,7 @@ Pick pickLine(Marking& m) {
       continue;
     }
     if (cancelKey(event.key)) return Pick::cancelled;
-    if (event.key == ui::kKeyEnter) return Pick::taken;
+    if (event.key == kKeyEnter) return Pick::taken;
     if (moveKey(m, event.key)) {
       m.lastKey = event.key;
     } else {
@@ -256,7 +252,7 @@ bool confirmCopy(int lines) {
   ui::msgLine(name, 3, 1);
   const int event = ui::dlgWaitEvent();
   ui::msgClose();
-  return event != ui::kKeyEsc;
+  return event != kKeyEsc;
 }
 
 void showWriteError() {
@@ -311,7 +307,7 @@ std::int16_t copyText() {
   config::ViewerSettings& settings = viewer::viewerSettings();
   if ((settings.optionFlags & config::kOptNoCopy) != 0) {
     ui::beep();
-    return viewer::cmdBacktrack;
+    return cmdBacktrack;
   }
   viewer::computeLayout();
   viewer::LayoutState& l = viewer::layout();
@@ -341,14 +337,14 @@ std::int16_t copyText() {
     if (confirmCopy(lines) && writePasteFile(m.first, m.cursor) == 0) showWriteError();
   }
   viewer::setColours(settings.colors, true);
-  return viewer::cmdBacktrack;
+  return cmdBacktrack;
 }
 
 std::int16_t viewPasteFile() {
   const char* name = pasteFileName();
-  if (!dos::dosFileExists(name)) return viewer::pgNotFound;
+  if (!dos::dosFileExists(name)) return pgNotFound;
   std::uint16_t memory = 0;
-  if (!navigation::probeTextFile(name, &memory)) return viewer::pgNotFound;
+  if (!navigation::probeTextFile(name, &memory)) return pgNotFound;
   char fileName[kPathSize];
   dos::pathFileName(name, fileName, sizeof fileName);
   char entry[kPathSize + 8];
@@ -363,9 +359,9 @@ std::int16_t viewPasteFile() {
     index = navigation::addFileEntry(entry, name, memory, navigation::kKindText);
   }
   if (index < 0 || ui::strCompareNoCase(navigation::fileEntryPath(index), name) != 0) {
-    return viewer::pgNotFound;
+    return pgNotFound;
   }
-  return navigation::switchToFileEntry(index) == 0 ? viewer::cmdTextFile : viewer::cmdBacktrack;
+  return navigation::switchToFileEntry(index) == 0 ? cmdTextFile : cmdBacktrack;
 }
 
 }  // namespace mirvo::output

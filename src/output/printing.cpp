@@ -12,9 +12,9 @@
 #include "ui/button_bar.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/commands.h"
 #include "viewer/page_layout.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::output {
 
@@ -201,7 +201,7 @@ int printWrite(int handle, char* text, int filtered) {
 
 std::int16_t printTopic() {
   config::ViewerSettings& settings = viewer::viewerSettings();
-  if ((settings.optionFlags & config::kOptNoPrint) != 0) return viewer::cmdBacktrack;
+  if ((settings.optionFlags & config::kOptNoPrint) != 0) return cmdBacktrack;
   if (settings.prnName[0] == '\0') ui::strCopy(settings.prnName, kDefaultPrinter);
   const int handle = openPrinter(settings.prnName);
   bool givenUp = handle < 0;
@@ -222,7 +222,7 @@ std::int16_t printTopic() {
   if (givenUp || p.failed) ui::beep();
   viewer::drawFrame();
   if (handle >= 0) dos::dosClose(handle);
-  return viewer::cmdBacktrack;
+  return cmdBacktrack;
 }
 
 }  // namespace mirvo::output

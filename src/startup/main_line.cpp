@@ -20,8 +20,8 @@
 #include "ui/screen.h"
 #include "ui/strings.h"
 #include "ui/windows.h"
-#include "viewer/commands.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 #ifndef MIRVO_INSTALLED_DATA_DIR
 #define MIRVO_INSTALLED_DATA_DIR "/usr/local/share/mirvo/"
@@ -247,13 +247,13 @@ std::uint16_t resolveStartDatabase() {
 }
 
 std::int16_t chooseTitlePage() {
-  std::int16_t title = viewer::pgTitleColor;
+  std::int16_t title = pgTitleColor;
   const std::uint16_t adapter = ui::vidAdapter();
-  if (kernel::kdbRedirect(viewer::pgTitleColor, &title) != kernel::KdbResult::ok ||
+  if (kernel::kdbRedirect(pgTitleColor, &title) != kernel::KdbResult::ok ||
       adapter == ui::kAdapterMono || adapter == ui::kAdapterCga) {
-    if (kernel::kdbRedirect(viewer::pgTitleMono, &title) != kernel::KdbResult::ok) {
+    if (kernel::kdbRedirect(pgTitleMono, &title) != kernel::KdbResult::ok) {
       // Nothing makes a title page compulsory: without one, start at home.
-      title = viewer::pgHome;
+      title = pgHome;
     }
   }
   return title;
@@ -303,7 +303,7 @@ void dataDirectory(char* out, std::uint16_t size) {
   ui::winRestoreScreen(1);
   navigation::backtrackPushPermanent();
   (void)dos::dosFree(settings.pageBuffer);
-  settings.pageBuffer = dos::dosAllocate(std::uint32_t{settings.bufferSize} + 12);
+  settings.pageBuffer = dos::dosAllocate(std::uint32_t{settings.bufferSize} + dos::kBlockOffset);
   (void)viewer::stopViewer();
   if (settings.pageBuffer.segment == 0) messageExit(kInstallFailed, 1);
   resident::KernelLink& link = resident::kernelLink();
@@ -405,9 +405,7 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   if (startSize > size) size = startSize;
   if (size > kLargestPageBuffer) size = kLargestPageBuffer;
   if (size > 0) {
-    // The buffer starts at byte 12 of its block, so the block holds 12
-    // bytes more than the buffer.
-    settings.pageBuffer = dos::dosAllocate(size + 12);
+    settings.pageBuffer = dos::dosAllocate(size + dos::kBlockOffset);
     if (settings.pageBuffer.segment == 0) failAfterScreen(4, settings.databaseName);
     settings.bufferSize = static_cast<std::uint16_t>(size);
   }
@@ -429,9 +427,9 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   ui::mouShow();
   std::int16_t first = title;
   if (state.keywordGiven) {
-    first = viewer::cmdTopicSearch;
+    first = cmdTopicSearch;
   } else if (quiet()) {
-    first = viewer::pgHome;
+    first = pgHome;
   }
   const int result = viewer::runSession(first);
 

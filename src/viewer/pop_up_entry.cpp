@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "config/viewer_settings.h"
+#include "dos/dos.h"
 #include "navigation/backtrack.h"
 #include "platform/machine/pc.h"
 #include "resident/startup_code.h"
@@ -20,8 +21,8 @@
 #include "ui/screen.h"
 #include "ui/strings.h"
 #include "ui/windows.h"
-#include "viewer/commands.h"
 #include "viewer/viewer_internal.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::viewer {
 
@@ -50,14 +51,14 @@ void readFarString(std::uint32_t farPointer, char* text, int limit) {
 }
 
 // Marks the viewer resident and not installing, and gives it the page
-// buffer recorded at installation (its segment, offset 12).
+// buffer recorded at installation.
 config::ViewerSettings enterPopUpMode() {
   ViewerState& state = viewerState();
   state.viewerFlags |= config::kViewerResident;
   state.runFlags &= static_cast<std::uint8_t>(~config::kRunInstall);
   config::ViewerSettings settings = *popUpSettings;
   const resident::KernelLink& link = resident::kernelLink();
-  settings.pageBuffer = platform::RealAddress{link.pageBufferSegment, 12};
+  settings.pageBuffer = platform::RealAddress{link.pageBufferSegment, dos::kBlockOffset};
   settings.bufferSize = static_cast<std::uint16_t>(
       std::min<std::uint32_t>(std::uint32_t{link.pageBufferParagraphs} * 16, 0xFFFF));
   return settings;

@@ -8,6 +8,7 @@
 
 #include "config/setup_commands.h"
 #include "config/viewer_settings.h"
+#include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "kernel/near_heap.h"
 #include "navigation/backtrack.h"
@@ -27,11 +28,11 @@
 #include "ui/ui_settings.h"
 #include "ui/windows.h"
 #include "viewer/command_table.h"
-#include "viewer/commands.h"
 #include "viewer/page_keys.h"
 #include "viewer/page_layout.h"
 #include "viewer/picture_pages.h"
 #include "viewer/viewer_internal.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::viewer {
 
@@ -220,7 +221,7 @@ void showNotAvailable() {
   ui::msgLine(kNotAvailable, 1, 1);
   for (;;) {
     const int key = ui::dlgWaitEvent();
-    if (key == ui::kKeyEnter || key == ui::kKeyEsc) break;
+    if (key == kKeyEnter || key == kKeyEsc) break;
   }
   ui::msgClose();
 }
@@ -397,6 +398,11 @@ std::int16_t showPage(std::int16_t page) {
     computeLayout();
     drawFrame();
     return next;
+  }
+  if (!frameShowsCurrentDatabase()) {
+    // A lookup may leave another database current (the last one it tried).
+    if (!windowFillsScreen()) ui::winRestoreScreen(0);
+    setColours(state.settings.colors, true);
   }
   LayoutState& l = layout();
   l.scrollTop = 0;

@@ -257,6 +257,47 @@ TEST_F(DatabaseSettings, TheFileSectionOverridesAndBlackAndWhiteWins) {
   EXPECT_EQ(settings.windowColumns, 40);
 }
 
+// The beep, zoom and printer-filter switches of "Viewer Global" are the
+// user's: every database that becomes current keeps them, one that sets
+// them itself sets them only while it is current, and a save writes the
+// user's choice back, not the database's.
+TEST_F(DatabaseSettings, TheUsersGlobalSwitchesSurviveEveryDatabase) {
+  struct Case {
+    const char* key;
+    const char* databaseSetting;
+    std::uint16_t bit;
+  };
+  const Case cases[] = {
+      {"sndBeepDisable", "DisableBeep", kOptNoBeep},
+      {"vidZoomDisable", "DisableZoom", kOptNoZoom},
+      {"prnFilterBoxChars", "FilterBoxChars", kOptFilterBoxChars},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    DatabaseMachine machine;
+    ViewerSettings settings = readGlobal(machine, std::string(c.key) + "=1\r\n");
+    ASSERT_NE(settings.optionFlags & c.bit, 0);
+    databaseSettings() = {};
+    applyDatabaseSettings(settings, "Plain");
+    EXPECT_NE(settings.optionFlags & c.bit, 0) << "a database without settings";
+    ASSERT_EQ(saveConfiguration(0, 1, settings, "Plain", nullptr), SaveResult::saved);
+    EXPECT_NE(machine.readFile(machine.configFile()).find(std::string(c.key) + "=1\r\n"),
+              std::string::npos);
+
+    // The user turns it off; a database switches it on for itself only.
+    settings = readGlobal(machine, std::string(c.key) + "=0\r\n", settings);
+    databaseSettings() = {{c.databaseSetting, "1"}};
+    applyDatabaseSettings(settings, "Own");
+    EXPECT_NE(settings.optionFlags & c.bit, 0) << "the database's own setting";
+    ASSERT_EQ(saveConfiguration(0, 1, settings, "Own", nullptr), SaveResult::saved);
+    EXPECT_NE(machine.readFile(machine.configFile()).find(std::string(c.key) + "=0\r\n"),
+              std::string::npos);
+    databaseSettings() = {};
+    applyDatabaseSettings(settings, "Plain");
+    EXPECT_EQ(settings.optionFlags & c.bit, 0) << "the next database";
+  }
+}
+
 TEST(ConfigPath, FollowsTheEnvironment) {
   struct Case {
     std::vector<std::string> environment;

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "navigation/file_list.h"
-#include "viewer/commands.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::test {
 

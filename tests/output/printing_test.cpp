@@ -83,7 +83,7 @@ TEST(PrintingTest, OneSheetWithoutBreaks) {
       "E " +
       centred("Home page", w) + "\r\n \r\nLine 1\r\nLine 2\r\n";
   EXPECT_EQ(p.output, expected);
-  EXPECT_EQ(p.result, viewer::cmdBacktrack);
+  EXPECT_EQ(p.result, cmdBacktrack);
   EXPECT_EQ(p.bells, 0);
 }
 
@@ -160,7 +160,7 @@ TEST(PrintingTest, EmptyNameMeansThePrinter) {
   m.settings.prnName[0] = '\0';
   m.settings.prnLines = 0;
   ASSERT_EQ(m.start(), 0);
-  EXPECT_EQ(printTopic(), viewer::cmdBacktrack);
+  EXPECT_EQ(printTopic(), cmdBacktrack);
   EXPECT_STREQ(viewer::viewerSettings().prnName, "PRN");
   std::ifstream in(printer, std::ios::binary);
   const std::string printed{std::istreambuf_iterator<char>(in), {}};
@@ -190,7 +190,7 @@ TEST(PrintingTest, FailuresBeepAndLoseNothing) {
     const int handles = platform::emudosOpenHandles(platform::pc());
     for (const auto& f : c.faults) platform::emudosAddFault(platform::pc(), f);
     const int before = m.bells();
-    EXPECT_EQ(printTopic(), viewer::cmdBacktrack) << c.what;
+    EXPECT_EQ(printTopic(), cmdBacktrack) << c.what;
     EXPECT_EQ(m.bells() - before, c.bells) << c.what;
     EXPECT_EQ(m.read("out.prn").rfind("kept\r\n", 0), 0u) << c.what;
     if (c.bells == 0) EXPECT_EQ(m.read("out.prn"), "kept\r\n") << c.what;

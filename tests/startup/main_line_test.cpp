@@ -15,7 +15,7 @@
 #include "resident/install.h"
 #include "resident/resident_kernel.h"
 #include "resident/startup_code.h"
-#include "viewer/commands.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::test {
 namespace {
@@ -193,18 +193,15 @@ TEST_F(MainLineTest, TheFirstPage) {
   };
   const Case cases[] = {
       // No title page at all: the home page.
-      {{"/M=FIRST"}, platform::AdapterClass::vga, viewer::pgHome, ""},
+      {{"/M=FIRST"}, platform::AdapterClass::vga, pgHome, ""},
       // The colour title page is page 1 of Titled.
       {{"/M=TITLED"}, platform::AdapterClass::vga, 1, ""},
       // Monochrome and CGA take the monochrome one, which Titled lacks.
-      {{"/M=TITLED"}, platform::AdapterClass::mda, viewer::pgHome, ""},
-      {{"/M=TITLED"}, platform::AdapterClass::cga, viewer::pgHome, ""},
-      {{"/M=TITLED", "/Q"}, platform::AdapterClass::vga, viewer::pgHome, ""},
-      {{"/M=TITLED", "two words", "/q"},
-       platform::AdapterClass::vga,
-       viewer::cmdTopicSearch,
-       "TWO WORDS"},
-      {{"one", "two"}, platform::AdapterClass::vga, viewer::cmdTopicSearch, "TWO"},
+      {{"/M=TITLED"}, platform::AdapterClass::mda, pgHome, ""},
+      {{"/M=TITLED"}, platform::AdapterClass::cga, pgHome, ""},
+      {{"/M=TITLED", "/Q"}, platform::AdapterClass::vga, pgHome, ""},
+      {{"/M=TITLED", "two words", "/q"}, platform::AdapterClass::vga, cmdTopicSearch, "TWO WORDS"},
+      {{"one", "two"}, platform::AdapterClass::vga, cmdTopicSearch, "TWO"},
   };
   for (const Case& c : cases) {
     platform::HeadlessOptions options;
@@ -225,9 +222,9 @@ TEST_F(MainLineTest, TheFirstPage) {
     EXPECT_EQ(outcome.firstPages, std::vector<std::int16_t>{c.first}) << c.arguments.front();
     EXPECT_EQ(outcome.keyword, c.keyword);
     ASSERT_EQ(stack.size(), 3u);
-    EXPECT_EQ(stack[0].pageNumber, viewer::pgHome);
-    EXPECT_EQ(stack[1].pageNumber, viewer::cmdExit);
-    EXPECT_EQ(stack[2].pageNumber, viewer::cmdExit);
+    EXPECT_EQ(stack[0].pageNumber, pgHome);
+    EXPECT_EQ(stack[1].pageNumber, cmdExit);
+    EXPECT_EQ(stack[2].pageNumber, cmdExit);
     EXPECT_EQ(stack[0].linkIndex, -1);
   }
 }

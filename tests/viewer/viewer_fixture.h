@@ -30,11 +30,11 @@
 #include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
-#include "viewer/commands.h"
 #include "viewer/page_keys.h"
 #include "viewer/page_layout.h"
 #include "viewer/session.h"
 #include "viewer/viewer_internal.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::viewer::test {
 
