@@ -295,8 +295,9 @@ void dataDirectory(char* out, std::uint16_t size) {
   if (!quiet()) {
     ui::mouReset();
     ui::mouShow();
-    const int shown = viewer::runSession(title);
-    if (shown != 0) failAfterScreen(shown, settings.databaseName);
+    const viewer::ViewerResult shown = viewer::runSession(title);
+    if (shown != viewer::ViewerResult::ok)
+      failAfterScreen(viewer::resultCode(shown), settings.databaseName);
   }
   ui::mouHide();
   ui::mouReset();
@@ -351,10 +352,10 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   // 6. Uninstall.
   if (state.uninstall) {
     if (residentFlag == 0) messageExit(kNotResident, 1);
-    const int removed = resident::uninstallResident();
+    const resident::UninstallResult removed = resident::uninstallResident();
     // An uninstall attempt by a resident copy ends with 0, whatever came of it.
-    if (removed == resident::kUninstallFromOwnShell) messageExit(kUninstallOwnShell, 0);
-    if (removed != 0) messageExit(kUninstallFailed, 0);
+    if (removed == resident::UninstallResult::fromOwnShell) messageExit(kUninstallOwnShell, 0);
+    if (removed != resident::UninstallResult::removed) messageExit(kUninstallFailed, 0);
     if (quiet()) resident::exitProcess(0);
     char line[64];
     ui::strFormat(line, "%1 removed from memory.", programName(), nullptr, nullptr, sizeof line);
@@ -412,8 +413,9 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
 
   // 15. The viewer (every later pop-up starts it with the same settings).
   viewer::setPopUpSettings(&settings);
-  const int started = viewer::startViewer(settings);
-  if (started != 0) failAfterScreen(started, settings.databaseName);
+  const viewer::ViewerResult started = viewer::startViewer(settings);
+  if (started != viewer::ViewerResult::ok)
+    failAfterScreen(viewer::resultCode(started), settings.databaseName);
 
   // 16-17. The title page and the two permanent backtrack entries.
   const std::int16_t title = chooseTitlePage();
@@ -431,7 +433,7 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   } else if (quiet()) {
     first = pgHome;
   }
-  const int result = viewer::runSession(first);
+  const viewer::ViewerResult result = viewer::runSession(first);
 
   // 20. The screen: kept with its last page, or the user's again.
   ui::mouHide();
@@ -445,7 +447,8 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   (void)viewer::stopViewer();
 
   // 21. The exit code.
-  if (result != 0) fatalStartupError(result, settings.databaseName, quiet());
+  if (result != viewer::ViewerResult::ok)
+    fatalStartupError(viewer::resultCode(result), settings.databaseName, quiet());
   return 0;
 }
 

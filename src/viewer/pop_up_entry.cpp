@@ -34,7 +34,6 @@ WordCapture wordCapture = nullptr;
 constexpr int kPopUpPathSize = 64;  // a request's database path: at most 63 characters
 char popUpPath[kPopUpPathSize] = {};
 constexpr int kErrorTextSize = 41;  // an error line: at most 40 characters
-constexpr int kPageGone = 7;        // the kernel's "out of range or not found"
 
 // Copies a NUL-terminated string from the PC's memory, at most `limit`
 // characters.
@@ -72,9 +71,9 @@ bool applicationInTextMode() {
 }
 
 // "Err <code> ..." in the internal-error box, with a beep.
-void reportPopUpError(const char* format, int result) {
+void reportPopUpError(const char* format, ViewerResult result) {
   char number[8];
-  std::snprintf(number, sizeof number, "%d", result);
+  std::snprintf(number, sizeof number, "%d", resultCode(result));
   char message[kErrorTextSize];
   ui::strFormat(message, format, number, nullptr, nullptr, sizeof message);
   showInternalErrorBox(message);
@@ -108,15 +107,15 @@ void restorePermanentEntries() {
 }
 
 // Request 0: where the user left off; when that page is gone, the home page.
-int resumeSession() {
-  const int result = runSession(cmdBacktrack);
-  if (result != kPageGone) return result;
+ViewerResult resumeSession() {
+  const ViewerResult result = runSession(cmdBacktrack);
+  if (result != ViewerResult::notFound) return result;
   navigation::backtrackPushPermanent();
   return runSession(cmdBacktrack);
 }
 
 // Request 1: the word under the application's cursor, looked up.
-int lookUpWordAtCursor() {
+ViewerResult lookUpWordAtCursor() {
   if (wordCapture == nullptr) {
     showNotAvailable();
     return runSession(cmdBacktrack);
@@ -126,7 +125,7 @@ int lookUpWordAtCursor() {
 }
 
 // Request 2: a name another program gave, looked up.
-int lookUpName(std::uint32_t name) {
+ViewerResult lookUpName(std::uint32_t name) {
   readFarString(name, keywordBuffer(), kKeywordSize - 2);
   return runSession(cmdTopicSearch);
 }
@@ -134,7 +133,7 @@ int lookUpName(std::uint32_t name) {
 // Request 3: another database (path, topic or null, page), then the topic
 // looked up or the page shown. The start-up settings name the database
 // from now on.
-int openDatabaseRequest(std::uint32_t record) {
+ViewerResult openDatabaseRequest(std::uint32_t record) {
   const platform::PcMemory& memory = platform::pc().memory();
   const platform::LinearAddress at = platform::RealAddress::fromPacked(record).linear();
   readFarString(memory.read32(at), popUpPath, kPopUpPathSize - 1);
@@ -144,14 +143,14 @@ int openDatabaseRequest(std::uint32_t record) {
   std::snprintf(settings.databaseName, sizeof settings.databaseName, "%s", popUpPath);
   const config::ViewerSettings copy = settings;
   (void)stopViewer();
-  const int started = startViewer(copy);
-  if (started != 0) return started;
+  const ViewerResult started = startViewer(copy);
+  if (started != ViewerResult::ok) return started;
   restorePermanentEntries();
   if (topic != 0) return lookUpName(topic);
   return runSession(page);
 }
 
-int runRequest(std::uint16_t request, std::uint32_t argument) {
+ViewerResult runRequest(std::uint16_t request, std::uint32_t argument) {
   switch (request) {
     case resident::kRequestResume:
       return resumeSession();
@@ -164,7 +163,7 @@ int runRequest(std::uint16_t request, std::uint32_t argument) {
     case resident::kRequestPage:
       return runSession(static_cast<std::int16_t>(argument & 0xFFFF));
     default:
-      return kPopUpUnknownRequest;
+      return ViewerResult::unknownPopUpRequest;
   }
 }
 
@@ -179,26 +178,26 @@ void setWordCapture(WordCapture capture) {
 }
 
 int popUpEntry() {
-  if (popUpSettings == nullptr) return 6;
+  if (popUpSettings == nullptr) return resultCode(ViewerResult::notStarted);
   const config::ViewerSettings settings = enterPopUpMode();
   if (!applicationInTextMode()) {
     ui::beepIfAllowed();
-    return kPopUpGraphicsMode;
+    return resultCode(ViewerResult::textModeNeeded);
   }
   const resident::KernelLink& link = resident::kernelLink();
   // Opening another database starts the viewer anew, so only the other
   // requests fail here.
-  const int started = startViewer(settings);
-  if (started != 0 && link.popUpRequest != resident::kRequestDatabase) {
+  const ViewerResult started = startViewer(settings);
+  if (started != ViewerResult::ok && link.popUpRequest != resident::kRequestDatabase) {
     reportPopUpError("Err %1 initializing Viewer.", started);
-    return started;
+    return resultCode(started);
   }
   openPopUpScreen();
-  if (started == 0) restorePermanentEntries();
-  const int result = runRequest(link.popUpRequest, link.requestArgument);
-  if (result != 0) reportPopUpError("Err %1 in hypertext Viewer.", result);
+  if (started == ViewerResult::ok) restorePermanentEntries();
+  const ViewerResult result = runRequest(link.popUpRequest, link.requestArgument);
+  if (result != ViewerResult::ok) reportPopUpError("Err %1 in hypertext Viewer.", result);
   closePopUpScreen();
-  return result;
+  return resultCode(result);
 }
 
 }  // namespace mirvo::viewer

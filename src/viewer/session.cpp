@@ -53,11 +53,11 @@ int code(KdbResult result) {
 }
 
 // Maps a page number through the redirect table and loads it.
-int loadPage(std::int16_t page) {
+ViewerResult loadPage(std::int16_t page) {
   std::int16_t target = page;
   (void)kernel::kdbRedirect(page, &target);
-  if (target < 0) return code(KdbResult::notFound);
-  return code(kernel::kdbLoadPage(static_cast<std::uint16_t>(target)));
+  if (target < 0) return ViewerResult::notFound;
+  return viewerResult(kernel::kdbLoadPage(static_cast<std::uint16_t>(target)));
 }
 
 bool mapped(std::int16_t page) {
@@ -258,8 +258,8 @@ bool followScreenResize() {
   return true;
 }
 
-int startViewer(const config::ViewerSettings& settings) {
-  if (state.ready) return 8;
+ViewerResult startViewer(const config::ViewerSettings& settings) {
+  if (state.ready) return ViewerResult::alreadyStarted;
   state.settings = settings;
   state.mousePresent = (settings.optionFlags & config::kOptMouseIgnore) == 0;
   ui::mouSetOn(state.mousePresent);
@@ -269,33 +269,33 @@ int startViewer(const config::ViewerSettings& settings) {
   bindToolkit();
   (void)kernel::setInternalErrorReporter(showInternalErrorBox);
   setColours(state.settings.colors, false);
-  if (state.settings.databaseName[0] == '\0') return 1;
+  if (state.settings.databaseName[0] == '\0') return ViewerResult::noDatabaseName;
   std::uint16_t need = 0;
   const KdbResult probe = kernel::kdbProbe(state.settings.databaseName, &need, nullptr);
-  if (probe != KdbResult::ok) return code(probe);
-  if (state.settings.bufferSize < need) return 4;
+  if (probe != KdbResult::ok) return viewerResult(probe);
+  if (state.settings.bufferSize < need) return ViewerResult::noMemory;
   const int opened = navigation::openDatabase(state.settings.databaseName);
-  if (opened != 0) return opened;
+  if (opened != 0) return static_cast<ViewerResult>(opened);
   state.currentPage = kernel::PageInfo{};
   state.pageName[0] = '\0';
   state.currentPage.name = state.pageName;
   computeLayout();
-  if (state.settings.windowRows < kMinimumWindowRows) return 10;
-  const int home = loadPage(pgHome);
-  if (home != 0) return home;
+  if (state.settings.windowRows < kMinimumWindowRows) return ViewerResult::windowTooShort;
+  const ViewerResult home = loadPage(pgHome);
+  if (home != ViewerResult::ok) return home;
   state.ready = true;
-  return 0;
+  return ViewerResult::ok;
 }
 
-int stopViewer() {
-  if (!state.ready) return 6;
+ViewerResult stopViewer() {
+  if (!state.ready) return ViewerResult::notStarted;
   (void)kernel::kdbClose();
   state.ready = false;
-  return 0;
+  return ViewerResult::ok;
 }
 
-int runSession(std::int16_t first) {
-  if (!state.ready) return 6;
+ViewerResult runSession(std::int16_t first) {
+  if (!state.ready) return ViewerResult::notStarted;
   // Critical errors become the "Retry or Cancel" box for the session's life.
   struct CriticalErrorBox {
     CriticalErrorBox() { resident::installCritErrorHandler(); }
@@ -317,8 +317,8 @@ int runSession(std::int16_t first) {
   // A database without title pages starts at its home page.
   if ((first == pgTitleColor || first == pgTitleMono) && !mapped(first)) first = pgHome;
   if (isCommandCode(first)) return commandLoop(first);
-  const int loaded = loadPage(first);
-  if (loaded != 0) return loaded;
+  const ViewerResult loaded = loadPage(first);
+  if (loaded != ViewerResult::ok) return loaded;
   copyCurrentPage();
   if ((state.currentPage.pageFlags & kPageTitle) != 0) {
     if ((state.currentPage.pageFlags & kPagePicture) != 0) {
@@ -331,12 +331,12 @@ int runSession(std::int16_t first) {
     } else {
       showTitlePage();
     }
-    if ((state.runFlags & config::kRunInstall) != 0) return 0;
+    if ((state.runFlags & config::kRunInstall) != 0) return ViewerResult::ok;
     computeLayout();
     if (!windowFillsScreen()) ui::winRestoreScreen(0);
     drawFrame();
-    const int home = loadPage(pgHome);
-    if (home != 0) return home;
+    const ViewerResult home = loadPage(pgHome);
+    if (home != ViewerResult::ok) return home;
     copyCurrentPage();
   }
   state.sessionFirstPage = state.currentPage.pageNumber;
@@ -347,7 +347,7 @@ int runSession(std::int16_t first) {
   return commandLoop(firstCode);
 }
 
-int commandLoop(std::int16_t value) {
+ViewerResult commandLoop(std::int16_t value) {
   computeLayout();
   for (;;) {
     if (value == cmdExit || value == cmdExitKeepScreen) {
@@ -356,7 +356,7 @@ int commandLoop(std::int16_t value) {
       } else {
         state.runFlags &= static_cast<std::uint8_t>(~config::kRunKeepScreen);
       }
-      return 0;
+      return ViewerResult::ok;
     }
     if (value == cmdBacktrack) {
       navigation::backtrackPop();
@@ -368,12 +368,12 @@ int commandLoop(std::int16_t value) {
       value = runCommand(value);
       continue;
     }
-    if (loadPage(value) != 0) {
+    if (loadPage(value) != ViewerResult::ok) {
       ui::beepIfAllowed();
-      if (loadPage(pgHome) != 0) return 5;
+      if (loadPage(pgHome) != ViewerResult::ok) return ViewerResult::fileError;
     }
     kernel::PageInfo info;
-    if (kernel::kdbGetPageInfo(&info) != KdbResult::ok) return 5;
+    if (kernel::kdbGetPageInfo(&info) != KdbResult::ok) return ViewerResult::fileError;
     value = showPage(info.pageNumber);
   }
 }

@@ -42,7 +42,7 @@ class PopUps {
     // As at installation: the entries pushed over the open database, which
     // is closed before the program goes resident.
     EXPECT_EQ(m.start(), 0);
-    EXPECT_EQ(stopViewer(), 0);
+    EXPECT_EQ(stopViewer(), ViewerResult::ok);
     setPopUpSettings(&m.settings);
     m.pc().start([this] {
       for (const Activation& a : script_) {
