@@ -169,6 +169,8 @@ ConfigState& configState() {
 void configResetDefaults() {
   ui::strCopy(gConfig.pasteFile, kDefaultPasteFile);
   ui::strCopy(gConfig.extensionList, kDefaultExtensions);
+  gConfig.printCommand[0] = '\0';
+  gConfig.keepCp437 = false;
   gConfig.userSwitches = 0;
   gConfig.databaseSwitches = 0;
 }
@@ -272,6 +274,8 @@ void readGlobalConfig(ViewerSettings& settings) {
   readString(s, "manPasteFile", gConfig.pasteFile, kPathFieldSize - 1);
   readString(s, "manStartupFile", settings.databaseName, kPathFieldSize - 1);
   readString(s, "manExtensions", gConfig.extensionList, kExtensionListSize - 1);
+  readString(s, "prnCommand", gConfig.printCommand, kPathFieldSize - 1);
+  gConfig.keepCp437 = iniGetInt(s, "manKeepCp437", 0) != 0;
   readColors(s, settings);
   readWindow(s, settings);
   iniClose();
