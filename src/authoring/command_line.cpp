@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: mirvoc [OPTIONS] SOURCE... -o DATABASE\n"
+    "       mirvoc --from markdown [OPTIONS] FILE.md... -o DATABASE\n"
     "       mirvoc --decompile DATABASE -o SOURCE\n"
     "       mirvoc --dump DATABASE\n"
     "\n"
@@ -35,6 +36,9 @@ constexpr const char* kUsage =
     "      --max-words N   use at most N words (0 to 255, default 255) for word tokens\n"
     "  -q, --quiet         print no summary after compiling\n"
     "  -n, --check         check the sources and report, but write nothing\n"
+    "      --from FORMAT   read the sources as 'markdown' or 'mvs' (the default: by\n"
+    "                      name, *.md and *.markdown are Markdown)\n"
+    "      --width N       lay Markdown out N columns wide (20 to 132, default 76)\n"
     "  -t, --transliterate write the nearest forms for typographic characters that\n"
     "                      code page 437 lacks (dashes, curly quotes, ...)\n"
     "      --decompile DB  write the source of a database (and its pictures beside it)\n"
@@ -140,6 +144,23 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       checkOnly = true;
     } else if (a == "-t" || a == "--transliterate") {
       parseOptions.transliterate = true;
+    } else if (a == "--from" || a.rfind("--from=", 0) == 0) {
+      std::string format;
+      if (a == "--from" ? !value(format) : (format = a.substr(7), false))
+        return usageError(err, "'--from' needs a format: markdown or mvs");
+      if (format == "markdown" || format == "md")
+        parseOptions.markdown = true;
+      else if (format != "mvs")
+        return usageError(err, "'--from' takes markdown or mvs, not '" + format + "'");
+    } else if (a == "--width" || a.rfind("--width=", 0) == 0) {
+      std::string n;
+      if (a == "--width" ? !value(n) : (n = a.substr(8), false))
+        return usageError(err, "'--width' needs a number");
+      char* end = nullptr;
+      long width = std::strtol(n.c_str(), &end, 10);
+      if (n.empty() || *end != '\0' || width < 20 || width > 132)
+        return usageError(err, "'--width' takes a number from 20 to 132");
+      parseOptions.markdownWidth = static_cast<int>(width);
     } else if (a == "--decompile") {
       if (!value(decompile)) return usageError(err, "'--decompile' needs a database");
     } else if (a == "--dump") {

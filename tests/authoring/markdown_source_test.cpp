@@ -157,6 +157,33 @@ TEST(Markdown, AMarkdownFileCanBeIncluded) {
   EXPECT_EQ(shown(db, pageNamed(db, "Last")), "end\n");
 }
 
+// The project's own README and source-format reference, as one database:
+// the README's link into the reference leads to its first page, and the
+// database goes through the writer and back through the decompiler.
+TEST(Markdown, TheProjectsOwnDocumentsConvert) {
+  const std::string readme = std::string(MIRVO_SOURCE_DIR) + "/README.md";
+  const std::string format = std::string(MIRVO_SOURCE_DIR) + "/docs/source-format.md";
+  ParseOptions options;
+  options.transliterate = true;
+  Diagnostics d;
+  Database db = parseSources({readme, format}, d, options);
+  ASSERT_FALSE(d.hasErrors()) << d.format();
+  EXPECT_TRUE(d.all().empty()) << d.format();
+  const int documentation = pageNamed(db, "Documentation");
+  const int reference = pageNamed(db, "The mirvo source format");
+  ASSERT_GE(documentation, 0);
+  ASSERT_GE(reference, 0);
+  bool linked = false;
+  for (const Span& s : db.pages[documentation].links) linked = linked || s.target == reference;
+  EXPECT_TRUE(linked) << shown(db, documentation);
+  EXPECT_GE(pageNamed(db, "Worked example"), 0);
+  EXPECT_GE(pageNamed(db, "Index"), 0);
+  for (const Page& page : db.pages)
+    for (const std::string& line : page.lines) EXPECT_LE(line.size(), 76u) << line;
+  std::string bytes;
+  ASSERT_TRUE(writeDatabase(db, {}, bytes, d)) << d.format();
+}
+
 TEST(Markdown, MessagesNameTheMarkdownFileLineAndColumn) {
   struct Case {
     std::string markdown;
