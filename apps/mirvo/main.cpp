@@ -3,11 +3,11 @@
 // PC shown on the user's terminal.
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "authoring/preview.h"

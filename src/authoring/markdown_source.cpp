@@ -45,10 +45,10 @@ constexpr int kEmphasisKind = 0;
 constexpr int kStrongKind = 1;
 constexpr int kCodeKind = 2;
 constexpr char32_t kHardBreak = U'\n';
-constexpr char32_t kBullet = U'\u2022';        // • (07h)
-constexpr char32_t kQuoteBar = U'\u2502';      // │ (B3h)
-constexpr char32_t kRule = U'\u2500';          // ─ (C4h)
-constexpr char32_t kCross = U'\u253C';         // ┼ (C5h)
+constexpr char32_t kBullet = U'\u2022';    // • (07h)
+constexpr char32_t kQuoteBar = U'\u2502';  // │ (B3h)
+constexpr char32_t kRule = U'\u2500';      // ─ (C4h)
+constexpr char32_t kCross = U'\u253C';     // ┼ (C5h)
 
 // One character of laid-out text: its code page 437 byte, its place in the
 // Markdown file, and the highlight and link it belongs to (-1 for none).
@@ -176,8 +176,7 @@ class MarkdownConverter {
 
   // Pages.
   // `textColumn` is the byte column where the name's text starts.
-  void startPage(const std::string& nameUtf8, const Location& where, int level,
-                 int textColumn = 1);
+  void startPage(const std::string& nameUtf8, const Location& where, int level, int textColumn = 1);
   void ensurePage(const Location& where);
   std::string uniqueName(std::string name, std::size_t parent);
   void listChildren();
@@ -546,8 +545,8 @@ void MarkdownConverter::verbatim(const std::string& literal, int firstLine,
     }
     // Longer lines than the width go on in the next line, broken at a blank
     // where there is one in the second half, so nothing is cut.
-    const std::size_t room = static_cast<std::size_t>(
-        std::max<int>(8, width_ - static_cast<int>(prefix->size())));
+    const std::size_t room =
+        static_cast<std::size_t>(std::max<int>(8, width_ - static_cast<int>(prefix->size())));
     std::size_t at = 0;
     do {
       std::size_t end = std::min(glyphs.size(), at + room);
@@ -613,7 +612,8 @@ bool MarkdownConverter::table(cmark_node* node, const std::u32string& first,
     std::string t = d.text;
     t.erase(0, t.find_first_not_of(" \t"));
     t.erase(t.find_last_not_of(" \t") + 1);
-    if (t.empty() || t.find_first_not_of(":-") != std::string::npos || t.find('-') == std::string::npos)
+    if (t.empty() || t.find_first_not_of(":-") != std::string::npos ||
+        t.find('-') == std::string::npos)
       return false;
     align.push_back(t.size() > 1 && t.front() == ':' && t.back() == ':' ? 'c'
                     : t.back() == ':'                                   ? 'r'
@@ -628,11 +628,12 @@ bool MarkdownConverter::table(cmark_node* node, const std::u32string& first,
     std::vector<Cell> cells = split(number);
     std::vector<Glyphs> row(columns);
     for (std::size_t k = 0; k < cells.size() && k < columns; ++k) {
-      NodePtr doc(cmark_parse_document(cells[k].text.data(), cells[k].text.size(),
-                                       CMARK_OPT_SOURCEPOS));
+      NodePtr doc(
+          cmark_parse_document(cells[k].text.data(), cells[k].text.size(), CMARK_OPT_SOURCEPOS));
       cmark_node* para = cmark_node_first_child(doc.get());
       if (para != nullptr)
-        flatten(para, number == top ? kStrongKind : -1, -1, row[k], number - 1, cells[k].column - 1);
+        flatten(para, number == top ? kStrongKind : -1, -1, row[k], number - 1,
+                cells[k].column - 1);
     }
     rows.push_back(std::move(row));
   }
@@ -641,8 +642,8 @@ bool MarkdownConverter::table(cmark_node* node, const std::u32string& first,
   for (const auto& row : rows)
     for (std::size_t k = 0; k < columns; ++k) widths[k] = std::max(widths[k], row[k].size());
   const int separators = static_cast<int>(3 * (columns - 1));
-  const std::size_t room = static_cast<std::size_t>(
-      std::max<int>(static_cast<int>(columns) * 3, width_ - static_cast<int>(first.size()) - separators));
+  const std::size_t room = static_cast<std::size_t>(std::max<int>(
+      static_cast<int>(columns) * 3, width_ - static_cast<int>(first.size()) - separators));
   while (true) {
     std::size_t total = 0;
     for (std::size_t w : widths) total += w;
@@ -806,8 +807,8 @@ void MarkdownConverter::block(cmark_node* node, const std::u32string& first,
     case CMARK_NODE_THEMATIC_BREAK: {
       Glyph rule;
       rule.byte = *cp437FromUnicode(kRule);
-      emit(first, Glyphs(static_cast<std::size_t>(std::max<int>(
-                             1, width_ - static_cast<int>(first.size()))),
+      emit(first, Glyphs(static_cast<std::size_t>(
+                             std::max<int>(1, width_ - static_cast<int>(first.size()))),
                          rule));
       return;
     }
@@ -840,7 +841,8 @@ std::string MarkdownConverter::uniqueName(std::string name, std::size_t parent) 
 void MarkdownConverter::startPage(const std::string& nameUtf8, const Location& where, int level,
                                   int textColumn) {
   while (!headings_.empty() && headings_.back().level >= level) headings_.pop_back();
-  const std::size_t parent = headings_.empty() ? static_cast<std::size_t>(-1) : headings_.back().page;
+  const std::size_t parent =
+      headings_.empty() ? static_cast<std::size_t>(-1) : headings_.back().page;
   Glyphs name;
   addText(nameUtf8, where.line, textColumn, -1, -1, name);
   std::string bytes;
@@ -849,8 +851,8 @@ void MarkdownConverter::startPage(const std::string& nameUtf8, const Location& w
   pageHasText_ = false;
   Page& page = p_.db_.pages[page_];
   page.hasName = true;
-  page.name = uniqueName(bytes.empty() ? std::string("(untitled)") : bytes.substr(0, kMaxNameLength),
-                         parent);
+  page.name = uniqueName(
+      bytes.empty() ? std::string("(untitled)") : bytes.substr(0, kMaxNameLength), parent);
   if (parent != static_cast<std::size_t>(-1)) children_[parent].push_back(page_);
   headings_.push_back({level, page_});
   p_.markdown_.headingPages.push_back(static_cast<std::int16_t>(page_));
@@ -994,7 +996,8 @@ void Parser::finishMarkdown() {
     for (std::int16_t target : pages) {
       Span span;
       span.line = static_cast<std::uint16_t>(page.lines.size());
-      span.length = static_cast<std::uint8_t>(std::min<std::size_t>(db_.pages[target].name.size(), 255));
+      span.length =
+          static_cast<std::uint8_t>(std::min<std::size_t>(db_.pages[target].name.size(), 255));
       span.target = target;
       page.lines.push_back(db_.pages[target].name);
       pageStates_[index].kept.push_back(true);

@@ -1,6 +1,6 @@
 // The source parser: turns one or more source files (UTF-8 text, see
-// docs/source-format.md; or Markdown, see markdown_source.cpp) into a Database with every text in code page 437 and
-// every link resolved. It reports every problem it finds into Diagnostics with
+// docs/source-format.md; or Markdown, see markdown_source.cpp) into a Database with every text in
+// code page 437 and every link resolved. It reports every problem it finds into Diagnostics with
 // its place and a mend, and goes on, so one run shows them all.
 //
 // File access goes through `readFile`, so includes and pictures can be served

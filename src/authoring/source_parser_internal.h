@@ -1,6 +1,7 @@
-// The source parser's inside, shared by its two files: source_parser.cpp
-// (reading lines, text and spans, resolving names) and source_directives.cpp
-// (the directive handlers). Nothing outside the parser includes it.
+// The source parser's inside, shared by its three files: source_parser.cpp
+// (reading lines, text and spans, resolving names), source_directives.cpp
+// (the directive handlers) and markdown_source.cpp (Markdown files into
+// pages). Nothing outside the parser includes it.
 #pragma once
 
 #include <cstdint>
