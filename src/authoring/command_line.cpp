@@ -113,6 +113,30 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       into = args[++i];
       return true;
     };
+    // "--name VALUE" or "--name=VALUE".
+    auto isOption = [&](const std::string& name) {
+      return a == name || a.rfind(name + "=", 0) == 0;
+    };
+    auto optionValue = [&](const std::string& name, std::string& into) {
+      if (a == name) return value(into);
+      into = a.substr(name.size() + 1);
+      return true;
+    };
+    auto number = [&](const std::string& name, long low, long high, long& into) {
+      std::string n;
+      if (!optionValue(name, n)) {
+        (void)usageError(err, "'" + name + "' needs a number");
+        return false;
+      }
+      char* end = nullptr;
+      into = std::strtol(n.c_str(), &end, 10);
+      if (n.empty() || *end != '\0' || into < low || into > high) {
+        (void)usageError(err, "'" + name + "' takes a number from " + std::to_string(low) + " to " +
+                                  std::to_string(high));
+        return false;
+      }
+      return true;
+    };
     if (a == "-h" || a == "--help") {
       out << kUsage;
       return kExitSuccess;
@@ -129,14 +153,9 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       options.compress = true;
     } else if (a == "--no-compress") {
       options.compress = false;
-    } else if (a == "--max-words" || a.rfind("--max-words=", 0) == 0) {
-      std::string n;
-      if (a == "--max-words" ? !value(n) : (n = a.substr(12), false))
-        return usageError(err, "'--max-words' needs a number");
-      char* end = nullptr;
-      long words = std::strtol(n.c_str(), &end, 10);
-      if (n.empty() || *end != '\0' || words < 0 || words > 255)
-        return usageError(err, "'--max-words' takes a number from 0 to 255");
+    } else if (isOption("--max-words")) {
+      long words = 0;
+      if (!number("--max-words", 0, 255, words)) return kExitUsage;
       options.maxWords = static_cast<std::size_t>(words);
     } else if (a == "-q" || a == "--quiet") {
       quiet = true;
@@ -144,22 +163,17 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       checkOnly = true;
     } else if (a == "-t" || a == "--transliterate") {
       parseOptions.transliterate = true;
-    } else if (a == "--from" || a.rfind("--from=", 0) == 0) {
+    } else if (isOption("--from")) {
       std::string format;
-      if (a == "--from" ? !value(format) : (format = a.substr(7), false))
+      if (!optionValue("--from", format))
         return usageError(err, "'--from' needs a format: markdown or mvs");
       if (format == "markdown" || format == "md")
         parseOptions.markdown = true;
       else if (format != "mvs")
         return usageError(err, "'--from' takes markdown or mvs, not '" + format + "'");
-    } else if (a == "--width" || a.rfind("--width=", 0) == 0) {
-      std::string n;
-      if (a == "--width" ? !value(n) : (n = a.substr(8), false))
-        return usageError(err, "'--width' needs a number");
-      char* end = nullptr;
-      long width = std::strtol(n.c_str(), &end, 10);
-      if (n.empty() || *end != '\0' || width < 20 || width > 132)
-        return usageError(err, "'--width' takes a number from 20 to 132");
+    } else if (isOption("--width")) {
+      long width = 0;
+      if (!number("--width", 20, 132, width)) return kExitUsage;
       parseOptions.markdownWidth = static_cast<int>(width);
     } else if (a == "--decompile") {
       if (!value(decompile)) return usageError(err, "'--decompile' needs a database");
