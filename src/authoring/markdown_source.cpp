@@ -45,6 +45,7 @@ constexpr int kEmphasisKind = 0;
 constexpr int kStrongKind = 1;
 constexpr int kCodeKind = 2;
 constexpr char32_t kHardBreak = U'\n';
+constexpr int kMaxDepth = 48;
 constexpr char32_t kBullet = U'\u2022';    // • (07h)
 constexpr char32_t kQuoteBar = U'\u2502';  // │ (B3h)
 constexpr char32_t kRule = U'\u2500';      // ─ (C4h)
@@ -160,8 +161,10 @@ class MarkdownConverter {
   // Inlines.
   void flatten(cmark_node* node, int highlight, int link, Glyphs& out, int line, int column);
   std::string plainText(cmark_node* node);
-  int linkTo(cmark_node* link);
-  int imageLink(cmark_node* image, Glyphs& out);
+  // `line` and `column` are the node's place in the file (a table cell's
+  // inlines are parsed on their own, so their nodes' places are relative).
+  int linkTo(cmark_node* link, int line, int column);
+  int imageLink(cmark_node* image, Glyphs& out, int line, int column);
 
   // Blocks, each laid out under a prefix for its first and later lines.
   void block(cmark_node* node, const std::u32string& first, const std::u32string& rest);
@@ -202,6 +205,20 @@ class MarkdownConverter {
     Location where;
   };
   std::vector<Target> targets_;
+  // How deep blocks and inlines nest while they are laid out.
+  int depth_ = 0;
+  struct Depth {
+    explicit Depth(int& d) : d_(d) { ++d_; }
+    ~Depth() { --d_; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+    int& d_;
+  };
+  // The prefix with `more` after it, while the prefix takes at most half the
+  // width; deeper levels are not indented further.
+  std::u32string indent(const std::u32string& prefix, const std::u32string& more) const {
+    return static_cast<int>(prefix.size() + more.size()) <= width_ / 2 ? prefix + more : prefix;
+  }
 };
 
 void MarkdownConverter::addText(std::string_view utf8, int line, int column, int highlight,
@@ -265,7 +282,7 @@ std::string MarkdownConverter::plainText(cmark_node* node) {
 
 // A link's target: a page of this run, or nothing (-1) for what is shown as
 // text (an address with a scheme, a file that is not Markdown of this run).
-int MarkdownConverter::linkTo(cmark_node* link) {
+int MarkdownConverter::linkTo(cmark_node* link, int line, int column) {
   const std::string url = cmark_node_get_url(link) ? cmark_node_get_url(link) : "";
   if (url.empty() || hasScheme(url) || url.rfind("//", 0) == 0) return -1;
   std::size_t hash = url.find('#');
@@ -279,16 +296,17 @@ int MarkdownConverter::linkTo(cmark_node* link) {
     const auto& files = p_.markdown_.files;
     if (std::find(files.begin(), files.end(), target) == files.end()) {
       if (isMarkdownName(target))
-        p_.diag_.warning(placeOf(link), "the link leads to '" + file +
-                                            "', which is not converted with this file, so it "
-                                            "is shown as text; name it on the command line too");
+        p_.diag_.warning(place(line, column),
+                         "the link leads to '" + file +
+                             "', which is not converted with this file, so it "
+                             "is shown as text; name it on the command line too");
       return -1;
     }
   }
   Target t;
   t.file = target;
   t.slug = lowerAscii(slug);
-  t.where = placeOf(link);
+  t.where = place(line, column);
   targets_.push_back(std::move(t));
   return static_cast<int>(targets_.size() - 1);
 }
@@ -296,11 +314,9 @@ int MarkdownConverter::linkTo(cmark_node* link) {
 // A PNG image becomes a page of its own with the picture and its text as a
 // caption; the text shows "[alt]" as the link to it. Any other image is shown
 // as its text.
-int MarkdownConverter::imageLink(cmark_node* image, Glyphs& out) {
+int MarkdownConverter::imageLink(cmark_node* image, Glyphs& out, int line, int column) {
   const std::string url = cmark_node_get_url(image) ? cmark_node_get_url(image) : "";
   std::string alt = plainText(image);
-  const int line = cmark_node_get_start_line(image);
-  const int column = cmark_node_get_start_column(image);
   std::string lower = lowerAscii(url);
   bool png = !hasScheme(url) && lower.size() > 4 && lower.substr(lower.size() - 4) == ".png";
   if (!png) {
@@ -349,6 +365,13 @@ int MarkdownConverter::imageLink(cmark_node* image, Glyphs& out) {
 
 void MarkdownConverter::flatten(cmark_node* node, int highlight, int link, Glyphs& out,
                                 int lineOffset, int columnOffset) {
+  // Inlines nested deeper than anyone writes are taken as their text.
+  const Depth depth(depth_);
+  if (depth_ > kMaxDepth) {
+    addText(plainText(node), cmark_node_get_start_line(node) + lineOffset,
+            cmark_node_get_start_column(node), highlight, link, out);
+    return;
+  }
   for (cmark_node* c = cmark_node_first_child(node); c; c = cmark_node_next(c)) {
     int line = cmark_node_get_start_line(c) + lineOffset;
     int column = cmark_node_get_start_column(c);
@@ -393,7 +416,7 @@ void MarkdownConverter::flatten(cmark_node* node, int highlight, int link, Glyph
         flatten(c, link >= 0 ? highlight : kStrongKind, link, out, lineOffset, columnOffset);
         break;
       case CMARK_NODE_LINK: {
-        int target = link >= 0 ? link : linkTo(c);
+        int target = link >= 0 ? link : linkTo(c, line, column);
         if (target >= 0) {
           flatten(c, -1, target, out, lineOffset, columnOffset);
           break;
@@ -410,7 +433,7 @@ void MarkdownConverter::flatten(cmark_node* node, int highlight, int link, Glyph
         if (link >= 0)
           addText("[" + plainText(c) + "]", line, column, highlight, link, out);
         else
-          imageLink(c, out);
+          imageLink(c, out, line, column);
         break;
       default:
         flatten(c, highlight, link, out, lineOffset, columnOffset);
@@ -621,6 +644,8 @@ bool MarkdownConverter::table(cmark_node* node, const std::u32string& first,
   }
   if (lines_[top - 1].find('|') == std::string::npos) return false;
   const std::size_t columns = align.size();
+  // Columns of at least 3 characters and their separators must fit.
+  if (static_cast<int>(6 * columns) - 3 > width_ - static_cast<int>(first.size())) return false;
   // Each cell's text as glyphs, through the inline parser.
   std::vector<std::vector<Glyphs>> rows;
   for (int number = top; number <= bottom; ++number) {
@@ -741,6 +766,14 @@ void MarkdownConverter::children(cmark_node* node, const std::u32string& first,
 
 void MarkdownConverter::block(cmark_node* node, const std::u32string& first,
                               const std::u32string& rest) {
+  const Depth depth(depth_);
+  if (depth_ > kMaxDepth) {
+    Glyphs text;
+    addText(plainText(node), cmark_node_get_start_line(node), cmark_node_get_start_column(node), -1,
+            -1, text);
+    paragraph(text, first, rest);
+    return;
+  }
   switch (cmark_node_get_type(node)) {
     case CMARK_NODE_PARAGRAPH: {
       if (table(node, first, rest)) return;
@@ -757,7 +790,7 @@ void MarkdownConverter::block(cmark_node* node, const std::u32string& first,
     }
     case CMARK_NODE_BLOCK_QUOTE: {
       std::u32string bar = std::u32string(1, kQuoteBar) + U" ";
-      children(node, first + bar, rest + bar, false);
+      children(node, indent(first, bar), indent(rest, bar), false);
       return;
     }
     case CMARK_NODE_LIST: {
@@ -773,8 +806,8 @@ void MarkdownConverter::block(cmark_node* node, const std::u32string& first,
         } else {
           marker = std::u32string(1, kBullet) + U" ";
         }
-        std::u32string itemFirst = (firstItem ? first : rest) + marker;
-        std::u32string itemRest = rest + std::u32string(marker.size(), U' ');
+        std::u32string itemFirst = indent(firstItem ? first : rest, marker);
+        std::u32string itemRest = indent(rest, std::u32string(marker.size(), U' '));
         if (cmark_node_first_child(item) == nullptr)
           emit(itemFirst, {});
         else
@@ -794,7 +827,7 @@ void MarkdownConverter::block(cmark_node* node, const std::u32string& first,
                  (line.compare(at, 3, "```") == 0 || line.compare(at, 3, "~~~") == 0);
       }
       verbatim(cmark_node_get_literal(node), cmark_node_get_start_line(node) + (fenced ? 1 : 0),
-               first + U"  ", rest + U"  ", -1);
+               indent(first, U"  "), indent(rest, U"  "), -1);
       return;
     }
     case CMARK_NODE_HTML_BLOCK: {

@@ -114,7 +114,7 @@ TEST(Documentation, TheMarkdownMessagesAreTheConvertersMessages) {
   ASSERT_FALSE(block.empty());
   testing::MemoryFiles files;
   files.files["guide.md"] =
-      "# Guide\n\nA snowman \xE2\x98\x83 here.\n\n## Install\n\n\n\n\n\n\nSee [it](#instal).\n";
+      "# Guide\n\nMilk or \xE2\x80\x94 lemon.\n\n## Install\n\n\n\n\n\n\nSee [it](#instal).\n";
   Diagnostics d;
   (void)parseSources({"guide.md"}, d, files.options());
   std::istringstream lines(block);

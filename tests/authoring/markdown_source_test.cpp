@@ -190,6 +190,24 @@ TEST(Markdown, TheProjectsOwnDocumentsConvert) {
   ASSERT_TRUE(writeDatabase(db, {}, bytes, d)) << d.format();
 }
 
+// Quotes, lists and emphasis nested far deeper than anyone writes stay
+// within the width and the stack.
+TEST(Markdown, DeepNestingStaysWithinTheWidth) {
+  std::string quotes(300, '>');
+  std::string lists;
+  for (int i = 0; i < 200; ++i)
+    lists += std::string(static_cast<std::size_t>(2 * i), ' ') + "- x\n";
+  std::string emphasis = std::string(500, '*') + "deep" + std::string(500, '*');
+  MemoryFiles files;
+  files.files["t.md"] = "# Deep\n\n" + quotes + " text\n\n" + lists + "\n" + emphasis +
+                        "\n\n| a | b | c | d | e | f | g | h |\n|-|-|-|-|-|-|-|-|\n";
+  Diagnostics d;
+  Database db = convert(files, {"t.md"}, d, 40);
+  ASSERT_FALSE(d.hasErrors()) << d.format();
+  for (const Page& page : db.pages)
+    for (const std::string& line : page.lines) EXPECT_LE(line.size(), 40u) << line;
+}
+
 TEST(Markdown, MessagesNameTheMarkdownFileLineAndColumn) {
   struct Case {
     std::string markdown;
