@@ -20,6 +20,9 @@ const char* hideMouseKey(const char* name, const char* value, void*) {
 
 // libtermkey numbers the buttons 1 left, 2 middle, 3 right; the driver
 // holds them as bits 1 left, 2 right, 4 middle.
+constexpr int kWheelAway = 4;
+constexpr int kWheelTowards = 5;
+
 std::uint8_t buttonBit(int button) {
   switch (button) {
     case 1:
@@ -237,9 +240,15 @@ void TerminalDecoder::addMouse(const TermKeyKey& key) {
     return;
   }
   const std::uint8_t bit = buttonBit(button);
+  std::int8_t wheel = 0;
   switch (kind) {
     case TERMKEY_MOUSE_PRESS:
-      if (bit == 0) return;  // the wheel has no place in the driver
+      // Buttons 4 and 5 are the wheel's notches (away, towards the user).
+      if (button == kWheelAway || button == kWheelTowards) {
+        wheel = button == kWheelAway ? -1 : +1;
+        break;
+      }
+      if (bit == 0) return;
       buttons_ |= bit;
       break;
     case TERMKEY_MOUSE_DRAG:
@@ -257,6 +266,7 @@ void TerminalDecoder::addMouse(const TermKeyKey& key) {
   event.column = cellFromOrdinal(column);
   event.row = cellFromOrdinal(line);
   event.buttons = buttons_;
+  event.wheel = wheel;
   events_.push_back(event);
 }
 
@@ -270,6 +280,7 @@ bool TerminalDecoder::next(TerminalEvent& event) {
 void terminalDeliver(Pc& pc, const TerminalEvent& event) {
   if (event.kind == TerminalEvent::Kind::mouse) {
     mouseDriverEvent(pc, event.column, event.row, event.buttons);
+    if (event.wheel != 0) mouseDriverWheel(pc, event.wheel);
     return;
   }
   switch (event.key.kind) {
