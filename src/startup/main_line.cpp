@@ -175,9 +175,10 @@ void restoreUserScreen() {
   ui::winRestoreScreen(1);
 }
 
-[[noreturn]] void failAfterScreen(int code, const char* name) {
+[[noreturn]] void failAfterScreen(int code, const char* name,
+                                  ErrorSource source = ErrorSource::anywhere) {
   restoreUserScreen();
-  fatalStartupError(code, name, quiet());
+  fatalStartupError(code, name, quiet(), source);
 }
 
 void buildSearchPath() {
@@ -414,7 +415,7 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   // 15. The viewer (every later pop-up starts it with the same settings).
   viewer::setPopUpSettings(&settings);
   const int started = viewer::startViewer(settings);
-  if (started != 0) failAfterScreen(started, settings.databaseName);
+  if (started != 0) failAfterScreen(started, settings.databaseName, ErrorSource::opening);
 
   // 16-17. The title page and the two permanent backtrack entries.
   const std::int16_t title = chooseTitlePage();

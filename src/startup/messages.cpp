@@ -20,6 +20,9 @@ char programNameField[kProgramNameSize] = "MIRVO";
 
 ExitRoutine exitRoutine = nullptr;
 
+// The kernel's "not found" when opening: the database maps no home page.
+constexpr int kNoHomePage = 7;
+
 [[noreturn]] void leave(int code) {
   if (exitRoutine != nullptr) exitRoutine(code);
   terminate(code);
@@ -123,10 +126,15 @@ void usageExit(const char* message) {
   leave(1);
 }
 
-void fatalStartupError(int code, const char* databaseName, bool quiet) {
+void fatalStartupError(int code, const char* databaseName, bool quiet, ErrorSource source) {
   if (quiet) leave(code);
   char text[129];
-  startupMessage(code, databaseName, text, sizeof text);
+  const char* name = databaseName != nullptr ? databaseName : "";
+  if (source == ErrorSource::opening && code == kNoHomePage) {
+    ui::strFormat(text, "File '%1' has no home page.", name, "", "", sizeof text);
+  } else {
+    startupMessage(code, databaseName, text, sizeof text);
+  }
   messageExit(text, 1);
 }
 

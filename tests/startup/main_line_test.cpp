@@ -319,6 +319,19 @@ TEST_F(MainLineTest, ThePageBufferAndTheStartFileCanFail) {
   outcome = run({"/q"});
   EXPECT_EQ(outcome.code, 5);
   EXPECT_EQ(outcome.error, "");
+
+  // A database without a home page: what is wrong with the file, and in
+  // quiet mode the kernel's own code.
+  const std::string homeless =
+      put("elsewhere/homeless.qdb",
+          compileSource("@title Homeless\n@page Topics\n@as index\nText.\n"));
+  put("config/MIRVO.INI", "[Viewer Global]\nmanStartupFile=" + homeless + "\n");
+  outcome = run({});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.error, "File '" + homeless + "' has no home page.\r\n");
+  outcome = run({"/q"});
+  EXPECT_EQ(outcome.code, 7);
+  EXPECT_EQ(outcome.error, "");
 }
 
 TEST_F(MainLineTest, ASessionErrorEndsWithItsMessageOrQuietlyWithItsCode) {
