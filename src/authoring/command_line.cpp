@@ -14,10 +14,7 @@
 #include "authoring/decompiler.h"
 #include "authoring/dump.h"
 #include "authoring/source_parser.h"
-
-#ifndef MIRVO_VERSION
-#define MIRVO_VERSION "0.1.0"
-#endif
+#include "mirvo_version.h"
 
 namespace mirvo::authoring {
 namespace {
@@ -111,7 +108,7 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       return kExitSuccess;
     }
     if (a == "-V" || a == "--version") {
-      out << "mirvoc " MIRVO_VERSION "\n";
+      out << "mirvoc " << kVersion << "\n";
       return kExitSuccess;
     }
     if (a == "-o" || a == "--output") {

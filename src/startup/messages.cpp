@@ -1,6 +1,7 @@
 #include "startup/messages.h"
 
 #include "dos/dos.h"
+#include "mirvo_version.h"
 #include "platform/machine/pc.h"
 #include "ui/strings.h"
 
@@ -28,10 +29,10 @@ constexpr int kNoHomePage = 7;
   terminate(code);
 }
 
-constexpr const char* kBanner = "Hypertext Viewer Version 2.03";
+constexpr const char* kBanner = "Hypertext Viewer Version ";
 constexpr const char* kOwnerNotice = "Free software from the MIRVO project.";
 constexpr const char* kUsageLines[] = {
-    " [lookup] [/M=file[.H!]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]",
+    " [lookup] [/M=file[.qdb]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]",
     " lookup  keyword to lookup. Surround with \"s to locate a phrase.",
     "    /M=  Selects initial hypertext database full filename.",
     "    /B   Forces Black-and-White colors only.",
@@ -98,6 +99,7 @@ void usageText(const char* message, char* out, std::uint16_t size) {
   if (message != nullptr) appendLimited(out, size, message);
   appendLimited(out, size, "\r\n");
   appendLimited(out, size, kBanner);
+  appendLimited(out, size, kVersion);
   appendLimited(out, size, "\r\n");
   appendLimited(out, size, kOwnerNotice);
   appendLimited(out, size, "\r\n\r\n");

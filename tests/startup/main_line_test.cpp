@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "config/colors.h"
+#include "mirvo_version.h"
 #include "navigation/navigation_fixture.h"
 #include "resident/install.h"
 #include "resident/resident_kernel.h"
@@ -231,8 +232,9 @@ TEST_F(MainLineTest, TheFirstPage) {
 
 TEST_F(MainLineTest, MessagesAndExitCodes) {
   const std::string usage =
-      "\r\nHypertext Viewer Version 2.03\r\nFree software from the MIRVO project.\r\n\r\n"
-      "mirvo [lookup] [/M=file[.H!]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]\r\n";
+      "\r\nHypertext Viewer Version " + std::string(kVersion) +
+      "\r\nFree software from the MIRVO project.\r\n\r\n"
+      "mirvo [lookup] [/M=file[.qdb]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]\r\n";
   const std::string invalid = "Unknown or invalid command option.\r\n" + usage;
   const std::string noFiles =
       "No hypertext files found.\r\nUse SET MIRVOPATH=(d:\\path) to ensure files are found.\r\n";
@@ -322,9 +324,8 @@ TEST_F(MainLineTest, ThePageBufferAndTheStartFileCanFail) {
 
   // A database without a home page: what is wrong with the file, and in
   // quiet mode the kernel's own code.
-  const std::string homeless =
-      put("elsewhere/homeless.qdb",
-          compileSource("@title Homeless\n@page Topics\n@as index\nText.\n"));
+  const std::string homeless = put(
+      "elsewhere/homeless.qdb", compileSource("@title Homeless\n@page Topics\n@as index\nText.\n"));
   put("config/MIRVO.INI", "[Viewer Global]\nmanStartupFile=" + homeless + "\n");
   outcome = run({});
   EXPECT_EQ(outcome.code, 1);
