@@ -172,7 +172,7 @@ struct Machine {
     settings.bufferSize = kBlockSize;
     settings.pageBuffer = mirvo::dos::dosAllocate(kBlockSize);
     std::strcpy(settings.databaseName, "large.qdb");
-    ready = f.pages > 0 && mirvo::viewer::startViewer(settings) == 0;
+    ready = f.pages > 0 && mirvo::viewer::startViewer(settings) == mirvo::viewer::ViewerResult::ok;
     if (ready) {
       mirvo::navigation::backtrackPush(mirvo::cmdExit, -1, 0, 0, nullptr);
       mirvo::navigation::backtrackPush(mirvo::pgHome, -1, 0, 0, nullptr);

@@ -125,7 +125,7 @@ struct Viewer {
     s.bufferSize = 65500;
     s.pageBuffer = dos::dosAllocate(s.bufferSize);
     std::strcpy(s.databaseName, "large.qdb");
-    const int started = viewer::startViewer(s);
+    const int started = viewer::resultCode(viewer::startViewer(s));
     if (started != 0) error = "the viewer did not start: " + std::to_string(started);
     navigation::backtrackPush(cmdExit, -1, 0, 0, nullptr);
     navigation::backtrackPush(pgHome, -1, 0, 0, nullptr);

@@ -146,8 +146,8 @@ void report(int width, int height, const char* row1, const char* row2) {
   if (gMessageHook != nullptr) gMessageHook(ConfigMessage{width, height, row1, row2});
 }
 
-SaveResult reportSaved(int closeResult) {
-  if (closeResult == kIniOk) {
+SaveResult reportSaved(IniResult closeResult) {
+  if (closeResult == IniResult::ok) {
     // Host paths run longer than the 35 columns: the box widens to show the
     // whole path, up to the screen's width.
     int width = static_cast<int>(std::strlen(gConfig.path)) + kMessageMargin;
@@ -169,6 +169,8 @@ ConfigState& configState() {
 void configResetDefaults() {
   ui::strCopy(gConfig.pasteFile, kDefaultPasteFile);
   ui::strCopy(gConfig.extensionList, kDefaultExtensions);
+  gConfig.printCommand[0] = '\0';
+  gConfig.keepCp437 = false;
   gConfig.userSwitches = 0;
   gConfig.databaseSwitches = 0;
 }
@@ -254,7 +256,7 @@ void parseWindow(const char* text, ViewerSettings& settings) {
 
 void readGlobalConfig(ViewerSettings& settings) {
   gConfig.userSwitches = settings.optionFlags & kUserSwitches;
-  if (iniExists(gConfig.path) == 0 || iniOpen(gConfig.path) != kIniOk) return;
+  if (iniExists(gConfig.path) == 0 || iniOpen(gConfig.path) != IniResult::ok) return;
   const char* s = kGlobalSection;
   std::uint16_t& flags = settings.optionFlags;
   readSwitch(s, "vidCtlCgaSnow", flags, kOptCgaSnow, false);
@@ -272,6 +274,8 @@ void readGlobalConfig(ViewerSettings& settings) {
   readString(s, "manPasteFile", gConfig.pasteFile, kPathFieldSize - 1);
   readString(s, "manStartupFile", settings.databaseName, kPathFieldSize - 1);
   readString(s, "manExtensions", gConfig.extensionList, kExtensionListSize - 1);
+  readString(s, "prnCommand", gConfig.printCommand, kPathFieldSize - 1);
+  gConfig.keepCp437 = iniGetInt(s, "manKeepCp437", 0) != 0;
   readColors(s, settings);
   readWindow(s, settings);
   iniClose();
@@ -279,7 +283,7 @@ void readGlobalConfig(ViewerSettings& settings) {
 }
 
 void readDatabaseConfig(ViewerSettings& settings, const char* title) {
-  if (title == nullptr || iniOpen(gConfig.path) != kIniOk) return;
+  if (title == nullptr || iniOpen(gConfig.path) != IniResult::ok) return;
   std::uint16_t& flags = settings.optionFlags;
   readCurrentSwitch(title, "vidNoWinShadow", flags, kOptNoShadow);
   readCurrentSwitch(title, "vidThinScrollbar", flags, kOptThinScrollBar);
@@ -386,13 +390,13 @@ SaveResult saveConfiguration(int perDatabase, int global, const ViewerSettings& 
     // A new file always starts with the global section.
     if (gConfig.createDirectory) makeConfigDirectory();
     const int handle = path[0] != '\0' ? dos::dosCreate(path) : -1;
-    if (handle < 0 || dos::dosClose(handle) != 0 || iniOpen(path) != kIniOk) {
-      return reportSaved(kIniFileError);
+    if (handle < 0 || dos::dosClose(handle) != 0 || iniOpen(path) != IniResult::ok) {
+      return reportSaved(IniResult::fileError);
     }
     writeGlobalConfig(settings, databasePath);
-    if (iniClose() != kIniOk) return reportSaved(kIniFileError);
+    if (iniClose() != IniResult::ok) return reportSaved(IniResult::fileError);
   }
-  if (iniOpen(path) != kIniOk) {
+  if (iniOpen(path) != IniResult::ok) {
     report(40, 4, "Unable to open configuration file.", nullptr);
     return SaveResult::openFailed;
   }

@@ -32,6 +32,8 @@ struct ConfigState {
   bool createDirectory = false;                 // the default directory, made by the first save
   char pasteFile[kPathFieldSize] = {};          // manPasteFile
   char extensionList[kExtensionListSize] = {};  // manExtensions
+  char printCommand[kPathFieldSize] = {};       // prnCommand: the host command PRN feeds
+  bool keepCp437 = false;  // manKeepCp437: printer and paste file in code page 437, not UTF-8
   // The user's own beep, zoom and printer-filter switches (kUserSwitches),
   // as "Viewer Global" and the setup items set them. A database's settings
   // may switch them on while it is current; they never change these.
@@ -44,7 +46,8 @@ struct ConfigState {
 inline constexpr std::uint16_t kUserSwitches = kOptNoZoom | kOptNoBeep | kOptFilterBoxChars;
 
 ConfigState& configState();
-// Puts the paste file and extension list back to their start values.
+// Puts the paste file, the extension list, the print command and the code
+// page choice back to their start values.
 void configResetDefaults();
 // Builds the configuration file's path from the environment (see above).
 void buildConfigPath();

@@ -147,12 +147,12 @@ int iniExists(const char* path) {
   return dos::dosFileExists(path) ? 1 : 0;
 }
 
-int iniOpen(const char* path) {
-  if (iniIsOpen()) return kIniFileError;
+IniResult iniOpen(const char* path) {
+  if (iniIsOpen()) return IniResult::fileError;
   const std::size_t pathLength = std::strlen(path);
-  if (pathLength == 0 || pathLength >= sizeof gIni.path) return kIniFileError;
+  if (pathLength == 0 || pathLength >= sizeof gIni.path) return IniResult::fileError;
   const int handle = dos::dosOpen(path, dos::kOpenReadWrite);
-  if (handle < 0) return kIniFileError;
+  if (handle < 0) return IniResult::fileError;
   gIni.handle = static_cast<std::int16_t>(handle);
   std::memcpy(gIni.path, path, pathLength + 1);
 
@@ -162,14 +162,14 @@ int iniOpen(const char* path) {
   if (size > 0xFFFFu - kIniGrowth || kernel::nearHeapLargestFree(heap) < size + kIniGrowth) {
     (void)dos::dosClose(handle);
     reset();
-    return kIniFileError;
+    return IniResult::fileError;
   }
   gIni.capacity = static_cast<std::uint16_t>(size + kIniGrowth);
   gIni.text = static_cast<char*>(kernel::nearHeapAllocate(heap, gIni.capacity));
   if (gIni.text == nullptr) {
     (void)dos::dosClose(handle);
     reset();
-    return kIniFileError;
+    return IniResult::fileError;
   }
   std::uint32_t total = 0;
   while (total < size) {
@@ -180,35 +180,35 @@ int iniOpen(const char* path) {
     if (result != 0) {
       (void)dos::dosClose(handle);
       reset();
-      return kIniFileError;
+      return IniResult::fileError;
     }
     total += count;
   }
   gIni.length = static_cast<std::uint16_t>(total);
   if (gIni.length > 0 && at(gIni.length - 1) == kCtrlZ) --gIni.length;
   gIni.modified = 0;
-  return kIniOk;
+  return IniResult::ok;
 }
 
-int iniClose() {
-  if (!iniIsOpen()) return kIniFileError;
-  int result = kIniOk;
-  if (dos::dosClose(gIni.handle) != 0 && !gIni.modified) result = kIniFileError;
+IniResult iniClose() {
+  if (!iniIsOpen()) return IniResult::fileError;
+  IniResult result = IniResult::ok;
+  if (dos::dosClose(gIni.handle) != 0 && !gIni.modified) result = IniResult::fileError;
   if (gIni.modified) {
     char temp[sizeof gIni.path + sizeof kTempSuffix];
     std::memcpy(temp, gIni.path, std::strlen(gIni.path) + 1);
     std::strcat(temp, kTempSuffix);
     const int out = dos::dosCreate(temp);
     if (out < 0) {
-      result = kIniFileError;
+      result = IniResult::fileError;
     } else {
       bool written = gIni.length == 0 || dos::dosWrite(out, gIni.text, gIni.length) == 0;
       written = dos::dosClose(out) == 0 && written;
       if (written && dos::dosRename(temp, gIni.path) == 0) {
-        result = kIniOk;
+        result = IniResult::ok;
       } else {
         (void)dos::dosDelete(temp);
-        result = kIniFileError;
+        result = IniResult::fileError;
       }
     }
   }
@@ -246,9 +246,9 @@ std::uint16_t iniGetInt(const char* section, const char* key, std::uint16_t fall
   return number;
 }
 
-int iniSetString(const char* section, const char* key, const char* value) {
-  if (!iniIsOpen()) return kIniFileError;
-  if (!isWritableKey(key) || hasLineEnd(section)) return kIniNoRoom;
+IniResult iniSetString(const char* section, const char* key, const char* value) {
+  if (!iniIsOpen()) return IniResult::fileError;
+  if (!isWritableKey(key) || hasLineEnd(section)) return IniResult::noRoom;
   const std::size_t sectionLength = std::strlen(section);
   const std::size_t keyLength = std::strlen(key);
   const std::size_t valueLength = std::strcspn(value, "\r\n");
@@ -260,7 +260,7 @@ int iniSetString(const char* section, const char* key, const char* value) {
   // A header or comment that ends the text without a line end gets one.
   const bool endLine = entries == textLength() && textLength() > 0 && at(textLength() - 1) != '\n';
   const std::size_t entryBytes = (endLine ? 2 : 0) + keyLength + valueLength + 3;
-  if (textLength() - oldBytes + headerBytes + entryBytes > gIni.capacity) return kIniNoRoom;
+  if (textLength() - oldBytes + headerBytes + entryBytes > gIni.capacity) return IniResult::noRoom;
 
   std::size_t insertion = entries;
   if (entries == kNone) {
@@ -279,10 +279,10 @@ int iniSetString(const char* section, const char* key, const char* value) {
   insertBytes(insertion, "=", 1);
   insertBytes(insertion + 1, value, valueLength);
   insertBytes(insertion + 1 + valueLength, "\r\n", 2);
-  return kIniOk;
+  return IniResult::ok;
 }
 
-int iniSetInt(const char* section, const char* key, std::uint16_t value) {
+IniResult iniSetInt(const char* section, const char* key, std::uint16_t value) {
   char text[8];
   ui::numToDec(text, value);
   return iniSetString(section, key, text);

@@ -13,8 +13,8 @@
 // the whole text to a temporary file beside it ("<path>.tmp") and renames
 // that over the old one, so a failure leaves the old file as it was.
 //
-// Results: 0 success, 4 no room (or a name that cannot be written), 5 the
-// file cannot be opened, read or written. Needs the DOS layer and the near
+// Results are IniResult: ok, noRoom (or a name that cannot be written),
+// fileError (the file cannot be opened, read or written). Needs the DOS layer and the near
 // heap; shows nothing.
 #pragma once
 
@@ -22,9 +22,8 @@
 
 namespace mirvo::config {
 
-inline constexpr int kIniOk = 0;
-inline constexpr int kIniNoRoom = 4;
-inline constexpr int kIniFileError = 5;
+// The numbers are the shared result codes the messages know.
+enum class IniResult : int { ok = 0, noRoom = 4, fileError = 5 };
 inline constexpr std::uint16_t kIniGrowth = 1000;  // bytes an open file may grow
 
 struct IniFile {
@@ -40,8 +39,8 @@ struct IniFile {
 const IniFile& iniFile();
 
 int iniExists(const char* path);  // 1 when the file exists
-int iniOpen(const char* path);
-int iniClose();
+IniResult iniOpen(const char* path);
+IniResult iniClose();
 bool iniIsOpen();
 
 // Copies the value (at most `max` characters and a NUL) into `out`. When the
@@ -53,8 +52,8 @@ std::uint16_t iniGetString(const char* section, const char* key, const char* fal
 // `fallback`, text that does not start with a digit gives 0.
 std::uint16_t iniGetInt(const char* section, const char* key, std::uint16_t fallback);
 // A value is cut at its first CR or LF, so it stays one line.
-int iniSetString(const char* section, const char* key, const char* value);
-int iniSetInt(const char* section, const char* key, std::uint16_t value);
+IniResult iniSetString(const char* section, const char* key, const char* value);
+IniResult iniSetInt(const char* section, const char* key, std::uint16_t value);
 void iniDeleteKey(const char* section, const char* key);
 
 }  // namespace mirvo::config

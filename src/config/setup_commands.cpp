@@ -112,7 +112,7 @@ bool isStartupFile() {
   const char* path = viewer::currentDatabase().path;
   if (path == nullptr || path[0] == '\0') return false;
   const char* file = configState().path;
-  if (file[0] == '\0' || iniExists(file) == 0 || iniOpen(file) != kIniOk) return false;
+  if (file[0] == '\0' || iniExists(file) == 0 || iniOpen(file) != IniResult::ok) return false;
   char startup[kPathFieldSize];
   iniGetString(kGlobalSection, "manStartupFile", "", startup, kPathFieldSize - 1);
   (void)iniClose();

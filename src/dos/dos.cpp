@@ -295,6 +295,21 @@ bool dosIsDevice(int handle) {
   return !failed(r) && (r.dx & kCharacterDevice) != 0;
 }
 
+int dosDeviceControl(int handle, const char* data, std::uint16_t size) {
+  critErrorCode = 0;
+  if (size > kDataSize) return -1;
+  pc().memory().copyIn(transfer(kDataOffset).linear(),
+                       std::span(reinterpret_cast<const std::uint8_t*>(data), size));
+  Registers r;
+  r.ax = 0x4403;
+  r.bx = static_cast<std::uint16_t>(handle);
+  r.cx = size;
+  const RealAddress at = transfer(kDataOffset);
+  r.ds = at.segment;
+  r.dx = at.offset;
+  return failed(call(r)) ? -1 : 0;
+}
+
 bool dosOutputReady(int handle) {
   critErrorCode = 0;
   Registers r;

@@ -51,6 +51,9 @@ int dosRename(const char* from, const char* to);
 int dosMakeDirectory(const char* path);  // 0, or -1 (also when it exists)
 bool dosIsDevice(int handle);            // IOCTL 00h: bit 7 of the device information
 bool dosOutputReady(int handle);         // IOCTL 07h: AL = FFh
+// IOCTL 03h: control data for a character device (for the printer: the
+// host command its output feeds). 0, or -1.
+int dosDeviceControl(int handle, const char* data, std::uint16_t size);
 
 // Directory search. The name found is at offset 30 of the DTA. Host names
 // may be long, so the name field holds up to 255 characters and a NUL: a DTA

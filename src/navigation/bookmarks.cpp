@@ -109,9 +109,9 @@ void save(int k) {
   const kernel::DatabaseInfo& database = viewer::currentDatabase();
   if (database.title == nullptr) return;
   const char* path = config::configState().path;
-  if (config::iniOpen(path) != config::kIniOk) {
+  if (config::iniOpen(path) != config::IniResult::ok) {
     (void)config::saveConfiguration(1, 1, viewer::viewerSettings(), database.title, database.path);
-    if (config::iniOpen(path) != config::kIniOk) return;
+    if (config::iniOpen(path) != config::IniResult::ok) return;
   }
   const Bookmark* bookmark = state.slots[k - 1];
   char value[kValueSize];
@@ -169,7 +169,7 @@ void loadBookmarks() {
   const kernel::DatabaseInfo& database = viewer::currentDatabase();
   const char* path = config::configState().path;
   if (database.title == nullptr || config::iniExists(path) == 0 ||
-      config::iniOpen(path) != config::kIniOk) {
+      config::iniOpen(path) != config::IniResult::ok) {
     return;
   }
   for (int k = 1; k <= kBookmarkCount; ++k) {

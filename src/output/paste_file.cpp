@@ -14,6 +14,7 @@
 #include "platform/machine/pc.h"
 #include "ui/button_bar.h"
 #include "ui/dialogs.h"
+#include "ui/host_text.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
@@ -286,18 +287,29 @@ int writePasteFile(int first, int last) {
     return 0;
   }
   bool ok = true;
-  char text[kLineSize + 2];
+  const bool unicode = !config::configState().keepCp437;
+  char text[kLineSize];
+  // Each character as the host's text (UTF-8, at most 3 bytes), and CR LF.
+  char out[kLineSize * 3 + 2];
   for (int line = first; line <= last && ok; ++line) {
     if (line < 0 || kernel::kdbGetLine(static_cast<std::uint16_t>(line), kLineSize, text) !=
                         kernel::KdbResult::ok) {
       ok = false;
       break;
     }
-    ui::strAppend(text, "\r\n");
-    for (char* c = text; *c != '\0'; ++c) {
-      if (static_cast<std::uint8_t>(*c) == kEndOfFileMark) *c = '>';
+    int length = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+      auto byte = static_cast<std::uint8_t>(*c);
+      if (byte == kEndOfFileMark) byte = '>';
+      if (unicode) {
+        length += ui::hostUtf8FromCp437(byte, out + length);
+      } else {
+        out[length++] = static_cast<char>(byte);
+      }
     }
-    ok = dos::dosWrite(handle, text, ui::strLength(text)) == 0;
+    out[length++] = '\r';
+    out[length++] = '\n';
+    ok = dos::dosWrite(handle, out, static_cast<std::uint16_t>(length)) == 0;
   }
   if (dos::dosClose(handle) != 0) ok = false;
   return ok ? 1 : 0;

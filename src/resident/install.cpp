@@ -150,20 +150,20 @@ int goResident(const InstallReport& report) {
   return -1;
 }
 
-int uninstallResident() {
+UninstallResult uninstallResident() {
   ResidentState& state = residentState();
-  if (!state.residentCopy) return 1;
-  if (state.residentSegment == 0) return 3;
+  if (!state.residentCopy) return UninstallResult::notInstalled;
+  if (state.residentSegment == 0) return UninstallResult::fromOwnShell;
   for (int i = 0; i < kHookedCount; ++i) {
-    if (pc().vector(kHooked[i]) != state.handlers[i]) return 2;
+    if (pc().vector(kHooked[i]) != state.handlers[i]) return UninstallResult::notRemovable;
   }
   unhookVectors();
-  if (dosCall(0x4900, 0, state.pageBufferSegment).carry()) return 2;
+  if (dosCall(0x4900, 0, state.pageBufferSegment).carry()) return UninstallResult::notRemovable;
   (void)dosCall(0x4900, 0, state.mouseStateBuffer.segment);
   invertStamp(state.residentSegment);
-  if (dosCall(0x4900, 0, state.pspSegment).carry()) return 2;
+  if (dosCall(0x4900, 0, state.pspSegment).carry()) return UninstallResult::notRemovable;
   state.residentCopy = false;
-  return 0;
+  return UninstallResult::removed;
 }
 
 }  // namespace mirvo::resident

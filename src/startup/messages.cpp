@@ -37,10 +37,10 @@ constexpr const char* kUsageLines[] = {
     "    /M=  Selects initial hypertext database full filename.",
     "    /B   Forces Black-and-White colors only.",
     "    /H   Displays the maximum number of lines possible for your hardware.",
-    "    /I   Installs this program in memory (as a TSR)",
-    "         /IC    = conventional (no swap); /IE = expanded (EMS)",
-    "         /ID[d] = swap to disk drive <d>; /IX = extended (XMS)",
-    "    /K=  Sets hot keys for TSR mode.",
+    "    /I   Stays resident: your shell runs under the viewer, and a hot key pops",
+    "         it up over what the shell shows. /IC = the viewer stays in memory;",
+    "         /IE, /IX, /ID = it swaps out to the PC's EMS, XMS or a disk file",
+    "    /K=  Sets hot keys for resident mode.",
     "         <key1> pops up. <key2> looks up topic at cursor position.",
     "         Keys may be: NONE or Cx or Ax; Cx sets Ctrl+x and Ax sets Alt+x",
     "    /U   Uninstalls (removes from memory).",
@@ -77,7 +77,7 @@ void startupMessage(int code, const char* databaseName, char* out, std::uint16_t
     case 2:
       ui::strFormat(out,
                     "No hypertext files found.\r\n"
-                    "Use SET MIRVOPATH=(d:\\path) to ensure files are found.",
+                    "Use export MIRVOPATH=/path/to/databases to ensure files are found.",
                     "", "", "", size);
       break;
     case 3:

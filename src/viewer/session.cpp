@@ -55,11 +55,11 @@ int code(KdbResult result) {
 }
 
 // Maps a page number through the redirect table and loads it.
-int loadPage(std::int16_t page) {
+ViewerResult loadPage(std::int16_t page) {
   std::int16_t target = page;
   (void)kernel::kdbRedirect(page, &target);
-  if (target < 0) return code(KdbResult::notFound);
-  return code(kernel::kdbLoadPage(static_cast<std::uint16_t>(target)));
+  if (target < 0) return ViewerResult::notFound;
+  return viewerResult(kernel::kdbLoadPage(static_cast<std::uint16_t>(target)));
 }
 
 bool mapped(std::int16_t page) {
@@ -282,8 +282,8 @@ bool followScreenResize() {
   return true;
 }
 
-int startViewer(const config::ViewerSettings& settings) {
-  if (state.ready) return 8;
+ViewerResult startViewer(const config::ViewerSettings& settings) {
+  if (state.ready) return ViewerResult::alreadyStarted;
   state.settings = settings;
   state.mousePresent = (settings.optionFlags & config::kOptMouseIgnore) == 0;
   ui::mouSetOn(state.mousePresent);
@@ -293,33 +293,33 @@ int startViewer(const config::ViewerSettings& settings) {
   bindToolkit();
   (void)kernel::setInternalErrorReporter(showInternalErrorBox);
   setColours(state.settings.colors, false);
-  if (state.settings.databaseName[0] == '\0') return 1;
+  if (state.settings.databaseName[0] == '\0') return ViewerResult::noDatabaseName;
   std::uint16_t need = 0;
   const KdbResult probe = kernel::kdbProbe(state.settings.databaseName, &need, nullptr);
-  if (probe != KdbResult::ok) return code(probe);
-  if (state.settings.bufferSize < need) return 4;
+  if (probe != KdbResult::ok) return viewerResult(probe);
+  if (state.settings.bufferSize < need) return ViewerResult::noMemory;
   const int opened = navigation::openDatabase(state.settings.databaseName);
-  if (opened != 0) return opened;
+  if (opened != 0) return static_cast<ViewerResult>(opened);
   state.currentPage = kernel::PageInfo{};
   state.pageName[0] = '\0';
   state.currentPage.name = state.pageName;
   computeLayout();
-  if (state.settings.windowRows < kMinimumWindowRows) return 10;
-  const int home = loadPage(pgHome);
-  if (home != 0) return home;
+  if (state.settings.windowRows < kMinimumWindowRows) return ViewerResult::windowTooShort;
+  const ViewerResult home = loadPage(pgHome);
+  if (home != ViewerResult::ok) return home;
   state.ready = true;
-  return 0;
+  return ViewerResult::ok;
 }
 
-int stopViewer() {
-  if (!state.ready) return 6;
+ViewerResult stopViewer() {
+  if (!state.ready) return ViewerResult::notStarted;
   (void)kernel::kdbClose();
   state.ready = false;
-  return 0;
+  return ViewerResult::ok;
 }
 
-int runSession(std::int16_t first) {
-  if (!state.ready) return 6;
+ViewerResult runSession(std::int16_t first) {
+  if (!state.ready) return ViewerResult::notStarted;
   // Critical errors become the "Retry or Cancel" box for the session's life.
   struct CriticalErrorBox {
     CriticalErrorBox() { resident::installCritErrorHandler(); }
@@ -341,8 +341,8 @@ int runSession(std::int16_t first) {
   // A database without title pages starts at its home page.
   if ((first == pgTitleColor || first == pgTitleMono) && !mapped(first)) first = pgHome;
   if (isCommandCode(first)) return commandLoop(first);
-  const int loaded = loadPage(first);
-  if (loaded != 0) return loaded;
+  const ViewerResult loaded = loadPage(first);
+  if (loaded != ViewerResult::ok) return loaded;
   copyCurrentPage();
   if ((state.currentPage.pageFlags & kPageTitle) != 0) {
     if ((state.currentPage.pageFlags & kPagePicture) != 0) {
@@ -355,12 +355,12 @@ int runSession(std::int16_t first) {
     } else {
       showTitlePage();
     }
-    if ((state.runFlags & config::kRunInstall) != 0) return 0;
+    if ((state.runFlags & config::kRunInstall) != 0) return ViewerResult::ok;
     computeLayout();
     if (!windowFillsScreen()) ui::winRestoreScreen(0);
     drawFrame();
-    const int home = loadPage(pgHome);
-    if (home != 0) return home;
+    const ViewerResult home = loadPage(pgHome);
+    if (home != ViewerResult::ok) return home;
     copyCurrentPage();
   }
   state.sessionFirstPage = state.currentPage.pageNumber;
@@ -371,7 +371,7 @@ int runSession(std::int16_t first) {
   return commandLoop(firstCode);
 }
 
-int commandLoop(std::int16_t value) {
+ViewerResult commandLoop(std::int16_t value) {
   computeLayout();
   for (;;) {
     if (value == cmdExit || value == cmdExitKeepScreen) {
@@ -380,7 +380,7 @@ int commandLoop(std::int16_t value) {
       } else {
         state.runFlags &= static_cast<std::uint8_t>(~config::kRunKeepScreen);
       }
-      return 0;
+      return ViewerResult::ok;
     }
     if (value == cmdBacktrack) {
       navigation::backtrackPop();
@@ -392,12 +392,12 @@ int commandLoop(std::int16_t value) {
       value = runCommand(value);
       continue;
     }
-    if (loadPage(value) != 0) {
+    if (loadPage(value) != ViewerResult::ok) {
       ui::beepIfAllowed();
-      if (loadPage(pgHome) != 0) return 5;
+      if (loadPage(pgHome) != ViewerResult::ok) return ViewerResult::fileError;
     }
     kernel::PageInfo info;
-    if (kernel::kdbGetPageInfo(&info) != KdbResult::ok) return 5;
+    if (kernel::kdbGetPageInfo(&info) != KdbResult::ok) return ViewerResult::fileError;
     value = showPage(info.pageNumber);
   }
 }
@@ -448,7 +448,7 @@ void setWordCapture(WordCapture capture) {
 int popUpEntry() {
   state.viewerFlags |= config::kViewerResident;
   state.runFlags &= static_cast<std::uint8_t>(~config::kRunInstall);
-  if (popUpSettings == nullptr) return 6;
+  if (popUpSettings == nullptr) return resultCode(ViewerResult::notStarted);
   config::ViewerSettings settings = *popUpSettings;
   const resident::KernelLink& link = resident::kernelLink();
   settings.pageBuffer = platform::RealAddress{link.pageBufferSegment, dos::kBlockOffset};
@@ -458,7 +458,7 @@ int popUpEntry() {
   const std::uint16_t mode = ui::vidMode();
   if (mode > 3 && mode != 7) {
     ui::beepIfAllowed();
-    return 242;
+    return resultCode(ViewerResult::textModeNeeded);
   }
   const auto report = [](const char* format, int value) {
     char number[8];
@@ -468,20 +468,20 @@ int popUpEntry() {
     showInternalErrorBox(message);
     ui::beepIfAllowed();
   };
-  const int started = startViewer(settings);
-  if (started != 0) {
-    report("Err %1 initializing Viewer.", started);
-    return started;
+  const ViewerResult started = startViewer(settings);
+  if (started != ViewerResult::ok) {
+    report("Err %1 initializing Viewer.", resultCode(started));
+    return resultCode(started);
   }
   (void)ui::winSaveScreen();
   ui::vidSetBlink(1);
   ui::mouShow();
   ui::vidHideCursor();
-  int result = 0;
+  ViewerResult result = ViewerResult::ok;
   switch (link.popUpRequest) {
     case 0:
       result = runSession(cmdBacktrack);
-      if (result == code(KdbResult::notFound)) {
+      if (result == ViewerResult::notFound) {
         navigation::backtrackReset();
         navigation::backtrackPush(cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
         navigation::backtrackPush(pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
@@ -516,7 +516,7 @@ int popUpEntry() {
       settings = state.settings;
       (void)stopViewer();
       result = startViewer(settings);
-      if (result != 0) break;
+      if (result != ViewerResult::ok) break;
       if (topic != 0) {
         readFarString(topic, state.keyword, kKeywordSize - 2);
         result = runSession(cmdTopicSearch);
@@ -526,14 +526,14 @@ int popUpEntry() {
       break;
     }
     default:
-      result = 241;
+      result = ViewerResult::unknownPopUpRequest;
       break;
   }
-  if (result != 0) report("Err %1 in hypertext Viewer.", result);
+  if (result != ViewerResult::ok) report("Err %1 in hypertext Viewer.", resultCode(result));
   ui::winRestoreScreen(1);
   (void)stopViewer();
   ui::mouHide();
-  return result;
+  return resultCode(result);
 }
 
 }  // namespace mirvo::viewer

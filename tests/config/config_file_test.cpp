@@ -74,14 +74,21 @@ TEST(GlobalKeys, NumbersAndStringsKeepTheirLimits) {
   ConfigMachine machine;
   ViewerSettings settings = readGlobal(machine,
                                        "prnLines=300\r\n"
-                                       "prnName=A-NAME-THAT-IS-TOO-LONG\r\n"
-                                       "prnSetup=\r\n"
-                                       "manPasteFile=/tmp/paste here.txt\r\n"
-                                       "manStartupFile=/data/help.qdb\r\n"
-                                       "manExtensions=" +
+                                       "prnName=/var/spool/" +
+                                           std::string(300, 'p') +
+                                           "\r\n"
+                                           "prnCommand=lpr -P office\r\n"
+                                           "manKeepCp437=1\r\n"
+                                           "prnSetup=\r\n"
+                                           "manPasteFile=/tmp/paste here.txt\r\n"
+                                           "manStartupFile=/data/help.qdb\r\n"
+                                           "manExtensions=" +
                                            std::string(40, 'e') + "\r\n");
   EXPECT_EQ(settings.prnLines, 300 % 256);
-  EXPECT_STREQ(settings.prnName, "A-NAME-THAT-I");
+  // The printer is a host path: up to 255 characters.
+  EXPECT_EQ(std::string(settings.prnName), "/var/spool/" + std::string(255 - 11, 'p'));
+  EXPECT_STREQ(configState().printCommand, "lpr -P office");
+  EXPECT_TRUE(configState().keepCp437);
   EXPECT_STREQ(settings.prnSetup, "");
   EXPECT_STREQ(configState().pasteFile, "/tmp/paste here.txt");
   EXPECT_STREQ(settings.databaseName, "/data/help.qdb");
@@ -96,6 +103,8 @@ TEST(GlobalKeys, NumbersAndStringsKeepTheirLimits) {
   EXPECT_STREQ(kept.prnName, "PRN");
   EXPECT_STREQ(configState().pasteFile, "PASTE.TXT");
   EXPECT_STREQ(configState().extensionList, "Qdb H! Hlp TXT");
+  EXPECT_STREQ(configState().printCommand, "");
+  EXPECT_FALSE(configState().keepCp437);
 }
 
 TEST(GlobalKeys, ColourListsAndWindowsAsStored) {

@@ -39,7 +39,7 @@ next_case
 e2e_wait_exit 1
 e2e_expect_restored
 e2e_wait_for "No hypertext files found."
-e2e_wait_for "Use SET MIRVOPATH=(d:\\path) to ensure files are found."
+e2e_wait_for "Use export MIRVOPATH=/path/to/databases to ensure files are found."
 next_case
 
 # Quiet: no message at all, exit code 1.

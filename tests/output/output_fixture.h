@@ -60,7 +60,7 @@ class OutputMachine {
   // (after the redirect) with the frame drawn, as the page display leaves
   // it. 0 when all went well.
   int start(std::int16_t page = pgHome) {
-    const int started = viewer::startViewer(settings);
+    const int started = viewer::resultCode(viewer::startViewer(settings));
     if (started != 0) return started;
     navigation::backtrackReset();
     navigation::backtrackPush(cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);

@@ -49,6 +49,20 @@ TEST(PasteFileTest, EndOfFileMarkIsWrittenAsGreaterThan) {
   EXPECT_EQ(m.read("PASTE.TXT"), "an arrow > here\r\n");
 }
 
+// The paste file is the host's text: UTF-8, or the code page's bytes when
+// manKeepCp437 asks for them.
+TEST(PasteFileTest, LinesAreWrittenAsTheHostsText) {
+  for (const bool keep : {false, true}) {
+    OutputMachine m("@page Home\n@as home\n\u2554\u2550\u2557 na\u00EFve \u263A\n");
+    ASSERT_EQ(m.start(), 0);
+    config::configState().keepCp437 = keep;
+    EXPECT_EQ(writePasteFile(0, 0), 1);
+    EXPECT_EQ(m.read("PASTE.TXT"),
+              keep ? "\xC9\xCD\xBB na\x8Bve \x01\r\n" : "\u2554\u2550\u2557 na\u00EFve \u263A\r\n")
+        << keep;
+  }
+}
+
 TEST(PasteFileTest, AWriteFailureAnywhereLosesNothing) {
   const std::string block = "Line 0\r\nLine 1 with a link\r\nLine 2\r\nLine 3\r\n";
   for (int after = 0; after <= 4; ++after) {

@@ -21,7 +21,7 @@ TEST(WiredSessionTest, CommandsThroughTheLoop) {
   m.settings.prnLines = 0;
   ASSERT_EQ(m.start(), 0);
   int result = -1;
-  m.pc().start([&result] { result = viewer::runSession(pgHome); });
+  m.pc().start([&result] { result = viewer::resultCode(viewer::runSession(pgHome)); });
   m.keys({"f6"});
   EXPECT_NE(m.screen().find("By the club"), std::string::npos);
   m.keys({"enter"});

@@ -137,10 +137,18 @@ TEST_F(MainLineTest, TheStartDatabaseIsTheNamedFileOrAFileListEntry) {
   };
   const Case cases[] = {
       {{}, first},  // the first database the search finds
-      {{"/M=" + elsewhere}, upper(elsewhere)},
-      {{"/M=" + directory + "elsewhere/guide"}, upper(directory + "elsewhere/guide") + ".Qdb"},
-      {{"/M=" + odd}, upper(odd)},  // any file that is a database
-      {{"/M=" + manual}, upper(manual)},
+      // A host path keeps its case: upper case is only for comparing names.
+      {{"/M=" + elsewhere}, elsewhere},
+      {{"/M=" + directory + "elsewhere/guide"}, directory + "elsewhere/guide.Qdb"},
+      {{"/M=" + odd}, odd},  // any file that is a database
+      {{"/M=" + manual}, manual},
+      {{"/M=" + upper(manual)}, upper(manual)},  // found without regard to case
+      // A path given as it stands: an existing file, or one with a "/"
+      // that ends in a database extension.
+      {{elsewhere}, elsewhere},
+      {{"../elsewhere/guide.qdb"}, "../elsewhere/guide.qdb"},
+      {{"../elsewhere/odd.dat"}, "../elsewhere/odd.dat"},
+      {{"topic", elsewhere}, elsewhere},
       {{"/m=manual.hlp"}, manual},  // an entry's file name
       {{"/M=MANUAL"}, manual},      // an entry's file name without its extension
       {{"/M= first"}, first},       // blanks after the "=" are skipped
@@ -237,7 +245,8 @@ TEST_F(MainLineTest, MessagesAndExitCodes) {
       "mirvo [lookup] [/M=file[.qdb]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]\r\n";
   const std::string invalid = "Unknown or invalid command option.\r\n" + usage;
   const std::string noFiles =
-      "No hypertext files found.\r\nUse SET MIRVOPATH=(d:\\path) to ensure files are found.\r\n";
+      "No hypertext files found.\r\nUse export MIRVOPATH=/path/to/databases to ensure files are "
+      "found.\r\n";
   struct Case {
     std::vector<std::string> arguments;
     bool databases;
@@ -270,6 +279,15 @@ TEST_F(MainLineTest, MessagesAndExitCodes) {
       {{"/L=ab"}, true, 1, invalid},
       {{"/L=\"ab\"x\"cd\""}, true, 1, invalid},
       {{"/b/h"}, true, 0, ""},
+      // The host's option forms are options, never topics.
+      {{"--bogus"}, true, 1, invalid},
+      {{"-x"}, true, 1, invalid},
+      // A path that names no file is reported as given, in its case.
+      {{"/no/Such/Guide.qdb"},
+       true,
+       1,
+       "File '/no/Such/Guide.qdb' not found or not a hypertext file.\r\n"},
+      {{"./Missing.Hlp"}, true, 1, "File './Missing.Hlp' not found or not a hypertext file.\r\n"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(directory + "lib");

@@ -18,9 +18,11 @@ TEST(StartupMessages, MapsEachCodeToItsText) {
   } cases[] = {
       {1, "NOSUCH", "File 'NOSUCH' not found or not a hypertext file."},
       {1, "",
-       "No hypertext files found.\r\nUse SET MIRVOPATH=(d:\\path) to ensure files are found."},
+       "No hypertext files found.\r\nUse export MIRVOPATH=/path/to/databases to ensure files are "
+       "found."},
       {2, "x",
-       "No hypertext files found.\r\nUse SET MIRVOPATH=(d:\\path) to ensure files are found."},
+       "No hypertext files found.\r\nUse export MIRVOPATH=/path/to/databases to ensure files are "
+       "found."},
       {3, "a.qdb", "File error in 'a.qdb'."},
       {5, "a.qdb", "File error in 'a.qdb'."},
       {4, "", "Not enough memory.\r\n"},

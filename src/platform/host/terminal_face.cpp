@@ -154,8 +154,8 @@ TerminalFace::~TerminalFace() {
 bool TerminalFace::start(std::string& error) {
   if (started_) return true;
   termios saved{};
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) {
-    error = "needs a terminal: standard input and output are not one";
+  if (!terminalPresent() || tcgetattr(STDIN_FILENO, &saved) != 0) {
+    error = NoTerminal().what();
     return false;
   }
   std::string leave = "\x1b[0m";
@@ -203,6 +203,10 @@ bool TerminalFace::start(std::string& error) {
   terminalLog("terminal %s: %ux%u, colours %d, %s", caps_.term.c_str(), columns_, rows_,
               static_cast<int>(caps_.colors), caps_.utf8 ? "UTF-8" : "ASCII");
   return true;
+}
+
+bool TerminalFace::terminalPresent() {
+  return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
 }
 
 void TerminalFace::restore() {
@@ -302,6 +306,7 @@ void TerminalFace::deliverQueued(Pc& pc) {
 }
 
 void TerminalFace::idle(Pc& pc) {
+  if (detached_) throw NoTerminal();
   if (!started_) return;
   if (resized) {
     resized = 0;
