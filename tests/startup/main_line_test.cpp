@@ -300,6 +300,17 @@ TEST_F(MainLineTest, MessagesAndExitCodes) {
   }
 }
 
+// /U in the shell a resident copy runs cannot remove that copy, but it is
+// an uninstall attempt by a resident copy all the same: it ends with 0.
+TEST_F(MainLineTest, UninstallFromTheResidentShellEndsWithZero) {
+  put("lib/first.qdb", database("First"));
+  const Outcome outcome = run({"/U"}, {"MIRVO_RESIDENT=1"});
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.error,
+            "Can't uninstall from the shell the resident viewer runs: leave the shell (exit) to "
+            "remove it.\r\n");
+}
+
 TEST_F(MainLineTest, OptionsReachTheSettingsTheViewerStartsWith) {
   put("lib/first.qdb", database("First"));
   ASSERT_EQ(run({"/b/h", "/K=CF10,NONE", "/L=\".,\",\";:"}).code, 0);
