@@ -156,20 +156,20 @@ namespace {
 // (a directory without write access, where no save can succeed either)
 // leaves the file unlocked; one that another program keeps locked is a
 // failure.
-int takeLock(const char* path, std::int16_t& lockHandle) {
+IniResult takeLock(const char* path, std::int16_t& lockHandle) {
   lockHandle = -1;
   char name[sizeof gIni.path + sizeof kLockSuffix];
   std::memcpy(name, path, std::strlen(path) + 1);
   std::strcat(name, kLockSuffix);
   int handle = dos::dosOpen(name, dos::kOpenReadWrite);
   if (handle < 0 && !dos::dosFileExists(name)) handle = dos::dosCreate(name);
-  if (handle < 0) return kIniOk;
+  if (handle < 0) return IniResult::ok;
   if (dos::dosLock(handle, 0, 1) != 0) {
     (void)dos::dosClose(handle);
-    return kIniFileError;
+    return IniResult::fileError;
   }
   lockHandle = static_cast<std::int16_t>(handle);
-  return kIniOk;
+  return IniResult::ok;
 }
 
 void releaseLock() {
@@ -186,12 +186,12 @@ void fail() {
   reset();
 }
 
-int openText(const char* path, bool create) {
-  if (iniIsOpen()) return kIniFileError;
+IniResult openText(const char* path, bool create) {
+  if (iniIsOpen()) return IniResult::fileError;
   const std::size_t pathLength = std::strlen(path);
-  if (pathLength == 0 || pathLength >= sizeof gIni.path) return kIniFileError;
+  if (pathLength == 0 || pathLength >= sizeof gIni.path) return IniResult::fileError;
   std::int16_t lockHandle = -1;
-  if (takeLock(path, lockHandle) != kIniOk) return kIniFileError;
+  if (takeLock(path, lockHandle) != IniResult::ok) return IniResult::fileError;
   gIni.lockHandle = lockHandle;
   std::memcpy(gIni.path, path, pathLength + 1);
   // Read under the lock, so a change applies to the file as it is now,
@@ -203,7 +203,7 @@ int openText(const char* path, bool create) {
     size = dos::dosFileLength(handle);
   } else if (!create || dos::dosFileExists(path)) {
     fail();
-    return kIniFileError;
+    return IniResult::fileError;
   } else {
     gIni.isNew = 1;
   }
@@ -211,13 +211,13 @@ int openText(const char* path, bool create) {
   // A file too large for the heap is unreadable, not an internal error.
   if (size > 0xFFFFu - kIniGrowth || kernel::nearHeapLargestFree(heap) < size + kIniGrowth) {
     fail();
-    return kIniTooLarge;
+    return IniResult::tooLarge;
   }
   gIni.capacity = static_cast<std::uint16_t>(size + kIniGrowth);
   gIni.text = static_cast<char*>(kernel::nearHeapAllocate(heap, gIni.capacity));
   if (gIni.text == nullptr) {
     fail();
-    return kIniFileError;
+    return IniResult::fileError;
   }
   std::uint32_t total = 0;
   while (total < size) {
@@ -227,45 +227,45 @@ int openText(const char* path, bool create) {
     if (result == -2) break;  // the file shrank since its length was taken
     if (result != 0) {
       fail();
-      return kIniFileError;
+      return IniResult::fileError;
     }
     total += count;
   }
   gIni.length = static_cast<std::uint16_t>(total);
   if (gIni.length > 0 && at(gIni.length - 1) == kCtrlZ) --gIni.length;
   gIni.modified = 0;
-  return kIniOk;
+  return IniResult::ok;
 }
 
 // Writes the whole text to a new temporary file beside the old one and
 // renames it over the old one: the file is replaced whole or not at all.
-int replaceFile() {
+IniResult replaceFile() {
   char temp[sizeof gIni.path + 16];
   dos::pathDirectory(gIni.path, temp, sizeof gIni.path);
   const int out = dos::dosCreateTemp(temp, sizeof temp);
-  if (out < 0) return kIniFileError;
+  if (out < 0) return IniResult::fileError;
   bool written = gIni.length == 0 || dos::dosWrite(out, gIni.text, gIni.length) == 0;
   written = dos::dosClose(out) == 0 && written;
-  if (written && dos::dosRename(temp, gIni.path) == 0) return kIniOk;
+  if (written && dos::dosRename(temp, gIni.path) == 0) return IniResult::ok;
   (void)dos::dosDelete(temp);
-  return kIniFileError;
+  return IniResult::fileError;
 }
 
 }  // namespace
 
-int iniOpen(const char* path) {
+IniResult iniOpen(const char* path) {
   return openText(path, false);
 }
 
-int iniOpenOrNew(const char* path) {
+IniResult iniOpenOrNew(const char* path) {
   return openText(path, true);
 }
 
-int iniClose() {
-  if (!iniIsOpen()) return kIniFileError;
-  int result = kIniOk;
+IniResult iniClose() {
+  if (!iniIsOpen()) return IniResult::fileError;
+  IniResult result = IniResult::ok;
   if (gIni.handle >= 0 && dos::dosClose(gIni.handle) != 0 && !gIni.modified) {
-    result = kIniFileError;
+    result = IniResult::fileError;
   }
   gIni.handle = -1;
   if (gIni.modified || gIni.isNew) result = replaceFile();
@@ -304,9 +304,9 @@ std::uint16_t iniGetInt(const char* section, const char* key, std::uint16_t fall
   return number;
 }
 
-int iniSetString(const char* section, const char* key, const char* value) {
-  if (!iniIsOpen()) return kIniFileError;
-  if (!isWritableKey(key) || hasLineEnd(section)) return kIniNoRoom;
+IniResult iniSetString(const char* section, const char* key, const char* value) {
+  if (!iniIsOpen()) return IniResult::fileError;
+  if (!isWritableKey(key) || hasLineEnd(section)) return IniResult::noRoom;
   const std::size_t sectionLength = std::strlen(section);
   const std::size_t keyLength = std::strlen(key);
   const std::size_t valueLength = std::strcspn(value, "\r\n");
@@ -318,7 +318,7 @@ int iniSetString(const char* section, const char* key, const char* value) {
   // A header or comment that ends the text without a line end gets one.
   const bool endLine = entries == textLength() && textLength() > 0 && at(textLength() - 1) != '\n';
   const std::size_t entryBytes = (endLine ? 2 : 0) + keyLength + valueLength + 3;
-  if (textLength() - oldBytes + headerBytes + entryBytes > gIni.capacity) return kIniNoRoom;
+  if (textLength() - oldBytes + headerBytes + entryBytes > gIni.capacity) return IniResult::noRoom;
 
   std::size_t insertion = entries;
   if (entries == kNone) {
@@ -337,10 +337,10 @@ int iniSetString(const char* section, const char* key, const char* value) {
   insertBytes(insertion, "=", 1);
   insertBytes(insertion + 1, value, valueLength);
   insertBytes(insertion + 1 + valueLength, "\r\n", 2);
-  return kIniOk;
+  return IniResult::ok;
 }
 
-int iniSetInt(const char* section, const char* key, std::uint16_t value) {
+IniResult iniSetInt(const char* section, const char* key, std::uint16_t value) {
   char text[8];
   ui::numToDec(text, value);
   return iniSetString(section, key, text);

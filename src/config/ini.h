@@ -20,20 +20,19 @@
 // and reads the file only once it holds the lock, so a change is applied to
 // the file as it is on disk then, and no other program's change is lost.
 //
-// Results: 0 success, 4 no room (or a name that cannot be written), 5 the
-// file cannot be opened, read or written (or another program keeps it
-// locked), 6 the file is too large to read (bounded by the near heap). Needs
-// the DOS layer and the near heap; shows nothing.
+// Results are IniResult: ok, noRoom (or a name that cannot be written),
+// fileError (the file cannot be opened, read or written, or another program
+// keeps it locked), tooLarge (a file too large for the near heap to read).
+// Needs the DOS layer and the near heap; shows nothing.
 #pragma once
 
 #include <cstdint>
 
 namespace mirvo::config {
 
-inline constexpr int kIniOk = 0;
-inline constexpr int kIniNoRoom = 4;
-inline constexpr int kIniFileError = 5;
-inline constexpr int kIniTooLarge = 6;
+// The numbers are the shared result codes the messages know; tooLarge is
+// the engine's own.
+enum class IniResult : int { ok = 0, noRoom = 4, fileError = 5, tooLarge = 6 };
 inline constexpr std::uint16_t kIniGrowth = 1000;  // bytes an open file may grow
 
 struct IniFile {
@@ -51,11 +50,11 @@ struct IniFile {
 const IniFile& iniFile();
 
 int iniExists(const char* path);  // 1 when the file exists
-int iniOpen(const char* path);
+IniResult iniOpen(const char* path);
 // As iniOpen, but a missing file opens as an empty text that is written as
 // a new file when closed.
-int iniOpenOrNew(const char* path);
-int iniClose();
+IniResult iniOpenOrNew(const char* path);
+IniResult iniClose();
 bool iniIsOpen();
 
 // Copies the value (at most `max` characters and a NUL) into `out`. When the
@@ -67,8 +66,8 @@ std::uint16_t iniGetString(const char* section, const char* key, const char* fal
 // `fallback`, text that does not start with a digit gives 0.
 std::uint16_t iniGetInt(const char* section, const char* key, std::uint16_t fallback);
 // A value is cut at its first CR or LF, so it stays one line.
-int iniSetString(const char* section, const char* key, const char* value);
-int iniSetInt(const char* section, const char* key, std::uint16_t value);
+IniResult iniSetString(const char* section, const char* key, const char* value);
+IniResult iniSetInt(const char* section, const char* key, std::uint16_t value);
 void iniDeleteKey(const char* section, const char* key);
 
 }  // namespace mirvo::config

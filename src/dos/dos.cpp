@@ -340,6 +340,21 @@ bool dosIsDevice(int handle) {
   return !failed(r) && (r.dx & kCharacterDevice) != 0;
 }
 
+int dosDeviceControl(int handle, const char* data, std::uint16_t size) {
+  critErrorCode = 0;
+  if (size > kDataSize) return -1;
+  pc().memory().copyIn(transfer(kDataOffset).linear(),
+                       std::span(reinterpret_cast<const std::uint8_t*>(data), size));
+  Registers r;
+  r.ax = 0x4403;
+  r.bx = static_cast<std::uint16_t>(handle);
+  r.cx = size;
+  const RealAddress at = transfer(kDataOffset);
+  r.ds = at.segment;
+  r.dx = at.offset;
+  return failed(call(r)) ? -1 : 0;
+}
+
 bool dosOutputReady(int handle) {
   critErrorCode = 0;
   Registers r;
@@ -429,11 +444,11 @@ RealAddress dosAllocate(std::uint32_t bytes) {
   r.bx = static_cast<std::uint16_t>(paragraphs);
   r = call(r);
   if (r.carry()) return RealAddress{};
-  return RealAddress{r.ax, 12};
+  return RealAddress{r.ax, kBlockOffset};
 }
 
 int dosFree(RealAddress block) {
-  if (block.offset != 12) return -3;
+  if (block.offset != kBlockOffset) return -3;
   Registers r;
   r.ax = 0x4900;
   r.es = block.segment;

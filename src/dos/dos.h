@@ -62,6 +62,9 @@ int dosMakeDirectory(const char* path);  // 0, or -1 (also when it exists)
 int dosUnlock(int handle, std::uint32_t offset, std::uint32_t length);
 bool dosIsDevice(int handle);     // IOCTL 00h: bit 7 of the device information
 bool dosOutputReady(int handle);  // IOCTL 07h: AL = FFh
+// IOCTL 03h: control data for a character device (for the printer: the
+// host command its output feeds). 0, or -1.
+int dosDeviceControl(int handle, const char* data, std::uint16_t size);
 
 // Directory search. The name found is at offset 30 of the DTA. Host names
 // may be long, so the name field holds up to 255 characters and a NUL: a DTA
@@ -79,9 +82,12 @@ char dosCurrentDrive();                                             // 'A' + dri
 bool dosCurrentDirectory(char drive, char* out, std::size_t size);  // ends in the separator
 std::int32_t dosDiskFreeKb(char drive);  // at most 65280, -1 invalid drive
 
-// Memory. dosAllocate returns the far pointer to offset 12 of a new block.
+// Memory. A block is used from its offset kBlockOffset: dosAllocate returns
+// the far pointer there, so a caller asks for kBlockOffset bytes more than
+// it uses.
+inline constexpr std::uint16_t kBlockOffset = 12;
 RealAddress dosAllocate(std::uint32_t bytes);          // null on failure
-int dosFree(RealAddress block);                        // 0; -3 when the offset is not 12
+int dosFree(RealAddress block);                        // 0; -3 when the offset is not kBlockOffset
 void* dosPointer(RealAddress at, std::uint32_t size);  // host pointer, null off the edge
 
 // Process and environment.

@@ -11,6 +11,7 @@
 #include "navigation/backtrack.h"
 #include "ui/button_bar.h"
 #include "ui/menus.h"
+#include "ui/strings.h"
 #include "ui/windows.h"
 #include "viewer/page_layout.h"
 #include "viewer/viewer_internal.h"
@@ -152,6 +153,9 @@ void drawFrame() {
   }
   drawScrollBar();
   ui::buttonDrawBar();
+  const char* path = viewerState().currentDatabase.path;
+  ui::strCopyMax(layout().frameDatabase.data(), path != nullptr ? path : "",
+                 config::kPathFieldSize - 1);
   if (!option(config::kOptNoShadow) && w.right < ui::vidColumns() - 2 &&
       w.bottom < ui::vidRows() - 1) {
     ui::vidShadow(w, colour(ui::kColorShadow));
@@ -180,6 +184,11 @@ void drawTitleBorder() {
   drawShortName();
 }
 
+bool frameShowsCurrentDatabase() {
+  const char* path = viewerState().currentDatabase.path;
+  return std::strcmp(layout().frameDatabase.data(), path != nullptr ? path : "") == 0;
+}
+
 void drawShortName() {
   computeLayout();
   LayoutState& l = layout();
@@ -189,7 +198,7 @@ void drawShortName() {
   const Rect& w = l.windowRect;
   if (!option(config::kOptHideMenuBar)) {
     // Right-aligned on the menu bar, never over the menu titles.
-    const Rect lastTitle = ui::menuTitleRect(ui::kDatabaseMenu + 1);
+    const Rect lastTitle = ui::menuTitleRect(kMenuDatabase + 1);
     const int leftmost = std::max<int>(lastTitle.right + 2, w.left + 1);
     const int room = w.right - leftmost + 1;
     if (room <= 0) return;

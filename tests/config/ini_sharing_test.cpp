@@ -64,9 +64,9 @@ TEST(IniSharing, AChangeIsAppliedToTheFileAsTheOtherProgramLeftIt) {
   const OtherProgram other = holdLockAndWrite(
       machine.configFile(), "[Tour]\r\nbkmk1=1,0,One\r\n[Help]\r\nbkmk1=2,0,Two\r\n");
   // Waits for the lock, then reads the file as the other program left it.
-  ASSERT_EQ(iniOpen(machine.configFile().c_str()), kIniOk);
-  EXPECT_EQ(iniSetString("Tour", "bkmk2", "3,0,Three"), kIniOk);
-  EXPECT_EQ(iniClose(), kIniOk);
+  ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok);
+  EXPECT_EQ(iniSetString("Tour", "bkmk2", "3,0,Three"), IniResult::ok);
+  EXPECT_EQ(iniClose(), IniResult::ok);
   EXPECT_EQ(exitStatus(other.pid), 0);
   EXPECT_EQ(machine.readConfig(),
             "[Tour]\r\nbkmk2=3,0,Three\r\nbkmk1=1,0,One\r\n[Help]\r\nbkmk1=2,0,Two\r\n");
@@ -83,9 +83,9 @@ TEST(IniSharing, TheFileSizeLimitIsAnOrdinaryWriteError) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4096, 4096};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
-    if (iniOpen(machine.configFile().c_str()) != kIniOk) ::_exit(3);
-    if (iniSetString("A", "big", std::string(500, 'y').c_str()) != kIniOk) ::_exit(4);
-    ::_exit(iniClose() == kIniFileError ? 0 : 5);
+    if (iniOpen(machine.configFile().c_str()) != IniResult::ok) ::_exit(3);
+    if (iniSetString("A", "big", std::string(500, 'y').c_str()) != IniResult::ok) ::_exit(4);
+    ::_exit(iniClose() == IniResult::fileError ? 0 : 5);
   }
   EXPECT_EQ(exitStatus(child), 0);
   EXPECT_EQ(machine.readConfig(), before);
@@ -98,7 +98,7 @@ TEST(IniSharing, AKilledSaveLeavesAWholeFileAndNoTemporary) {
   const pid_t child = ::fork();
   if (child == 0) {
     for (int round = 1;; ++round) {
-      if (iniOpen(machine.configFile().c_str()) != kIniOk) ::_exit(3);
+      if (iniOpen(machine.configFile().c_str()) != IniResult::ok) ::_exit(3);
       const std::string value = std::to_string(round) + std::string(900, 'v');
       (void)iniSetString("A", "k", value.c_str());
       (void)iniClose();

@@ -228,10 +228,7 @@ void emudosCloseAllHostFiles(DosKernel& dos) {
     if (file.ownsFd && file.fd >= 0) ::close(file.fd);
     file = DosOpenFile{};
   }
-  if (dos.printerFd >= 0) ::close(dos.printerFd);
-  if (dos.printerPipe != nullptr) ::pclose(dos.printerPipe);
-  dos.printerFd = -1;
-  dos.printerPipe = nullptr;
+  (void)emudosEndPrintJob(dos);
 }
 
 DosError emudosOpenFile(Pc& pc, std::string_view path, std::uint8_t mode, std::uint16_t& handle) {
@@ -315,7 +312,10 @@ DosError emudosCloseHandle(Pc& pc, std::uint16_t handle) {
   DosOpenFile* file = openFile(pc, handle);
   if (file == nullptr) return DosError::invalidHandle;
   *handleSlot(pc, handle) = kClosedHandle;
-  return releaseFile(*file) ? DosError::none : DosError::accessDenied;
+  const bool lastOnPrinter = file->device == DosDevice::printer && file->references == 1;
+  const bool linked = releaseFile(*file);
+  if (lastOnPrinter && !emudosEndPrintJob(emudosKernel(pc))) return DosError::writeFault;
+  return linked ? DosError::none : DosError::accessDenied;
 }
 
 DosError emudosCreateTempFile(Pc& pc, std::string_view directory, std::uint16_t attribute,
@@ -579,6 +579,14 @@ DosError emudosInputStatus(Pc& pc, std::uint16_t handle, bool& ready) {
     return DosError::none;
   }
   ready = file->device == DosDevice::conIn && file->fd >= 0;
+  return DosError::none;
+}
+
+DosError emudosDeviceControl(Pc& pc, std::uint16_t handle, std::span<const std::uint8_t> data) {
+  const DosOpenFile* file = openFile(pc, handle);
+  if (file == nullptr) return DosError::invalidHandle;
+  if (file->device != DosDevice::printer) return DosError::invalidFunction;
+  emudosKernel(pc).printerCommand.assign(data.begin(), data.end());
   return DosError::none;
 }
 

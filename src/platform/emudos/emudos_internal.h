@@ -73,6 +73,7 @@ class DosKernel final : public PcDevice {
   std::optional<DosKeptProcess> kept;
   int printerFd = -1;
   FILE* printerPipe = nullptr;
+  std::string printerCommand;  // set by IOCTL 03h; empty: the configured one
 };
 
 DosKernel& emudosKernel(Pc& pc);
@@ -116,6 +117,9 @@ DosHostResult emudosDeviceWrite(Pc& pc, DosOpenFile& file, std::span<const std::
 DosHostResult emudosDeviceRead(Pc& pc, DosOpenFile& file, std::span<std::uint8_t> buffer,
                                std::uint16_t& count);
 bool emudosDeviceReady(Pc& pc, const DosOpenFile& file);
+// The end of a print job (the last printer handle closed): the command's
+// input ends and it is waited for; false when it failed.
+bool emudosEndPrintJob(DosKernel& dos);
 std::uint16_t emudosDeviceInfoWord(DosDevice device);
 void emudosInstallDeviceHeaders(Pc& pc);
 void emudosInstallInterrupts(Pc& pc);

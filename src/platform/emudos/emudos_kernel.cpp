@@ -312,6 +312,13 @@ void dispatch(Pc& pc, Registers& r) {
           error = emudosDeviceInfo(pc, r.bx, info);
           break;
         }
+        case 0x03: {  // control data to a character device from DS:DX, CX bytes
+          std::vector<std::uint8_t> data(r.cx);
+          pc.memory().copyOut(RealAddress{r.ds, r.dx}.linear(), std::span(data));
+          error = emudosDeviceControl(pc, r.bx, data);
+          if (error == DosError::none) r.ax = r.cx;
+          break;
+        }
         case 0x06:
         case 0x07: {
           bool ready = false;

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/emudos/emudos_internal.h"
 
@@ -132,8 +134,32 @@ void emudosRestoreProcessVectors(Pc& pc) {
   pc.setVector(0x24, RealAddress::fromPacked(memory.read32(RealAddress{psp, kPspCriticalVector})));
 }
 
+namespace {
+
+// Whether `program` is an executable file in a directory of the PATH.
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "";
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find(':'), rest.size());
+    const std::string directory(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    const std::string candidate = (directory.empty() ? "." : directory) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 DosConfig emudosHostConfig(int argc, const char* const* argv) {
   DosConfig config;
+  for (const char* command : {"lpr", "lp"}) {
+    if (onPath(command)) {
+      config.printerCommand = command;
+      break;
+    }
+  }
   for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
     config.environment.emplace_back(*variable);
   }
