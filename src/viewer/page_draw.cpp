@@ -50,14 +50,16 @@ std::uint8_t byte(int value) {
   return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
 }
 
-// The page name as the border shows it: its length, cut to the room. The
-// border's last cell is the column of the scroll bar's top corner (or of its
-// tee), so the name and its two tees end one cell before it.
+// The page name as the border shows it: its length, cut to textWidth - 1,
+// so that a long name and its two tees fill the border's textWidth + 1 cells
+// exactly (the closing tee then stands in the scroll bar's top corner).
 int borderNameLength() {
   const char* name = viewerState().currentPage.name;
   const int length = name == nullptr ? 0 : static_cast<int>(std::strlen(name));
-  return std::clamp(length, 0, std::max(0, layout().textWidth - 3));
+  return std::clamp(length, 0, std::max(0, layout().textWidth - 1));
 }
+
+void drawScrollBarPieces();
 
 int borderNameStart(int length) {
   return (layout().textWidth - length) / 2;
@@ -253,6 +255,19 @@ void drawTextLines() {
 }
 
 void drawScrollBar() {
+  drawScrollBarPieces();
+  // A name that fills the border keeps its closing tee over the corner.
+  const LayoutState& l = layout();
+  const int n = borderNameLength();
+  if (l.textWidth >= 2 && n == l.textWidth - 1) {
+    ui::vidPutChar(kBoxTeeRight, l.frameTop, l.windowRect.left + 1 + l.textWidth,
+                   colour(ui::kColorFrame));
+  }
+}
+
+namespace {
+
+void drawScrollBarPieces() {
   computeLayout();
   const LayoutState& l = layout();
   const Rect& b = l.scrollBarRect;
@@ -295,6 +310,8 @@ void drawScrollBar() {
   }
   drawThumb(thumbRow(), option(config::kOptThinScrollBar) ? r : r - 2);
 }
+
+}  // namespace
 
 void drawThumb(int row, int column) {
   if (!pageScrolls()) return;

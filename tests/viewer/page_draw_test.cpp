@@ -65,9 +65,9 @@ TEST(PageDrawTest, ANameTooLongForTheBorderIsCutToFillItExactly) {
   std::int16_t result = 0;
   m.show(pgHome, &result);
   EXPECT_TRUE(matchesGolden("viewer-long-name", m.screen()));
-  // textWidth is 58: the name keeps 55 characters, so that it and its two
-  // tees end just before the window's corner.
-  EXPECT_EQ(rowText(3, 10, 60), "\xDA\xC4\xB4" + name.substr(0, 55) + "\xC3\xBF");
+  // textWidth is 58: the name keeps 57 characters, so that its two tees
+  // and it fill the border's 59 cells, the closing tee in the corner.
+  EXPECT_EQ(rowText(3, 10, 60), "\xDA\xB4" + name.substr(0, 57) + "\xC3");
 }
 
 TEST(PageDrawTest, ShortNamePlacement) {
