@@ -484,6 +484,7 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   // 19. The session.
   ui::mouReset();
   ui::mouShow();
+  config::reportTooLarge();
   std::int16_t first = title;
   if (state.keywordGiven) {
     first = cmdTopicSearch;

@@ -438,13 +438,16 @@ TEST_F(Saving, FailuresSayWhatHappenedAndKeepTheOldFile) {
   };
   const Case cases[] = {
       {0x3D, SaveResult::openFailed, 40, 4, "Unable to open configuration file.", false},
+      {0x5A, SaveResult::saveFailed, 35, 5, "Unable to save configuration.", true},
       {0x40, SaveResult::saveFailed, 35, 5, "Unable to save configuration.", true},
       {0x56, SaveResult::saveFailed, 35, 5, "Unable to save configuration.", true},
   };
   for (const Case& c : cases) {
     ConfigMachine machine;
     machine.writeConfig(before);
-    platform::emudosAddFault(machine.pc(), {.function = c.function, .after = 0});
+    // The first open is the lock file's.
+    const int after = c.function == 0x3D ? 1 : 0;
+    platform::emudosAddFault(machine.pc(), {.function = c.function, .after = after});
     EXPECT_EQ(saveConfiguration(1, 1, startSettings(), "Tour", "/t.qdb"), c.result);
     EXPECT_EQ(machine.readConfig(), before);
     EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"});
