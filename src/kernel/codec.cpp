@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kernel/expander.h"
 #include "kernel/format.h"
 
 namespace mirvo::kernel {
@@ -25,9 +26,6 @@ std::uint32_t operandBytes(std::uint8_t code) {
   }
 }
 
-// A prefix code over at most 256 byte values has no code longer than 255
-// bits; a longer walk is a tree that leads nowhere.
-constexpr int kMaxCodeLength = 256;
 constexpr std::uint32_t kExpanderSlack = 32;
 constexpr std::int32_t kExpanderMinimum = 128;
 
@@ -183,38 +181,12 @@ KdbResult expandRecord(KernelState& state, std::uint32_t recordStart, std::uint3
   }
   const std::uint8_t* tree = at(state, state.directory.codeTree);
   const std::uint32_t treeBytes = tree != nullptr ? state.directory.codeTreeBytes : 0;
-  KdbResult result = treeBytes >= fmt::kTreeNodeSize ? KdbResult::ok : KdbResult::fileError;
-
-  std::uint32_t index = fmt::kCompressedLengthSize;
-  std::uint8_t current = buffer[index];
-  int bitsLeft = 8;
-  for (std::uint32_t out = 0; out < plainSize && result == KdbResult::ok; ++out) {
-    std::uint32_t node = 0;
-    for (int steps = 0;; ++steps) {
-      const std::uint32_t bit = current >> 7;
-      current = static_cast<std::uint8_t>(current << 1);
-      if (--bitsLeft == 0) {
-        current = buffer[++index];
-        bitsLeft = 8;
-        if (index == bufferSize - 1u) {
-          (void)fillBuffer();  // past the record's end: whatever the buffer holds
-          index = static_cast<std::uint32_t>(-1);
-        }
-      }
-      const std::uint32_t entryOffset = node + fmt::kTreeEntrySize * bit;
-      const std::uint16_t entry = get16(tree + entryOffset);
-      if ((entry & fmt::kTreeLeafBit) != 0) {
-        destination[out] = static_cast<std::uint8_t>(entry & 0xFF);
-        break;
-      }
-      const std::uint32_t child = entryOffset + entry;
-      if (child <= node || child + fmt::kTreeNodeSize > treeBytes || steps >= kMaxCodeLength) {
-        result = KdbResult::fileError;  // the tree loops or leads outside itself
-        break;
-      }
-      node = child;
-    }
-  }
+  if (!state.codeTable.ready) buildCodeTable(state.codeTable, tree, treeBytes);
+  // A refill past the record's end leaves whatever the buffer then holds.
+  auto refill = [](void* context) { (void)(*static_cast<decltype(fillBuffer)*>(context))(); };
+  RecordStream stream{buffer, bufferSize, refill, &fillBuffer};
+  const KdbResult result =
+      expandStream(state.codeTable, tree, treeBytes, stream, plainSize, destination);
   arenaRelease(arena, bufferPosition);
   return result;
 }

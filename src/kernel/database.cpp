@@ -321,6 +321,7 @@ KdbResult kdbOpen(const char* path, platform::RealAddress block, std::uint16_t b
   state.directory = DbDirectory{};
   state.page = PageBlock{};
   state.path[0] = '\0';
+  state.codeTable.ready = false;
   arenaSetup(state.arena, block, blockSize);
   if (arenaAllocate(state.arena, kDirectoryRecordBytes) == 0) return KdbResult::noMemory;
   if (std::strlen(path) >= kPathBufferSize) return KdbResult::fileError;
@@ -360,6 +361,7 @@ KdbResult kdbClose() {
   state.directory = DbDirectory{};
   state.page = PageBlock{};
   state.path[0] = '\0';
+  state.codeTable.ready = false;
   state.arena = Arena{};
   return KdbResult::ok;
 }
