@@ -24,7 +24,7 @@
 #include "kernel/expander.h"
 #include "kernel/kdb.h"
 #include "kernel/kdb_internal.h"
-#include "kernel/reference_expander.h"
+#include "kernel/reference_codec.h"
 #include "platform/host/headless_pc.h"
 
 namespace {

@@ -17,29 +17,18 @@ namespace fmt = format;
 // bits; a longer walk is a tree that leads nowhere.
 constexpr int kMaxCodeLength = 256;
 
-// An entry: one byte (or two whose codes both fit in the table's bits) with
-// the bits the first and both take, or a node where a longer code goes on,
-// or a path that leaves the tree.
-enum Kind : std::uint32_t { kOne, kTwo, kNode, kBroken };
-constexpr std::uint32_t one(std::uint32_t byte, std::uint32_t length) {
-  return kOne << 28 | length << 20 | length << 16 | byte;
+// An entry: up to three bytes whose codes all fit in the table's bits, with
+// how many and the bits they take; or, when no whole code fits, the node
+// where a longer code goes on, or that the path leaves the tree.
+constexpr std::uint32_t kBrokenBit = 1u << 30;
+constexpr std::uint32_t bytes(std::uint32_t values, std::uint32_t count, std::uint32_t length) {
+  return count << 28 | length << 24 | values;
 }
-constexpr std::uint32_t two(std::uint32_t first, std::uint32_t firstLength, std::uint32_t second,
-                            std::uint32_t length) {
-  return kTwo << 28 | length << 20 | firstLength << 16 | second << 8 | first;
-}
-constexpr std::uint32_t node(std::uint32_t position) {
-  return kNode << 28 | std::uint32_t{kCodeTableBits} << 20 | kCodeTableBits << 16 | position;
-}
-constexpr std::uint32_t kBrokenEntry = kBroken << 28;
-constexpr Kind kindOf(std::uint32_t e) {
-  return static_cast<Kind>(e >> 28);
-}
-constexpr int firstLengthOf(std::uint32_t e) {
-  return static_cast<int>(e >> 16 & 0xF);
+constexpr std::uint32_t countOf(std::uint32_t e) {
+  return e >> 28 & 3;
 }
 constexpr int lengthOf(std::uint32_t e) {
-  return static_cast<int>(e >> 20 & 0xF);
+  return static_cast<int>(e >> 24 & 0xF);
 }
 
 // True when the entry at `entryOffset` of `node` may lead to `child`: a
@@ -61,11 +50,11 @@ void fill(CodeTable& table, const std::uint8_t* tree, std::uint32_t treeBytes, s
     const std::uint32_t child = entryOffset + value;
     std::uint32_t e = 0;
     if ((value & fmt::kTreeLeafBit) != 0) {
-      e = one(value & 0xFF, static_cast<std::uint32_t>(length));
+      e = bytes(value & 0xFF, 1, static_cast<std::uint32_t>(length));
     } else if (!childFits(node, child, treeBytes)) {
-      e = kBrokenEntry;
+      e = kBrokenBit;
     } else if (length == kCodeTableBits) {
-      e = mirvo::kernel::node(child);
+      e = child;
     } else {
       fill(table, tree, treeBytes, child, length, code);
       continue;
@@ -92,6 +81,7 @@ struct Bits {
     return byte;
   }
   void fill() {
+    if (count > 56) return;
     if (index + 8 < stream.size) {
       // Whole bytes that fit, none of them the buffer's last.
       std::uint64_t word = 0;
@@ -121,10 +111,10 @@ struct Bits {
   }
 };
 
-// Finishes a code longer than the table from `node`, bit by bit.
-bool finishCode(Bits& in, const std::uint8_t* tree, std::uint32_t treeBytes, std::uint32_t node,
-                std::uint8_t* out) {
-  for (int steps = kCodeTableBits;; ++steps) {
+// Follows a code from `node`, reached after `steps` bits, bit by bit.
+bool walkCode(Bits& in, const std::uint8_t* tree, std::uint32_t treeBytes, std::uint32_t node,
+              int steps, std::uint8_t* out) {
+  for (;; ++steps) {
     if (in.count == 0) in.fill();
     const std::uint32_t entryOffset = node + fmt::kTreeEntrySize * in.take(1);
     const std::uint16_t value = get16(tree + entryOffset);
@@ -138,24 +128,36 @@ bool finishCode(Bits& in, const std::uint8_t* tree, std::uint32_t treeBytes, std
   }
 }
 
+// The next 12 bits hold no whole code (their entry took no bits): the path
+// leaves the tree, or the code goes on from the entry's node.
+bool longCode(Bits& in, const std::uint8_t* tree, std::uint32_t treeBytes, const CodeTable& table,
+              std::uint8_t* destination, std::uint32_t* out) {
+  if (in.count < kCodeTableBits) in.fill();
+  const std::uint32_t e = table.entries[in.bits >> (64 - kCodeTableBits)];
+  if ((e & kBrokenBit) != 0) return false;
+  in.skip(kCodeTableBits);
+  return walkCode(in, tree, treeBytes, e & 0xFFFF, kCodeTableBits, destination + (*out)++);
+}
+
 }  // namespace
 
 void buildCodeTable(CodeTable& table, const std::uint8_t* tree, std::uint32_t treeBytes) {
   table.ready = true;
   if (tree == nullptr || treeBytes < fmt::kTreeNodeSize) return;  // never used: no tree
   fill(table, tree, treeBytes, 0, 0, 0);
-  // Where the bits after a byte's code hold a whole second code, take both.
-  std::vector<std::uint32_t> single(std::begin(table.entries), std::end(table.entries));
+  // Where the bits after a byte's code hold whole codes, take them too.
+  const std::vector<std::uint32_t> single(std::begin(table.entries), std::end(table.entries));
   constexpr std::uint32_t kMask = (1u << kCodeTableBits) - 1;
   for (std::uint32_t bits = 0; bits <= kMask; ++bits) {
-    const std::uint32_t first = single[bits];
-    const int length = lengthOf(first);
-    if (kindOf(first) != kOne || length == kCodeTableBits) continue;
-    const std::uint32_t second = single[(bits << length) & kMask];
-    const int total = length + lengthOf(second);
-    if (kindOf(second) != kOne || total > kCodeTableBits) continue;
-    table.entries[bits] = two(first & 0xFF, static_cast<std::uint32_t>(length), second & 0xFF,
-                              static_cast<std::uint32_t>(total));
+    std::uint32_t e = single[bits];
+    while (countOf(e) != 0 && countOf(e) < 3) {
+      const std::uint32_t next = single[(bits << lengthOf(e)) & kMask];
+      const int length = lengthOf(e) + lengthOf(next);
+      if (countOf(next) == 0 || length > kCodeTableBits) break;
+      e = bytes((e & 0xFFFFFF) | (next & 0xFF) << (8 * countOf(e)), countOf(e) + 1,
+                static_cast<std::uint32_t>(length));
+    }
+    table.entries[bits] = e;
   }
 }
 
@@ -164,26 +166,34 @@ KdbResult expandStream(const CodeTable& table, const std::uint8_t* tree, std::ui
   if (tree == nullptr || treeBytes < fmt::kTreeNodeSize) return KdbResult::fileError;
   Bits in{stream};
   std::uint32_t out = 0;
-  while (out < plainSize) {
+  // After a fill at least 57 bits are ahead: four steps of at most 12 bits
+  // each need no check. Each step writes four bytes and keeps as many as it
+  // decoded (up to three); a code longer than the table ends the round.
+  while (out + 16 <= plainSize) {
+    in.fill();
+    bool longer = false;
+    for (int step = 0; step < 4 && !longer; ++step) {
+      const std::uint32_t e = table.entries[in.bits >> (64 - kCodeTableBits)];
+      std::memcpy(destination + out, &e, 4);
+      in.skip(lengthOf(e));
+      out += countOf(e);
+      longer = countOf(e) == 0;
+    }
+    if (longer && !longCode(in, tree, treeBytes, table, destination, &out))
+      return KdbResult::fileError;
+  }
+  while (out + 4 <= plainSize) {
     if (in.count < kCodeTableBits) in.fill();
     const std::uint32_t e = table.entries[in.bits >> (64 - kCodeTableBits)];
-    const Kind kind = kindOf(e);
-    if (kind <= kTwo && out + 1 < plainSize) {
-      // One byte or two: the second is written either way and kept when coded.
-      destination[out] = static_cast<std::uint8_t>(e);
-      destination[out + 1] = static_cast<std::uint8_t>(e >> 8);
-      in.skip(lengthOf(e));
-      out += kind + 1;
-    } else if (kind <= kTwo) {  // the record's last byte
-      destination[out++] = static_cast<std::uint8_t>(e);
-      in.skip(firstLengthOf(e));
-    } else if (kind == kBroken) {
+    std::memcpy(destination + out, &e, 4);
+    in.skip(lengthOf(e));
+    out += countOf(e);
+    if (countOf(e) == 0 && !longCode(in, tree, treeBytes, table, destination, &out))
       return KdbResult::fileError;
-    } else {
-      in.skip(kCodeTableBits);
-      if (!finishCode(in, tree, treeBytes, e & 0xFFFF, destination + out++))
-        return KdbResult::fileError;
-    }
+  }
+  // The last bytes one code at a time, from the root.
+  for (; out < plainSize; ++out) {
+    if (!walkCode(in, tree, treeBytes, 0, 0, destination + out)) return KdbResult::fileError;
   }
   return KdbResult::ok;
 }

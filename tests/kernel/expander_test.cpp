@@ -12,7 +12,7 @@
 #include "kernel/expander.h"
 #include "kernel/format.h"
 #include "kernel/kdb_internal.h"
-#include "kernel/reference_expander.h"
+#include "kernel/reference_codec.h"
 
 namespace mirvo::kernel {
 namespace {
