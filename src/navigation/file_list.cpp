@@ -140,8 +140,7 @@ void buildFileList(bool showProgress) {
     ui::msgOpen(nullptr, static_cast<int>(std::strlen(kSearching)) + 4, 4, ui::kMsgNoButtons);
     ui::msgLine(kSearching, 2, 1);
   }
-  // A DOS block is used from its byte 12.
-  const platform::RealAddress dta = dos::dosAllocate(dos::kDtaSize + 12);
+  const platform::RealAddress dta = dos::dosAllocate(dos::kDtaSize + dos::kBlockOffset);
   char pathVariable[kPathVariableSize];
   if (dos::dosGetEnv("PATH", pathVariable, sizeof pathVariable) == 0) pathVariable[0] = '\0';
   if (dta.segment != 0 || dta.offset != 0) {

@@ -12,9 +12,9 @@
 #include "ui/list_pages.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/commands.h"
 #include "viewer/page_layout.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::output {
 
@@ -78,14 +78,14 @@ int buildHead(const char* path) {
   ui::strFormat(line, kHeadFormat, path, nullptr, nullptr, sizeof line);
   int failed = ui::listLine(line, 0);
   failed |= ui::listLine("-", 0);
-  failed |= ui::listChoice(kGoBack, 0, viewer::cmdBacktrack);
+  failed |= ui::listChoice(kGoBack, 0, cmdBacktrack);
   // The title keeps its closing " >>": the path gives way instead.
   char shortPath[kPathSize];
   ui::strCopyMax(shortPath, path, kPathSize - 1);
   ui::strEllipsis(shortPath, static_cast<std::uint16_t>(kTitleLimit - (sizeof kTitleFormat - 3)));
   char title[kTitleLimit + 1];
   ui::strFormat(title, kTitleFormat, shortPath, nullptr, nullptr, sizeof title);
-  const int built = ui::listEnd(viewer::cmdTextFile, title, 0);
+  const int built = ui::listEnd(cmdTextFile, title, 0);
   return built != 0 || failed != 0 ? 4 : 0;
 }
 
@@ -254,24 +254,24 @@ std::int16_t showTextFile() {
   ui::strCopyMax(path, database.path != nullptr ? database.path : "", kPathSize - 1);
   if (buildHead(path) != 0) {
     ui::beep();
-    return viewer::cmdBacktrack;
+    return cmdBacktrack;
   }
   viewer::computeLayout();
   if (loadFile(path, viewer::layout().textWidth) != 0) {
     ui::beep();
-    return viewer::cmdBacktrack;
+    return cmdBacktrack;
   }
-  return viewer::showPage(viewer::cmdTextFile);
+  return viewer::showPage(cmdTextFile);
 }
 
 std::int16_t showTextFileAgain() {
   kernel::PageInfo info;
   // Only the built page is shown again; after anything replaced it, the
   // file is loaded anew.
-  if (kernel::kdbGetPageInfo(&info) != KdbResult::ok || info.pageNumber != viewer::cmdTextFile) {
+  if (kernel::kdbGetPageInfo(&info) != KdbResult::ok || info.pageNumber != cmdTextFile) {
     return showTextFile();
   }
-  return viewer::showPage(viewer::cmdTextFile);
+  return viewer::showPage(cmdTextFile);
 }
 
 }  // namespace mirvo::output

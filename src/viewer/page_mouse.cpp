@@ -80,7 +80,7 @@ HotArea entry(const Rect& rect, std::uint8_t flags, int code, bool enabled) {
 void setLinkEntry(std::int16_t linkCursor) {
   const bool on = tracking() && mouseState.trackedLink == linkCursor && linkVisible(linkCursor);
   HotArea& link = mouseState.pageHotAreas[kAreaLink];
-  link = entry(on ? linkRect(linkCursor) : Rect{}, ui::kHotRelease, ui::kKeyEnter, on);
+  link = entry(on ? linkRect(linkCursor) : Rect{}, ui::kHotRelease, kKeyEnter, on);
   link.id = kAreaLink;
 }
 
@@ -169,12 +169,12 @@ void buildHotAreas() {
   const auto rows = [&bar](int top, int bottom) {
     return Rect{bar.left, byte(top), bar.right, byte(std::max(top, bottom))};
   };
-  a[kAreaScrollUp] = entry(rows(bar.top, bar.top + 1), ui::kHotRepeat, ui::kKeyUp, up);
-  a[kAreaScrollDown] = entry(rows(bar.bottom - 1, bar.bottom), ui::kHotRepeat, ui::kKeyDown, down);
+  a[kAreaScrollUp] = entry(rows(bar.top, bar.top + 1), ui::kHotRepeat, kKeyUp, up);
+  a[kAreaScrollDown] = entry(rows(bar.bottom - 1, bar.bottom), ui::kHotRepeat, kKeyDown, down);
   a[kAreaThumb] = entry(rows(thumb, thumb), ui::kHotThumb, 0, scrolls);
   a[kAreaTrackUp] =
-      entry(rows(bar.top + 2, thumb - 1), ui::kHotRepeat, ui::kKeyPgUp, up && thumb > bar.top + 2);
-  a[kAreaTrackDown] = entry(rows(thumb + 1, bar.bottom - 2), ui::kHotRepeat, ui::kKeyPgDn,
+      entry(rows(bar.top + 2, thumb - 1), ui::kHotRepeat, kKeyPgUp, up && thumb > bar.top + 2);
+  a[kAreaTrackDown] = entry(rows(thumb + 1, bar.bottom - 2), ui::kHotRepeat, kKeyPgDn,
                             down && thumb < bar.bottom - 2);
   a[kAreaText] = entry(l.textRect, ui::kHotText, 0, true);
   a[kAreaScreen] = entry(Rect{0, 0, byte(ui::vidColumns() - 1), byte(ui::vidRows() - 1)},

@@ -126,7 +126,7 @@ Shown showFile(const std::string& bytes, std::uint16_t bufferSize = 65500) {
 
 TEST(TextFileTest, ShowsTheFileInItsPage) {
   const Shown shown = showFile("First line of the notes.\r\n\tTabbed \x01 line.\r\nLast line\r\n");
-  EXPECT_EQ(shown.result, viewer::cmdBacktrack);
+  EXPECT_EQ(shown.result, cmdBacktrack);
   EXPECT_TRUE(::mirvo::test::matchesGolden("output-text-file", shown.screen));
   ASSERT_GE(shown.lines.size(), 6u);
   EXPECT_NE(shown.lines[2].find("Text File: notes.txt"), std::string::npos);
@@ -152,7 +152,7 @@ TEST(TextFileTest, MissingFileBeepsAndGoesBack) {
       navigation::addFileEntry("gone.txt (text)", "gone.txt", 10, navigation::kKindText);
   ASSERT_EQ(navigation::switchToFileEntry(entry), 0);
   const int before = m.bells();
-  EXPECT_EQ(showTextFile(), viewer::cmdBacktrack);
+  EXPECT_EQ(showTextFile(), cmdBacktrack);
   EXPECT_EQ(m.bells() - before, 1);
 }
 

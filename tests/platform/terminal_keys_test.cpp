@@ -1,5 +1,5 @@
 // Terminal input as the PC receives it: byte sequences of xterm, tmux and
-// the Linux console, with modifiers, through libtermkey and the key mapping
+// the Linux console, with modifiers, through the decoder and the key mapping
 // to the scan codes a PC keyboard sends, and on through int 09h to the code
 // the viewer's kbdRead gets from int 16h (the character, or the negated
 // scan code for AL = 00h or E0h). Mouse reports reach the driver in cells.
@@ -160,6 +160,15 @@ const KeyCase kKeyCases[] = {
     {xterm, "\x01", {0x1D, 0x1E, 0x9E, 0x9D}, 1},  // Ctrl+A
     {xterm, "\xc3\xa9", {}, 0x82},                 // é, code page 437 82h
     {xterm, "\xe2\x95\x94", {}, 0xC9},             // ╔
+    // Forms of other terminals and protocols.
+    {linuxConsole, "\x1b[[E", {0x3F, 0xBF}, -63},                 // F5
+    {xterm, "\x1bO2P", {0x2A, 0x3B, 0xBB, 0xAA}, -84},            // Shift+F1, modifier alone
+    {xterm, "\x1b[27u", {0x01, 0x81}, 27},                        // Esc in the CSI u form
+    {xterm, "\x1b[13;5u", {0x1D, 0x1C, 0x9C, 0x9D}, kUnchecked},  // Ctrl+Enter
+    {xterm, "\x1b[1;9A", {0x38, 0xE0, 0x48, 0xE0, 0xC8, 0xB8}, kUnchecked},  // Meta+Up as Alt+Up
+    {xterm, "\x1b[25~", {0x2A, 0x3B, 0xBB, 0xAA}, -84},  // F13 (VT220) as Shift+F1
+    {xterm, "\x1b\x01", {0x1D, 0x38, 0x1E, 0x9E, 0xB8, 0x9D}, kUnchecked},  // Alt+Ctrl+A
+    {xterm, "\x1c", {0x1D, 0x2B, 0xAB, 0x9D}, 28},                          // Ctrl+Backslash
 };
 
 TEST(TerminalKeys, SequencesBecomeScanCodesAndKbdReadCodes) {
@@ -209,6 +218,44 @@ TEST(TerminalKeys, IgnoresWhatThePcCannotType) {
   }
 }
 
+TEST(TerminalKeys, MalformedTextTypesNothing) {
+  // UTF-8 that is no character: an overlong form, a surrogate, a lead byte
+  // cut short by a plain one (which still arrives), bytes no UTF-8 has.
+  const struct {
+    std::string bytes;
+    std::size_t events;
+  } cases[] = {
+      {"\xc0\xaf", 0},
+      {"\xed\xa0\x80", 0},
+      {"\xe2\x95"
+       "a",
+       1},
+      {"\xf8\x88\x80\x80\x80", 0},
+      {"\x80\xbf", 0},
+      {"\xc2\x9b", 0},  // a C1 control written in UTF-8
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode(xterm, c.bytes).size(), c.events) << printable(c.bytes);
+  }
+}
+
+TEST(TerminalKeys, RawTerminalsSendLatin1AndThe8BitCsi) {
+  TerminalDecoder decoder(xterm, /*utf8=*/false);
+  decoder.push(
+      "\x9b"
+      "A"
+      "\xe9",
+      3);
+  decoder.flush();
+  TerminalEvent event;
+  ASSERT_TRUE(decoder.next(event));
+  EXPECT_EQ(event.key.key, PcKey::up);
+  ASSERT_TRUE(decoder.next(event));
+  EXPECT_EQ(event.key.kind, TerminalKey::Kind::character);
+  EXPECT_EQ(event.key.character, 0x82);  // é
+  EXPECT_FALSE(decoder.next(event));
+}
+
 TEST(TerminalKeys, EscWaitsForTheRestOfASequence) {
   TerminalDecoder decoder(xterm, true);
   TerminalEvent event;
@@ -236,6 +283,14 @@ TEST(TerminalKeys, EscWaitsForTheRestOfASequence) {
     EXPECT_FALSE(event.key.modifiers.alt);
   }
   EXPECT_FALSE(decoder.next(event));
+  // Esc and "[" with nothing after them, once the wait is over: Alt+[.
+  decoder.push("\x1b[", 2);
+  EXPECT_TRUE(decoder.hasPartial());
+  decoder.flush();
+  ASSERT_TRUE(decoder.next(event));
+  EXPECT_EQ(event.key.key, PcKey::leftBracket);
+  EXPECT_TRUE(event.key.modifiers.alt);
+  EXPECT_FALSE(decoder.hasPartial());
 }
 
 TEST(TerminalKeys, AKeyAfterABadSequenceStillArrives) {
@@ -247,7 +302,7 @@ TEST(TerminalKeys, AKeyAfterABadSequenceStillArrives) {
       "\x1b]0;title",                    // an unterminated operating system command
       std::string(5000, '\x1b'),         // more escapes than the buffer holds
       "\x1b[" + std::string(3000, '1'),  // a parameter longer than the buffer
-      // These crashed libtermkey 0.22 itself:
+      // These crashed libtermkey 0.22, the decoder used before:
       "\x1b[ S",                     // an intermediate byte
       std::string("\x1b[\0(2S", 7),  // a control inside a sequence
       "\x9b\"S",                     // the 8-bit CSI with an intermediate

@@ -71,12 +71,12 @@ TEST(PageMouseTest, ClicksGiveTheKeyOrPseudoKeyOfWhatWasClicked) {
     int button;
     int event;
   } cases[] = {
-      {"Esc:GoBack", ui::kKeyEsc, 0, 0, ui::kButtonLeft, ui::kKeyEsc},
-      {"F1:Help", ui::kKeyF1, 0, 0, ui::kButtonLeft, ui::kKeyF1},
+      {"Esc:GoBack", kKeyEsc, 0, 0, ui::kButtonLeft, kKeyEsc},
+      {"F1:Help", kKeyF1, 0, 0, ui::kButtonLeft, kKeyF1},
       {"the short name", 0, -1, 0, ui::kButtonLeft, kMouseShortName},
       {"the menu bar", 0, 3, 0, ui::kButtonLeft, kMouseMenuBar},
       {"the right button in the text", 0, 40, 10, ui::kButtonRight, kMouseRightButton},
-      {"the right button on a button", ui::kKeyEsc, 0, 0, ui::kButtonRight, kMouseRightButton},
+      {"the right button on a button", kKeyEsc, 0, 0, ui::kButtonRight, kMouseRightButton},
   };
   for (const auto& c : cases) {
     PageMachine m(kManual);
@@ -98,7 +98,7 @@ TEST(PageMouseTest, ClicksGiveTheKeyOrPseudoKeyOfWhatWasClicked) {
 TEST(PageMouseTest, APressReleasedOutsideItsAreaDoesNothing) {
   PageMachine m(kManual);
   ASSERT_EQ(m.start(), 0);
-  const ui::Rect button = buttonWithKey(ui::kKeyEsc);
+  const ui::Rect button = buttonWithKey(kKeyEsc);
   const std::vector<int> events = eventsAfter(m, [&] {
     move(m, button.left + 1, button.top, ui::kButtonLeft);
     move(m, 40, 10, ui::kButtonLeft);
@@ -229,8 +229,7 @@ TEST(PageMouseTest, WithTrackingTheCursorFollowsThePointerAndALinkIsAClickTarget
     EXPECT_EQ(attributeAt(7, 9), tracking ? kColours[ui::kColorDialog] : kColours[ui::kColorLink]);
     click(m, 10, 7);
     m.pc().run();
-    EXPECT_EQ(m.events, tracking ? std::vector<int>{ui::kKeyEnter} : std::vector<int>{})
-        << tracking;
+    EXPECT_EQ(m.events, tracking ? std::vector<int>{kKeyEnter} : std::vector<int>{}) << tracking;
     // Off the links the cursor stays where it was.
     move(m, 60, 12, 0);
     m.pc().type("q");
@@ -260,7 +259,7 @@ TEST(PageMouseTest, WhileHeldTheThumbFollowsThePointerAndThePointerShowsThePress
     o.optionFlags = c.options;
     PageMachine m(kManual, o);
     ASSERT_EQ(m.start(), 0) << c.name;
-    const int column = c.column >= 0 ? c.column : buttonWithKey(ui::kKeyEsc).left + 1;
+    const int column = c.column >= 0 ? c.column : buttonWithKey(kKeyEsc).left + 1;
     m.readEvents('q');
     m.pc().run();
     const platform::MousePointer before = platform::mousePointer(m.pc().pc());
@@ -317,7 +316,7 @@ TEST(PageMouseTest, AnyMouseStreamEndsWithThePageWhole) {
     for (const int event : events) {
       int command = 0;
       const bool known = event == kMouseRightButton || event == kMouseShortName ||
-                         event == kMouseMenuBar || event == ui::kKeyEnter ||
+                         event == kMouseMenuBar || event == kKeyEnter ||
                          ui::buttonFindKey(event, &command) != 0;
       EXPECT_TRUE(known) << seed << ": " << event;
     }
