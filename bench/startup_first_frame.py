@@ -6,8 +6,9 @@ clock runs from the start of the process until the last line of text that
 fits the first screen has been written to the terminal; then the program is
 told to leave (F10, q) and reaped. The pseudo-terminal answers no query,
 except in the "answered" runs, where it answers the device attributes query
-as a terminal would; the ratio of the no-zoom start without and with the
-answer shows that start-up does not wait for it. The text is one generated page of
+as a terminal would (should the viewer ask; it asks only before a graphics
+screen); the ratio of the no-zoom start without and with an answer shows
+that start-up does not wait for one. The text is one generated page of
 numbered lines, compiled into a database for mirvo and written as a plain
 file for less. Prints min, median and max per program; nothing fails on a
 time.

@@ -205,7 +205,6 @@ bool TerminalFace::start(std::string& error) {
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   write(enter);
   started_ = true;
-  askForSixel();
   readSize();
   terminalLog("terminal %s: %ux%u, colours %d, %s", caps_.term.c_str(), columns_, rows_,
               static_cast<int>(caps_.colors), caps_.utf8 ? "UTF-8" : "ASCII");
@@ -218,17 +217,41 @@ bool TerminalFace::terminalPresent() {
 
 void TerminalFace::restore() {
   if (!started_) return;
+  awaitLateAnswer();
   started_ = false;
   restoreTerminal();
   removeHandlers();
 }
 
-// Asks the terminal whether it shows sixel graphics. The first frame does
-// not wait for the answer: it is taken from the input whenever it comes
-// (takeAttributes), and a terminal that never answers costs nothing.
+// Asks the terminal whether it shows sixel graphics, once, when the first
+// graphics screen is to be shown (text needs no answer, and a question
+// never asked leaves no answer behind for the shell). That frame does not
+// wait: it shows in block symbols, and the answer is taken from the input
+// whenever it comes (takeAttributes).
 void TerminalFace::askForSixel() {
+  if (askedAttributes_) return;
+  askedAttributes_ = true;
+  askedAtMs_ = nowMs();
   write(kDeviceAttributesRequest);
   awaitingAttributes_ = true;
+  attributeBytes_.clear();
+}
+
+// Leaving while the answer may still come: it is waited for a moment and
+// taken, so that it does not reach the program that gets the terminal next.
+void TerminalFace::awaitLateAnswer() {
+  while (awaitingAttributes_) {
+    const std::uint64_t since = nowMs() - askedAtMs_;
+    if (since >= kAttributesWaitMs) break;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, static_cast<int>(kAttributesWaitMs - since)) <= 0) break;
+    char chunk[256];
+    const ssize_t count = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (count <= 0) break;
+    attributeBytes_.append(chunk, static_cast<std::size_t>(count));
+    if (terminalFindDeviceAttributes(attributeBytes_).found) break;
+  }
+  awaitingAttributes_ = false;
   attributeBytes_.clear();
 }
 
@@ -250,7 +273,7 @@ void TerminalFace::takeAttributes(const char* bytes, std::size_t count) {
     terminalLog("device attributes: %s", answer.sixel ? "sixel" : "no sixel");
   }
   std::size_t keep = attributeBytes_.size();
-  if (awaitingAttributes_ && nowMs() < kAttributesWaitMs) {
+  if (awaitingAttributes_ && nowMs() - askedAtMs_ < kAttributesWaitMs) {
     // Hold from the last Esc when what follows could still become "\e[?...c".
     const std::size_t escape = attributeBytes_.rfind('\x1b');
     if (escape != std::string::npos) {
@@ -272,6 +295,7 @@ void TerminalFace::takeAttributes(const char* bytes, std::size_t count) {
 
 void TerminalFace::handOver() {
   if (!started_ || handedOver) return;
+  awaitLateAnswer();
   handedOver = 1;
   restoreTerminal();
 }
@@ -311,6 +335,7 @@ void TerminalFace::bell() {
 
 void TerminalFace::present(Pc& pc) {
   const VideoScreen screen = videoScreen(pc);
+  if (screen.graphics) askForSixel();
   // The cursor's scan lines, start in the high byte and end in the low.
   const std::uint16_t shape = pc.memory().read16(bios::at(bios::kCursorShape));
   const int start = (shape >> 8) & 0x1F;
