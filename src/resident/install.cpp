@@ -78,8 +78,8 @@ void installedMessage(const InstallReport& report, std::uint16_t residentParagra
   char second[12];
   std::snprintf(first, sizeof first, "%u", static_cast<unsigned>(used));
   std::snprintf(second, sizeof second, "%u", static_cast<unsigned>(kilobytes(swapParagraphs)));
-  const char* medium = state.swapKind == kSwapEms   ? "EMS"
-                       : state.swapKind == kSwapXms ? "XMS"
+  const char* medium = state.swapKind == kSwapEms    ? "EMS"
+                       : state.swapKind == kSwapXms  ? "XMS"
                        : state.swapKind == kSwapDisk ? "disk"
                                                      : "other";
   char line[101];
@@ -110,7 +110,8 @@ bool planSwapArea(ResidentState& state, const KernelLink& link) {
   state.residentParagraphs = residentParagraphsFor(state.mouseStateSize);
   if (std::uint32_t{state.residentParagraphs} * 16 > link.heapStart) return false;
   state.imageParagraphs = state.programParagraphs;
-  const std::uint32_t swap = std::uint32_t{state.programParagraphs} + state.pageBufferParagraphs + 256;
+  const std::uint32_t swap =
+      std::uint32_t{state.programParagraphs} + state.pageBufferParagraphs + 256;
   const std::uint32_t base = std::uint32_t{state.pspSegment} + state.residentParagraphs;
   const std::uint32_t pages = (swap + 1023) / 1024;
   // EMS exchanges whole pages, so the area rounds up to them.

@@ -60,8 +60,8 @@ struct ApplicationContext {
   std::uint8_t drive = 0;
   std::uint8_t shiftState = 0;
   bool a20Enabled = false;
-  bool emsMapSaved = false;    // the EMS page map is to be restored
-  bool vectorsSaved = false;   // the application's vectors 00h-7Fh are in their save area
+  bool emsMapSaved = false;   // the EMS page map is to be restored
+  bool vectorsSaved = false;  // the application's vectors 00h-7Fh are in their save area
   RealAddress int09;
   RealAddress int16;
 };
@@ -69,8 +69,9 @@ struct ApplicationContext {
 void copyVectors(RealAddress from, RealAddress to) {
   platform::PcMemory& memory = pc().memory();
   for (std::uint16_t i = 0; i < kVectorAreaBytes; ++i) {
-    memory.write8(RealAddress{to.segment, static_cast<std::uint16_t>(to.offset + i)},
-                  memory.read8(RealAddress{from.segment, static_cast<std::uint16_t>(from.offset + i)}));
+    memory.write8(
+        RealAddress{to.segment, static_cast<std::uint16_t>(to.offset + i)},
+        memory.read8(RealAddress{from.segment, static_cast<std::uint16_t>(from.offset + i)}));
   }
 }
 constexpr RealAddress kVectorTable{0, 0};

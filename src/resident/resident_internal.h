@@ -24,8 +24,8 @@ inline constexpr int kNameBufferSize = 64;
 // The kernel area: the part of the program's block, from the PSP, that
 // stays in conventional memory when the rest is swapped out. Offsets from
 // the PSP. The programming interface's buffers lie at code segment:0040h.
-inline constexpr std::uint16_t kErrorRecord = 0x0200;  // the 11-word extended error
-inline constexpr std::uint16_t kDirectory = 0x0220;    // "/" and a host path of 255 and a NUL
+inline constexpr std::uint16_t kErrorRecord = 0x0200;    // the 11-word extended error
+inline constexpr std::uint16_t kDirectory = 0x0220;      // "/" and a host path of 255 and a NUL
 inline constexpr std::uint16_t kSwapFileNames = 0x0400;  // the two swap files' host paths
 inline constexpr int kSwapFileNameSize = 256;
 inline constexpr std::uint16_t kViewerVectors = 0x0600;       // 00h-7Fh as the viewer runs

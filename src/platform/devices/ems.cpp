@@ -45,6 +45,7 @@ struct ExpandedMemory final : PcDevice {
   std::array<Handle, kEmsHandles> handles;
   PageMap frame;
   int mappingsBeforeFault = -1;  // -1: no fault
+  int faultsLeft = -1;           // -1: until the fault is ended
 };
 
 ExpandedMemory& managerOf(Pc& pc) {
@@ -52,8 +53,8 @@ ExpandedMemory& managerOf(Pc& pc) {
 }
 
 LinearAddress slot(int physical) {
-  return RealAddress{kEmsPageFrameSegment, 0}.linear().plus(
-      static_cast<std::uint32_t>(physical) * kEmsPageBytes);
+  return RealAddress{kEmsPageFrameSegment, 0}.linear().plus(static_cast<std::uint32_t>(physical) *
+                                                            kEmsPageBytes);
 }
 
 bool validHandle(const ExpandedMemory& ems, std::uint16_t handle) {
@@ -105,7 +106,10 @@ std::uint8_t map(Pc& pc, ExpandedMemory& ems, std::uint8_t physical, std::uint16
                  std::uint16_t handle) {
   if (!validHandle(ems, handle)) return kEmsInvalidHandle;
   if (physical >= kEmsPhysicalPages) return kEmsPhysicalPageOutOfRange;
-  if (ems.mappingsBeforeFault == 0) return kEmsInternalError;
+  if (ems.mappingsBeforeFault == 0) {
+    if (ems.faultsLeft > 0 && --ems.faultsLeft == 0) ems.mappingsBeforeFault = -1;
+    return kEmsInternalError;
+  }
   if (page == kUnmap) {
     unmap(pc, ems, physical);
     return 0;
@@ -213,17 +217,20 @@ void emsInstall(Pc& pc, const EmsConfig& config) {
   ems->totalPages = config.pages;
   ems->freePages = config.pages;
   pc.attach(kDeviceName, std::move(ems));
-  const RealAddress entry = pc.addEntry("int 67h expanded memory",
-                                        [&pc](Registers& r) { emsCall(pc, r); });
+  const RealAddress entry =
+      pc.addEntry("int 67h expanded memory", [&pc](Registers& r) { emsCall(pc, r); });
   for (int i = 0; kManagerName[i] != '\0'; ++i) {
-    pc.memory().write8(RealAddress{entry.segment, static_cast<std::uint16_t>(kManagerNameOffset + i)},
-                       static_cast<std::uint8_t>(kManagerName[i]));
+    pc.memory().write8(
+        RealAddress{entry.segment, static_cast<std::uint16_t>(kManagerNameOffset + i)},
+        static_cast<std::uint8_t>(kManagerName[i]));
   }
   pc.setVector(kIntExpandedMemory, entry);
 }
 
-void emsFailMappings(Pc& pc, int after) {
-  managerOf(pc).mappingsBeforeFault = after < 0 ? -1 : after;
+void emsFailMappings(Pc& pc, int after, int count) {
+  ExpandedMemory& ems = managerOf(pc);
+  ems.mappingsBeforeFault = after < 0 ? -1 : after;
+  ems.faultsLeft = count;
 }
 
 }  // namespace mirvo::platform

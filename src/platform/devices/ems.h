@@ -36,9 +36,10 @@ struct EmsConfig {
 // Installs the manager at int 67h with `config.pages` pages.
 void emsInstall(Pc& pc, const EmsConfig& config);
 
-// A test's fault: after `after` more successful mappings (44h), every
-// mapping fails with kEmsInternalError; a negative `after` ends the fault.
-void emsFailMappings(Pc& pc, int after);
+// A test's fault: after `after` more successful mappings (44h), the next
+// `count` mappings fail with kEmsInternalError (every later one when
+// `count` is negative); a negative `after` ends the fault.
+void emsFailMappings(Pc& pc, int after, int count = -1);
 
 // EMS error codes (AH).
 inline constexpr std::uint8_t kEmsInternalError = 0x80;

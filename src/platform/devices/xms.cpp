@@ -40,7 +40,8 @@ struct ExtendedMemory final : PcDevice {
   std::array<Block, kXmsHandles> blocks;  // index 0: conventional memory, never a block
   int globalA20 = 0;
   int localA20 = 0;
-  int movesBeforeFault = -1;
+  int movesBeforeFault = -1;  // -1: no fault
+  int faultsLeft = -1;        // -1: until the fault is ended
   RealAddress previousMultiplex;
   RealAddress entry;
 };
@@ -78,7 +79,8 @@ std::uint8_t release(ExtendedMemory& xms, std::uint16_t handle) {
   if (!validHandle(xms, handle)) return kXmsInvalidHandle;
   Block& block = xms.blocks[handle];
   if (block.locks > 0) return kXmsLocked;
-  xms.freeKilobytes = static_cast<std::uint16_t>(xms.freeKilobytes + block.bytes.size() / kBlockAlign);
+  xms.freeKilobytes =
+      static_cast<std::uint16_t>(xms.freeKilobytes + block.bytes.size() / kBlockAlign);
   block = Block{};
   return 0;
 }
@@ -101,7 +103,10 @@ std::uint8_t move(Pc& pc, ExtendedMemory& xms, std::uint32_t length, Side from, 
   };
   if (!fits(from)) return kXmsInvalidSourceOffset;
   if (!fits(to)) return kXmsInvalidDestinationOffset;
-  if (xms.movesBeforeFault == 0) return kXmsGeneralError;
+  if (xms.movesBeforeFault == 0) {
+    if (xms.faultsLeft > 0 && --xms.faultsLeft == 0) xms.movesBeforeFault = -1;
+    return kXmsGeneralError;
+  }
   if (xms.movesBeforeFault > 0) --xms.movesBeforeFault;
   // Through a buffer, so that overlapping ranges copy as if at once.
   std::vector<std::uint8_t> bytes(length);
@@ -204,7 +209,8 @@ void driverCall(Pc& pc, Registers& r) {
         error = kXmsInvalidHandle;
       } else {
         int freeHandles = 0;
-        for (std::uint16_t h = 1; h < kXmsHandles; ++h) freeHandles += xms.blocks[h].allocated ? 0 : 1;
+        for (std::uint16_t h = 1; h < kXmsHandles; ++h)
+          freeHandles += xms.blocks[h].allocated ? 0 : 1;
         const Block& block = xms.blocks[r.dx];
         r.bx = static_cast<std::uint16_t>(block.locks << 8 | freeHandles);
         r.dx = static_cast<std::uint16_t>(block.bytes.size() / kBlockAlign);
@@ -251,8 +257,10 @@ void xmsInstall(Pc& pc, const XmsConfig& config) {
                pc.addEntry("int 2Fh XMS", [&pc](Registers& r) { multiplexCall(pc, r); }));
 }
 
-void xmsFailMoves(Pc& pc, int after) {
-  driverOf(pc).movesBeforeFault = after < 0 ? -1 : after;
+void xmsFailMoves(Pc& pc, int after, int count) {
+  ExtendedMemory& xms = driverOf(pc);
+  xms.movesBeforeFault = after < 0 ? -1 : after;
+  xms.faultsLeft = count;
 }
 
 }  // namespace mirvo::platform

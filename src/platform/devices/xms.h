@@ -35,9 +35,10 @@ struct XmsConfig {
 // Installs the driver over the current int 2Fh (DOS's must be in place).
 void xmsInstall(Pc& pc, const XmsConfig& config);
 
-// A test's fault: after `after` more successful moves (0Bh), every move
-// fails with kXmsGeneralError; a negative `after` ends the fault.
-void xmsFailMoves(Pc& pc, int after);
+// A test's fault: after `after` more successful moves (0Bh), the next
+// `count` moves fail with kXmsGeneralError (every later one when `count`
+// is negative); a negative `after` ends the fault.
+void xmsFailMoves(Pc& pc, int after, int count = -1);
 
 // XMS error codes (BL).
 inline constexpr std::uint8_t kXmsNotImplemented = 0x80;
