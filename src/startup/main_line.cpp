@@ -228,9 +228,10 @@ void restoreUserScreen() {
   ui::winRestoreScreen(1);
 }
 
-[[noreturn]] void failAfterScreen(int code, const char* name) {
+[[noreturn]] void failAfterScreen(int code, const char* name,
+                                  ErrorSource source = ErrorSource::anywhere) {
   restoreUserScreen();
-  fatalStartupError(code, name, quiet());
+  fatalStartupError(code, name, quiet(), source);
 }
 
 void buildSearchPath() {
@@ -470,8 +471,9 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   // 15. The viewer (every later pop-up starts it with the same settings).
   viewer::setPopUpSettings(&settings);
   const viewer::ViewerResult started = viewer::startViewer(settings);
-  if (started != viewer::ViewerResult::ok)
-    failAfterScreen(viewer::resultCode(started), settings.databaseName);
+  if (started != viewer::ViewerResult::ok) {
+    failAfterScreen(viewer::resultCode(started), settings.databaseName, ErrorSource::opening);
+  }
 
   // 16-17. The title page and the two permanent backtrack entries.
   const std::int16_t title = chooseTitlePage();
@@ -483,6 +485,7 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   // 19. The session.
   ui::mouReset();
   ui::mouShow();
+  config::reportTooLarge();
   std::int16_t first = title;
   if (state.keywordGiven) {
     first = cmdTopicSearch;
