@@ -38,6 +38,7 @@ struct TerminalEvent {
   std::uint16_t column = 0;
   std::uint16_t row = 0;
   std::uint8_t buttons = 0;
+  std::int8_t wheel = 0;  // notches the wheel turned, positive towards the user
 };
 
 class TerminalDecoder {
