@@ -14,9 +14,11 @@
 #include "authoring/decompiler.h"
 #include "authoring/dump.h"
 #include "authoring/source_parser.h"
+#include "mirvo_version.h"
 
-#ifndef MIRVO_VERSION
-#define MIRVO_VERSION "0.1.0"
+// Where the source-format guide is installed (the build names it).
+#ifndef MIRVO_SOURCE_FORMAT_GUIDE
+#define MIRVO_SOURCE_FORMAT_GUIDE "docs/source-format.md"
 #endif
 
 namespace mirvo::authoring {
@@ -48,7 +50,7 @@ constexpr const char* kUsage =
     "\n"
     "Several sources are read in order, as if each included the next.\n"
     "Exit status: 0 success, 1 errors in the input, 2 a wrong command line.\n"
-    "The source format is described in mirvoc(1) and docs/source-format.md.\n";
+    "The source format is described in mirvoc(1) and " MIRVO_SOURCE_FORMAT_GUIDE ".\n";
 
 bool readWhole(const std::string& path, std::string& bytes, std::string& problem) {
   std::optional<std::string> text = readHostFile(path);
@@ -142,7 +144,7 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       return kExitSuccess;
     }
     if (a == "-V" || a == "--version") {
-      out << "mirvoc " MIRVO_VERSION "\n";
+      out << "mirvoc " << kVersion << "\n";
       return kExitSuccess;
     }
     if (a == "-o" || a == "--output") {

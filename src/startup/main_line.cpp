@@ -39,8 +39,6 @@ constexpr const char* kNotResident = "Can't uninstall: Currently not resident in
 constexpr const char* kUninstallFailed = "Can't uninstall: Memory allocation has changed.";
 constexpr const char* kResidentLater =
     "Resident mode is not yet available here: there is no shell for it to pop up over.";
-constexpr const char* kSwappingLater =
-    "Resident mode with swapping (/IE, /IX, /ID) is not yet available: use /I or /IC.";
 constexpr const char* kUninstallOwnShell =
     "Can't uninstall from the shell the resident viewer runs: leave the shell (exit) to "
     "remove it.";
@@ -230,9 +228,10 @@ void restoreUserScreen() {
   ui::winRestoreScreen(1);
 }
 
-[[noreturn]] void failAfterScreen(int code, const char* name) {
+[[noreturn]] void failAfterScreen(int code, const char* name,
+                                  ErrorSource source = ErrorSource::anywhere) {
   restoreUserScreen();
-  fatalStartupError(code, name, quiet());
+  fatalStartupError(code, name, quiet(), source);
 }
 
 void buildSearchPath() {
@@ -358,10 +357,14 @@ void dataDirectory(char* out, std::uint16_t size) {
   ui::mouReset();
   ui::winRestoreScreen(1);
   navigation::backtrackPushPermanent();
+  // A swapping copy keeps its page buffer in the swap area, behind its image.
   (void)dos::dosFree(settings.pageBuffer);
-  settings.pageBuffer = dos::dosAllocate(std::uint32_t{settings.bufferSize} + dos::kBlockOffset);
+  settings.pageBuffer = platform::RealAddress{};
+  if (state.swapKind == 0) {
+    settings.pageBuffer = dos::dosAllocate(std::uint32_t{settings.bufferSize} + dos::kBlockOffset);
+  }
   (void)viewer::stopViewer();
-  if (settings.pageBuffer.segment == 0) messageExit(kInstallFailed, 1);
+  if (state.swapKind == 0 && settings.pageBuffer.segment == 0) messageExit(kInstallFailed, 1);
   resident::KernelLink& link = resident::kernelLink();
   link.pageBufferSegment = settings.pageBuffer.segment;
   link.pageBufferParagraphs = static_cast<std::uint16_t>((settings.bufferSize + 15u) / 16);
@@ -417,7 +420,6 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
     messageExit(line, 0);
   }
   if ((viewer::runFlags() & config::kRunInstall) != 0) {
-    if (state.swapKind != 0) messageExit(kSwappingLater, 1);
     if (!resident::residentHostAvailable()) messageExit(kResidentLater, 1);
   }
 
@@ -469,8 +471,9 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   // 15. The viewer (every later pop-up starts it with the same settings).
   viewer::setPopUpSettings(&settings);
   const viewer::ViewerResult started = viewer::startViewer(settings);
-  if (started != viewer::ViewerResult::ok)
-    failAfterScreen(viewer::resultCode(started), settings.databaseName);
+  if (started != viewer::ViewerResult::ok) {
+    failAfterScreen(viewer::resultCode(started), settings.databaseName, ErrorSource::opening);
+  }
 
   // 16-17. The title page and the two permanent backtrack entries.
   const std::int16_t title = chooseTitlePage();
@@ -482,6 +485,7 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   // 19. The session.
   ui::mouReset();
   ui::mouShow();
+  config::reportTooLarge();
   std::int16_t first = title;
   if (state.keywordGiven) {
     first = cmdTopicSearch;

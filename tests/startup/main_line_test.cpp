@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "config/colors.h"
+#include "mirvo_version.h"
 #include "navigation/navigation_fixture.h"
 #include "resident/install.h"
 #include "resident/resident_kernel.h"
@@ -239,8 +240,9 @@ TEST_F(MainLineTest, TheFirstPage) {
 
 TEST_F(MainLineTest, MessagesAndExitCodes) {
   const std::string usage =
-      "\r\nHypertext Viewer Version 2.03\r\nFree software from the MIRVO project.\r\n\r\n"
-      "mirvo [lookup] [/M=file[.H!]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]\r\n";
+      "\r\nHypertext Viewer Version " + std::string(kVersion) +
+      "\r\nCopyright (c) 2026 the MIRVO developers; MIT License.\r\n\r\n"
+      "mirvo [lookup] [/M=file[.qdb]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]\r\n";
   const std::string invalid = "Unknown or invalid command option.\r\n" + usage;
   const std::string noFiles =
       "No hypertext files found.\r\nUse export MIRVOPATH=/path/to/databases to ensure files are "
@@ -267,7 +269,7 @@ TEST_F(MainLineTest, MessagesAndExitCodes) {
       {{"/ID"},
        true,
        1,
-       "Resident mode with swapping (/IE, /IX, /ID) is not yet available: use /I or /IC.\r\n"},
+       "Resident mode is not yet available here: there is no shell for it to pop up over.\r\n"},
       {{"/IE"}, true, 1, "Unable to go RAM-resident using requested option.\r\n" + usage},
       {{"/I=X"}, true, 1, "Unable to go RAM-resident using requested option.\r\n" + usage},
       {{"/IZ"}, true, 1, invalid},
@@ -347,6 +349,18 @@ TEST_F(MainLineTest, ThePageBufferAndTheStartFileCanFail) {
   EXPECT_EQ(outcome.error, "File error in '" + spoilt + "'.\r\n");
   outcome = run({"/q"});
   EXPECT_EQ(outcome.code, 5);
+  EXPECT_EQ(outcome.error, "");
+
+  // A database without a home page: what is wrong with the file, and in
+  // quiet mode the kernel's own code.
+  const std::string homeless = put(
+      "elsewhere/homeless.qdb", compileSource("@title Homeless\n@page Topics\n@as index\nText.\n"));
+  put("config/MIRVO.INI", "[Viewer Global]\nmanStartupFile=" + homeless + "\n");
+  outcome = run({});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.error, "File '" + homeless + "' has no home page.\r\n");
+  outcome = run({"/q"});
+  EXPECT_EQ(outcome.code, 7);
   EXPECT_EQ(outcome.error, "");
 }
 
