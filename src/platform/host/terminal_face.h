@@ -14,6 +14,14 @@
 // (TerminalDecoder) and hands the keys and mouse reports to the devices. It
 // waits at most kIdleWaitMs for input, so the PC's clock moves on.
 //
+// A resident host (the pty host) may lend the terminal to its shell: while
+// `TerminalShellHost::shellShown` says so, the face draws nothing and each
+// key, mouse report and paste goes to the shell as the terminal sent it,
+// the keys through the PC's keyboard first so that a resident hot-key
+// handler can keep them (a kept key never reaches the shell). When a pop-up
+// starts the face takes the terminal back for the PC's screen; when it ends
+// the host puts the shell's screen and modes back.
+//
 // Diagnostics go to the file named by MIRVO_LOG, never to the screen.
 #pragma once
 
@@ -22,13 +30,31 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/host/terminal_caps.h"
 #include "platform/host/terminal_input.h"
 #include "platform/host/terminal_render.h"
+#include "platform/host/terminal_units.h"
 #include "platform/machine/face.h"
 
 namespace mirvo::platform {
+
+class TerminalShellHost {
+ public:
+  virtual ~TerminalShellHost() = default;
+  // Asked once at every idle: true while the shell has the terminal (no
+  // pop-up runs).
+  virtual bool shellShown(Pc& pc) = 0;
+  // A pop-up begins: the shell's output stops reaching the terminal.
+  virtual void hideShell() = 0;
+  // The pop-up ended: the host writes the shell's screen and modes back
+  // and lets its output through again.
+  virtual void showShell() = 0;
+  // The terminal's bytes of one key, mouse report or paste.
+  virtual void toShell(std::string_view bytes) = 0;
+  virtual bool shellWantsMouse() = 0;
+};
 
 class TerminalFace final : public Face {
  public:
@@ -55,6 +81,10 @@ class TerminalFace final : public Face {
   std::uint16_t rows() const { return rows_; }
   std::uint16_t columns() const { return columns_; }
 
+  // The host that lends the terminal to its shell (null: none). While the
+  // shell has it, only the host writes to the terminal.
+  void setShellHost(TerminalShellHost* host) { host_ = host; }
+
   void idle(Pc& pc) override;
   std::uint64_t nowMs() const override;
   void bell() override;
@@ -65,6 +95,12 @@ class TerminalFace final : public Face {
   void present(Pc& pc);
   void deliverQueued(Pc& pc);
   void write(const std::string& bytes);
+  // The idle while the shell has the terminal; the switches between it and
+  // the PC's screen.
+  void shellIdle(Pc& pc);
+  void passToShell(Pc& pc, const TerminalUnit& unit);
+  void enterShell();
+  void leaveShell();
 
   TerminalCaps caps_;
   TerminalRenderer renderer_;
@@ -76,6 +112,10 @@ class TerminalFace final : public Face {
   std::uint16_t columns_ = 80;
   bool started_ = false;
   std::string frame_;
+  TerminalShellHost* host_ = nullptr;
+  bool shellMode_ = false;
+  bool shellBefore_ = false;  // the shell has had the terminal once
+  TerminalUnitSplitter units_;
 };
 
 }  // namespace mirvo::platform

@@ -84,7 +84,7 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
     emudosKernelInstall(pc, dos);
     if (hooks.prepare) hooks.prepare(pc);
     code = pc.runProgram(program);
-    if (hooks.finish) code = hooks.finish(pc, code);
+    if (hooks.finish) code = hooks.finish(pc, face, code);
   } catch (const PcFault& fault) {
     message = fault.what();
   } catch (const std::exception& failure) {
