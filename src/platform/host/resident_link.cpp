@@ -313,7 +313,8 @@ bool residentLinkConnect(Pc& pc) {
         const std::uint32_t path = memory.read32(at);
         const std::uint32_t topic =
             memory.read32(RealAddress{at.segment, static_cast<std::uint16_t>(at.offset + 4)});
-        call.page = memory.read16(RealAddress{at.segment, static_cast<std::uint16_t>(at.offset + 8)});
+        call.page =
+            memory.read16(RealAddress{at.segment, static_cast<std::uint16_t>(at.offset + 8)});
         call.path = readFar(memory, RealAddress::fromPacked(path));
         call.hasTopic = topic != 0;
         if (call.hasTopic) call.topic = readFar(memory, RealAddress::fromPacked(topic));

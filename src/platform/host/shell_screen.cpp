@@ -147,7 +147,7 @@ struct ShellScreen::State {
 
   // The mode scanner: a small parser of its own beside libvterm's, for the
   // modes libvterm does not report.
-  enum class Scan : std::uint8_t { ground, escape, csi, charset, string, stringEscape };
+  enum class Scan : std::uint8_t { ground, escape, csi, charset, string };
   Scan scan = Scan::ground;
   bool csiPrivate = false;
   bool csiOther = false;  // a leader or intermediate other than '?'
@@ -369,8 +369,8 @@ int onResize(int rows, int columns, VTermPos*, void* user) {
 void dropAnswer(const char*, std::size_t, void*) {}
 
 constexpr VTermStateCallbacks kCallbacks = {
-    onPutGlyph, onMoveCursor, onScrollRect, nullptr,  onErase, onInitPen,
-    onSetPenAttr, onSetTermProp, nullptr,   onResize, nullptr,
+    onPutGlyph,   onMoveCursor,  onScrollRect, nullptr,  onErase, onInitPen,
+    onSetPenAttr, onSetTermProp, nullptr,      onResize, nullptr,
 };
 
 }  // namespace
@@ -387,7 +387,7 @@ void State::scanModes(const char* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
     if (scan == Scan::ground) {
       // Text goes by fast: only Esc, SO and SI matter here.
-      while (i < size && static_cast<unsigned char>(bytes[i]) > 0x1B) ++i;
+      while (i<size&& static_cast<unsigned char>(bytes[i])> 0x1B) ++i;
       if (i == size) break;
     }
     const auto byte = static_cast<unsigned char>(bytes[i]);
@@ -449,11 +449,10 @@ void State::scanModes(const char* bytes, std::size_t size) {
         }
         break;
       case Scan::string:
+        // BEL ends it; Esc ends it too (with "\\" as the string terminator,
+        // else starting a sequence), as in libvterm and xterm.
         if (byte == 0x07) scan = Scan::ground;
-        if (byte == 0x1B) scan = Scan::stringEscape;
-        break;
-      case Scan::stringEscape:
-        scan = byte == 0x1B ? Scan::stringEscape : byte == '\\' ? Scan::ground : Scan::string;
+        if (byte == 0x1B) scan = Scan::escape;
         break;
     }
   }
@@ -597,7 +596,18 @@ void ShellScreen::repaint(std::string& out) const {
         first = false;
       }
       if (cell.width == 0 || cell.chars[0] == 0) {
-        out += ' ';
+        // Blank cells stay blank (erased with their background), not spaces.
+        int run = 1;
+        while (c + run < end && row[c + run].chars[0] == 0 && row[c + run].pen == cell.pen &&
+               (row[c + run].width == 1 || row[c + run - 1].width != 2)) {
+          ++run;
+        }
+        out += "\x1b[";
+        appendNumber(out, run);
+        out += "X\x1b[";
+        appendNumber(out, run);
+        out += 'C';
+        c += run - 1;
         continue;
       }
       for (const char32_t code : cell.chars) {

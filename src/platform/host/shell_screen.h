@@ -50,7 +50,7 @@ struct ShellPen {
 };
 
 struct ShellCell {
-  static constexpr int kMaxChars = 6;  // a base character and its combining marks
+  static constexpr int kMaxChars = 6;       // a base character and its combining marks
   std::array<char32_t, kMaxChars> chars{};  // chars[0] == 0: blank
   // 1 normal, 2 the first half of a wide character, 0 its second half.
   std::uint8_t width = 1;

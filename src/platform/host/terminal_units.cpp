@@ -120,7 +120,8 @@ bool TerminalUnitSplitter::takeOne(bool force) {
     emit(TerminalUnit::Kind::mouse, length + 3);
     return true;
   }
-  if (sequence.size() > 3 && sequence[2] == '<' && (sequence.back() == 'M' || sequence.back() == 'm')) {
+  if (sequence.size() > 3 && sequence[2] == '<' &&
+      (sequence.back() == 'M' || sequence.back() == 'm')) {
     emit(TerminalUnit::Kind::mouse, length);
     return true;
   }
