@@ -9,8 +9,8 @@
 
 #include "output/command_pages.h"
 #include "platform/host/pty_host.h"
-#include "resident_client.h"
 #include "resident/startup_code.h"
+#include "resident_client.h"
 #include "startup/main_line.h"
 #include "startup/messages.h"
 

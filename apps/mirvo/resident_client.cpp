@@ -90,7 +90,8 @@ int residentClientMain(int count, char** arguments, const char* program) {
     if (getcwd(here, sizeof here) != nullptr) call.path = std::string(here) + "/" + call.path;
   }
   if (call.path.size() > 62 || call.topic.size() > 62) {
-    std::fprintf(stderr, "%s: a database path or topic of the interface has at most 62 characters\n",
+    std::fprintf(stderr,
+                 "%s: a database path or topic of the interface has at most 62 characters\n",
                  program);
     return 1;
   }

@@ -50,12 +50,12 @@ class ResidentLinkTest : public ::testing::Test {
       if (r.al() == 0x03) {
         const RealAddress record{r.ds, r.dx};
         seen_.path = readString(memory, RealAddress::fromPacked(memory.read32(record)));
-        const std::uint32_t topic =
-            memory.read32(RealAddress{record.segment, static_cast<std::uint16_t>(record.offset + 4)});
+        const std::uint32_t topic = memory.read32(
+            RealAddress{record.segment, static_cast<std::uint16_t>(record.offset + 4)});
         seen_.topicNull = topic == 0;
         if (topic != 0) seen_.topic = readString(memory, RealAddress::fromPacked(topic));
-        seen_.page =
-            memory.read16(RealAddress{record.segment, static_cast<std::uint16_t>(record.offset + 8)});
+        seen_.page = memory.read16(
+            RealAddress{record.segment, static_cast<std::uint16_t>(record.offset + 8)});
       }
       r.ax = r.al() == 0x00 ? 0x00FF : r.al() == 0x06 ? 0x00F1 : 0;
     }));

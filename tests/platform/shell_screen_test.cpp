@@ -126,7 +126,7 @@ TEST(ShellScreen, TheTextViewIsCodePage437InThePcsColours) {
   std::vector<std::uint16_t> words;
   screen.textView(words);
   ASSERT_EQ(words.size(), 12u);
-  EXPECT_EQ(words[0], 'A' | 0x14 << 8);  // red on blue, in BGR order
+  EXPECT_EQ(words[0], 'A' | 0x14 << 8);   // red on blue, in BGR order
   EXPECT_EQ(words[1], 0xC4 | 0x07 << 8);  // ─ is CP437 C4h
   EXPECT_EQ(words[2] & 0xFF, '?');        // € has no CP437 glyph
   EXPECT_EQ(words[3], 'B' | 0x0A << 8);   // bold green is bright green
@@ -162,9 +162,8 @@ TEST(ShellScreen, FollowsTheModesAPopUpChangesAndGivesThemBack) {
   EXPECT_FALSE(screen.cursor().visible);
   std::string modes;
   screen.modes(modes);
-  for (const char* mode :
-       {"\x1b[?1000h", "\x1b[?1006h", "\x1b[?2004h", "\x1b[?1h", "\x1b=", "\x1b(0", "\x1b[?25l",
-        "\x1b[?1002l", "\x1b[?1004l"}) {
+  for (const char* mode : {"\x1b[?1000h", "\x1b[?1006h", "\x1b[?2004h", "\x1b[?1h",
+                           "\x1b=", "\x1b(0", "\x1b[?25l", "\x1b[?1002l", "\x1b[?1004l"}) {
     EXPECT_NE(modes.find(mode), std::string::npos) << mode;
   }
   // Split anywhere, and undone by the program or by a reset.

@@ -59,17 +59,24 @@ TEST(TerminalUnits, EachKeyMouseReportAndPasteIsOnePieceAsSent) {
       {"ab", {{Kind::key, "a"}, {Kind::key, "b"}}},
       {"\x1b[15~\x1b[24~", {{Kind::key, "\x1b[15~"}, {Kind::key, "\x1b[24~"}}},
       {"\x1b[15;2~\x1b[1;5P", {{Kind::key, "\x1b[15;2~"}, {Kind::key, "\x1b[1;5P"}}},
-      {"\x1b[Z\x1b[1;5D\x1b" "0", {{Kind::key, "\x1b[Z"}, {Kind::key, "\x1b[1;5D"}, {Kind::key, "\x1b" "0"}}},
+      {"\x1b[Z\x1b[1;5D\x1b"
+       "0",
+       {{Kind::key, "\x1b[Z"},
+        {Kind::key, "\x1b[1;5D"},
+        {Kind::key,
+         "\x1b"
+         "0"}}},
       {"\x1bOP\x1bh", {{Kind::key, "\x1bOP"}, {Kind::key, "\x1bh"}}},
       {"\xe2\x82\xac\xe6\xbc\xa2", {{Kind::key, "\xe2\x82\xac"}, {Kind::key, "\xe6\xbc\xa2"}}},
       {"\x1b\xc3\xa9", {{Kind::key, "\x1b\xc3\xa9"}}},  // Alt+é
       {"\x1b\x1b[A", {{Kind::key, "\x1b"}, {Kind::key, "\x1b[A"}}},
-      {"\x1b[<0;10;5M\x1b[<0;10;5m", {{Kind::mouse, "\x1b[<0;10;5M"}, {Kind::mouse, "\x1b[<0;10;5m"}}},
+      {"\x1b[<0;10;5M\x1b[<0;10;5m",
+       {{Kind::mouse, "\x1b[<0;10;5M"}, {Kind::mouse, "\x1b[<0;10;5m"}}},
       {"\x1b[M !!x", {{Kind::mouse, "\x1b[M !!"}, {Kind::key, "x"}}},
       {"\x1b[200~a\x1b[Ab\x1b[201~c",
        {{Kind::paste, "\x1b[200~a\x1b[Ab\x1b[201~"}, {Kind::key, "c"}}},
       {"\x1b[1\x01", {{Kind::key, "\x1b[1"}, {Kind::key, "\x01"}}},  // cut by a control
-      {"\x80x", {{Kind::key, "\x80"}, {Kind::key, "x"}}},              // a stray byte alone
+      {"\x80x", {{Kind::key, "\x80"}, {Kind::key, "x"}}},            // a stray byte alone
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(Piece{Kind::key, c.bytes}));
