@@ -39,9 +39,9 @@
 #include "platform/host/headless_pc.h"
 #include "ui/input.h"
 #include "ui/menus.h"
-#include "viewer/commands.h"
 #include "viewer/page_layout.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace {
 
@@ -172,10 +172,10 @@ struct Machine {
     settings.bufferSize = kBlockSize;
     settings.pageBuffer = mirvo::dos::dosAllocate(kBlockSize);
     std::strcpy(settings.databaseName, "large.qdb");
-    ready = f.pages > 0 && mirvo::viewer::startViewer(settings) == 0;
+    ready = f.pages > 0 && mirvo::viewer::startViewer(settings) == mirvo::viewer::ViewerResult::ok;
     if (ready) {
-      mirvo::navigation::backtrackPush(mirvo::viewer::cmdExit, -1, 0, 0, nullptr);
-      mirvo::navigation::backtrackPush(mirvo::viewer::pgHome, -1, 0, 0, nullptr);
+      mirvo::navigation::backtrackPush(mirvo::cmdExit, -1, 0, 0, nullptr);
+      mirvo::navigation::backtrackPush(mirvo::pgHome, -1, 0, 0, nullptr);
     }
   }
   ~Machine() {

@@ -18,6 +18,7 @@
 
 namespace {
 
+using namespace mirvo;
 using namespace mirvo::ui;
 
 struct Machine {

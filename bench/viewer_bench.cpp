@@ -36,10 +36,10 @@
 #include "platform/devices/video.h"
 #include "platform/host/headless_pc.h"
 #include "platform/host/terminal_render.h"
-#include "viewer/commands.h"
 #include "viewer/page_layout.h"
 #include "viewer/session.h"
 #include "viewer/viewer_internal.h"
+#include "vocabulary/commands.h"
 
 namespace {
 
@@ -125,10 +125,10 @@ struct Viewer {
     s.bufferSize = 65500;
     s.pageBuffer = dos::dosAllocate(s.bufferSize);
     std::strcpy(s.databaseName, "large.qdb");
-    const int started = viewer::startViewer(s);
+    const int started = viewer::resultCode(viewer::startViewer(s));
     if (started != 0) error = "the viewer did not start: " + std::to_string(started);
-    navigation::backtrackPush(viewer::cmdExit, -1, 0, 0, nullptr);
-    navigation::backtrackPush(viewer::pgHome, -1, 0, 0, nullptr);
+    navigation::backtrackPush(cmdExit, -1, 0, 0, nullptr);
+    navigation::backtrackPush(pgHome, -1, 0, 0, nullptr);
     viewer::copyCurrentPage();
     viewer::drawFrame();
   }

@@ -94,22 +94,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(settings.windowTop + settings.windowRows <= 25);
   check(settings.windowLeft + settings.windowColumns <= 80);
 
-  if (config::iniOpen(machine.path.c_str()) != config::kIniOk) return 0;
-  const int stored = config::iniSetString(title.c_str(), "bkmk1", value.c_str());
+  if (config::iniOpen(machine.path.c_str()) != config::IniResult::ok) return 0;
+  const config::IniResult stored = config::iniSetString(title.c_str(), "bkmk1", value.c_str());
   const bool nameOk = title.find('\r') == std::string::npos;
-  check(stored == config::kIniOk || stored == config::kIniNoRoom);
+  check(stored == config::IniResult::ok || stored == config::IniResult::noRoom);
   check(config::iniFile().length <= config::iniFile().capacity);
-  if (stored == config::kIniOk) {
+  if (stored == config::IniResult::ok) {
     check(nameOk);
     checkValue(title.c_str(), "bkmk1", expected);
   }
   config::iniDeleteKey(config::kGlobalSection, "window");
-  check(config::iniClose() == config::kIniOk);
+  check(config::iniClose() == config::IniResult::ok);
 
-  if (stored == config::kIniOk) {
-    check(config::iniOpen(machine.path.c_str()) == config::kIniOk);
+  if (stored == config::IniResult::ok) {
+    check(config::iniOpen(machine.path.c_str()) == config::IniResult::ok);
     checkValue(title.c_str(), "bkmk1", expected);
-    check(config::iniClose() == config::kIniOk);
+    check(config::iniClose() == config::IniResult::ok);
   }
   return 0;
 }

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   menuDrawBar(-1);
   buttonDrawBar();
-  (void)menuBox(kDatabaseMenu);
+  (void)menuBox(mirvo::kMenuDatabase);
   if (!mirvo::kernel::nearHeapCheck(mirvo::kernel::nearHeap())) std::abort();
   uiSetSettingLookup(nullptr);
   return 0;

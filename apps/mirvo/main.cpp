@@ -7,16 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "mirvo_version.h"
 #include "output/command_pages.h"
 #include "platform/host/pty_host.h"
 #include "resident/startup_code.h"
 #include "resident_client.h"
 #include "startup/main_line.h"
 #include "startup/messages.h"
-
-#ifndef MIRVO_VERSION
-#define MIRVO_VERSION "0"
-#endif
 
 namespace {
 
@@ -48,10 +45,21 @@ class HeldStandardError {
     dup2(saved_, STDERR_FILENO);
     close(saved_);
     std::rewind(held_);
+    // The DOS line ends (CR LF) become the host's (LF).
+    std::string text;
     char buffer[4096];
     std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, held_)) > 0) {
-      if (write(STDERR_FILENO, buffer, got) < 0) break;
+    while ((got = std::fread(buffer, 1, sizeof buffer, held_)) > 0) text.append(buffer, got);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      out.push_back(text[i]);
+    }
+    std::size_t at = 0;
+    while (at < out.size()) {
+      const ssize_t put = write(STDERR_FILENO, out.data() + at, out.size() - at);
+      if (put <= 0) break;
+      at += static_cast<std::size_t>(put);
     }
     std::fclose(held_);
   }
@@ -76,12 +84,12 @@ int main(int argc, char** argv) {
     return mirvo::app::residentClientMain(argc - 2, argv + 2, argv[0]);
   }
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       printUsage(argv[0]);
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("mirvo %s (Hypertext Viewer Version 2.03)\n", MIRVO_VERSION);
+      std::printf("mirvo %s\n", mirvo::kVersion);
       return 0;
     }
   }

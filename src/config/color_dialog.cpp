@@ -17,9 +17,9 @@
 #include "ui/screen.h"
 #include "ui/ui_settings.h"
 #include "ui/windows.h"
-#include "viewer/commands.h"
 #include "viewer/page_layout.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::config {
 
@@ -49,11 +49,6 @@ constexpr int kFirstElementItem = kFirstColourItem + kColourCount;
 constexpr int kFirstArrowItem = kFirstElementItem + kRoleCount;
 constexpr int kFirstButtonItem = kFirstArrowItem + 4;
 constexpr int kItemCount = kFirstButtonItem + 4 - 1;
-
-constexpr int kKeyHome = -71;
-constexpr int kKeyEnd = -79;
-constexpr int kKeyF9 = -67;
-constexpr int kKeyF10 = -68;
 
 constexpr std::array<const char*, 14> kSample = {
     " File  Options     \xB3 Manual ",
@@ -117,12 +112,12 @@ struct FixedItem {
   const char* label;
 };
 constexpr std::array<FixedItem, 8> kFixedItems = {{
-    {19, 2, ui::kKeyLeft, "[\x1B]"},
-    {19, 5, ui::kKeyRight, "[\x1A]"},
-    {19, 23, ui::kKeyUp, "[\x18]"},
-    {19, 26, ui::kKeyDown, "[\x19]"},
-    {21, 2, ui::kKeyEnter, "[Enter=OK]"},
-    {21, 14, ui::kKeyEsc, "[Esc=Cancel]"},
+    {19, 2, kKeyLeft, "[\x1B]"},
+    {19, 5, kKeyRight, "[\x1A]"},
+    {19, 23, kKeyUp, "[\x18]"},
+    {19, 26, kKeyDown, "[\x19]"},
+    {21, 2, kKeyEnter, "[Enter=OK]"},
+    {21, 14, kKeyEsc, "[Esc=Cancel]"},
     {21, 28, kKeyF9, "[F9=B&W only]"},
     {21, 43, kKeyF10, "[F10=Reset]"},
 }};
@@ -269,10 +264,10 @@ int roleOfKey(int key) {
 // One key or click; false when the dialog ends (`accepted` says how).
 bool handle(int key, bool* accepted, bool* redraw) {
   switch (key) {
-    case ui::kKeyDown:
+    case kKeyDown:
       dialog.element = dialog.element == kRoleCount - 1 ? 0 : dialog.element + 1;
       return true;
-    case ui::kKeyUp:
+    case kKeyUp:
       dialog.element = dialog.element == 0 ? kRoleCount - 1 : dialog.element - 1;
       return true;
     case kKeyHome:
@@ -281,10 +276,10 @@ bool handle(int key, bool* accepted, bool* redraw) {
     case kKeyEnd:
       dialog.element = kRoleCount - 1;
       return true;
-    case ui::kKeyRight:
+    case kKeyRight:
       dialog.colour = dialog.colour == kColourCount - 1 ? 0 : dialog.colour + 1;
       return true;
-    case ui::kKeyLeft:
+    case kKeyLeft:
       dialog.colour = dialog.colour == 0 ? kColourCount - 1 : dialog.colour - 1;
       return true;
     case kKeyF10:
@@ -295,10 +290,10 @@ bool handle(int key, bool* accepted, bool* redraw) {
       takeRoles(monoColors);
       *redraw = true;
       return true;
-    case ui::kKeyEnter:
+    case kKeyEnter:
       *accepted = true;
       return false;
-    case ui::kKeyEsc:
+    case kKeyEsc:
       *accepted = false;
       return false;
     default:
@@ -371,7 +366,7 @@ std::int16_t customColorsCommand() {
     const kernel::DatabaseInfo& database = viewer::currentDatabase();
     (void)saveConfiguration(1, 0, viewer::viewerSettings(), database.title, database.path);
   }
-  return viewer::cmdBacktrack;
+  return cmdBacktrack;
 }
 
 }  // namespace mirvo::config

@@ -2,6 +2,7 @@
 // command.
 #include "config/config_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "config/colors.h"
@@ -146,8 +147,8 @@ void report(int width, int height, const char* row1, const char* row2) {
   if (gMessageHook != nullptr) gMessageHook(ConfigMessage{width, height, row1, row2});
 }
 
-SaveResult reportSaved(int closeResult) {
-  if (closeResult == kIniOk) {
+SaveResult reportSaved(IniResult closeResult) {
+  if (closeResult == IniResult::ok) {
     // Host paths run longer than the 35 columns: the box widens to show the
     // whole path, up to the screen's width.
     int width = static_cast<int>(std::strlen(gConfig.path)) + kMessageMargin;
@@ -169,6 +170,10 @@ ConfigState& configState() {
 void configResetDefaults() {
   ui::strCopy(gConfig.pasteFile, kDefaultPasteFile);
   ui::strCopy(gConfig.extensionList, kDefaultExtensions);
+  gConfig.printCommand[0] = '\0';
+  gConfig.keepCp437 = false;
+  gConfig.userSwitches = 0;
+  gConfig.databaseSwitches = 0;
 }
 
 void buildConfigPath() {
@@ -176,6 +181,7 @@ void buildConfigPath() {
   char value[kPathFieldSize];
   bool ok = true;
   gConfig.createDirectory = false;
+  gConfig.tooLarge = false;
   if (dos::dosGetEnv("MIRVOINIT", value, sizeof value) == 1 && value[0] != '\0') {
     ui::strCopy(directory, value);
     if (!endsInSeparator(directory)) ok = appendPath(directory, "/");
@@ -251,7 +257,11 @@ void parseWindow(const char* text, ViewerSettings& settings) {
 }
 
 void readGlobalConfig(ViewerSettings& settings) {
-  if (iniExists(gConfig.path) == 0 || iniOpen(gConfig.path) != kIniOk) return;
+  gConfig.userSwitches = settings.optionFlags & kUserSwitches;
+  if (iniExists(gConfig.path) == 0) return;
+  const IniResult opened = iniOpen(gConfig.path);
+  gConfig.tooLarge = opened == IniResult::tooLarge;
+  if (opened != IniResult::ok) return;
   const char* s = kGlobalSection;
   std::uint16_t& flags = settings.optionFlags;
   readSwitch(s, "vidCtlCgaSnow", flags, kOptCgaSnow, false);
@@ -269,13 +279,16 @@ void readGlobalConfig(ViewerSettings& settings) {
   readString(s, "manPasteFile", gConfig.pasteFile, kPathFieldSize - 1);
   readString(s, "manStartupFile", settings.databaseName, kPathFieldSize - 1);
   readString(s, "manExtensions", gConfig.extensionList, kExtensionListSize - 1);
+  readString(s, "prnCommand", gConfig.printCommand, kPathFieldSize - 1);
+  gConfig.keepCp437 = iniGetInt(s, "manKeepCp437", 0) != 0;
   readColors(s, settings);
   readWindow(s, settings);
   iniClose();
+  gConfig.userSwitches = settings.optionFlags & kUserSwitches;
 }
 
 void readDatabaseConfig(ViewerSettings& settings, const char* title) {
-  if (title == nullptr || iniOpen(gConfig.path) != kIniOk) return;
+  if (title == nullptr || iniOpen(gConfig.path) != IniResult::ok) return;
   std::uint16_t& flags = settings.optionFlags;
   readCurrentSwitch(title, "vidNoWinShadow", flags, kOptNoShadow);
   readCurrentSwitch(title, "vidThinScrollbar", flags, kOptThinScrollBar);
@@ -324,15 +337,19 @@ void applyDatabaseSettings(ViewerSettings& settings, const char* title) {
   for (const DatabaseSwitch& s : kSwitches) {
     settings.optionFlags &= static_cast<std::uint16_t>(~s.bit);
   }
+  // The previous database's switches go; the user's own stay.
+  settings.optionFlags |= gConfig.userSwitches;
   for (const DatabaseSwitch& s : kSwitches) {
     if (databaseSwitch(s.name)) settings.optionFlags |= s.bit;
   }
+  gConfig.databaseSwitches = settings.optionFlags & kUserSwitches & ~gConfig.userSwitches;
   readDatabaseConfig(settings, title);
 }
 
 void writeGlobalConfig(const ViewerSettings& settings, const char* databasePath) {
   const char* s = kGlobalSection;
-  const std::uint16_t flags = settings.optionFlags;
+  // The user's switches, not what the current database turned on.
+  const auto flags = static_cast<std::uint16_t>(settings.optionFlags & ~gConfig.databaseSwitches);
   writeSwitch(s, "vidCtlCgaSnow", flags, kOptCgaSnow);
   writeSwitch(s, "vidZoomDisable", flags, kOptNoZoom);
   writeSwitch(s, "vidNoBlinkClrs", flags, kOptNoBlink);
@@ -371,24 +388,39 @@ void showConfigMessage(const ConfigMessage& message) {
   ui::msgClose();
 }
 
+void reportTooLarge() {
+  if (!gConfig.tooLarge) return;
+  constexpr char kTooLarge[] = "Configuration file too large to read, kept as it is:";
+  int width =
+      static_cast<int>(std::max(std::strlen(gConfig.path), sizeof kTooLarge - 1)) + kMessageMargin;
+  if (width > screenColumns() - 2) width = screenColumns() - 2;
+  report(width, 5, kTooLarge, gConfig.path);
+}
+
+void reportSaveFailed() {
+  (void)reportSaved(IniResult::fileError);
+}
+
 SaveResult saveConfiguration(int perDatabase, int global, const ViewerSettings& settings,
                              const char* title, const char* databasePath) {
   const char* path = gConfig.path;
-  if (iniExists(path) == 0) {
-    // A new file always starts with the global section.
-    if (gConfig.createDirectory) makeConfigDirectory();
-    const int handle = path[0] != '\0' ? dos::dosCreate(path) : -1;
-    if (handle < 0 || dos::dosClose(handle) != 0 || iniOpen(path) != kIniOk) {
-      return reportSaved(kIniFileError);
-    }
-    writeGlobalConfig(settings, databasePath);
-    if (iniClose() != kIniOk) return reportSaved(kIniFileError);
-  }
-  if (iniOpen(path) != kIniOk) {
+  if (gConfig.tooLarge) {
+    // Never written over: the user's settings in it could not be read.
     report(40, 4, "Unable to open configuration file.", nullptr);
     return SaveResult::openFailed;
   }
-  if (global != 0) writeGlobalConfig(settings, databasePath);
+  const bool existed = iniExists(path) != 0;
+  if (!existed && gConfig.createDirectory) makeConfigDirectory();
+  // Made (when missing), read, changed and written under one lock, so two
+  // viewers saving at once keep each other's changes.
+  const IniResult opened = path[0] != '\0' ? iniOpenOrNew(path) : IniResult::fileError;
+  if (opened != IniResult::ok) {
+    if (!existed) return reportSaved(IniResult::fileError);
+    report(40, 4, "Unable to open configuration file.", nullptr);
+    return SaveResult::openFailed;
+  }
+  // A new file always starts with the global section.
+  if (global != 0 || iniFile().isNew != 0) writeGlobalConfig(settings, databasePath);
   if (perDatabase != 0) writeDatabaseConfig(settings, title);
   return reportSaved(iniClose());
 }

@@ -26,18 +26,29 @@ inline constexpr char kDefaultPasteFile[] = "PASTE.TXT";
 inline constexpr char kDefaultExtensions[] = "Qdb H! Hlp TXT";
 
 // The setup items whose check marks a save writes (menu ids).
-inline constexpr int kItemStartupFile = 0x0405;    // " &Startup with this file"
-inline constexpr int kItemBlackAndWhite = 0x0203;  // " force &Black and white "
 
 struct ConfigState {
-  char path[kPathFieldSize] = {};               // empty: no usable path, nothing is read or written
-  bool createDirectory = false;                 // the default directory, made by the first save
+  char path[kPathFieldSize] = {};  // empty: no usable path, nothing is read or written
+  bool createDirectory = false;    // the default directory, made by the first save
+  bool tooLarge = false;           // the file was too large to read at start-up: never written over
   char pasteFile[kPathFieldSize] = {};          // manPasteFile
   char extensionList[kExtensionListSize] = {};  // manExtensions
+  char printCommand[kPathFieldSize] = {};       // prnCommand: the host command PRN feeds
+  bool keepCp437 = false;  // manKeepCp437: printer and paste file in code page 437, not UTF-8
+  // The user's own beep, zoom and printer-filter switches (kUserSwitches),
+  // as "Viewer Global" and the setup items set them. A database's settings
+  // may switch them on while it is current; they never change these.
+  std::uint16_t userSwitches = 0;
+  // Those of them the current database switched on over the user's choice.
+  std::uint16_t databaseSwitches = 0;
 };
 
+// The option bits that are the user's global choice, not a database's.
+inline constexpr std::uint16_t kUserSwitches = kOptNoZoom | kOptNoBeep | kOptFilterBoxChars;
+
 ConfigState& configState();
-// Puts the paste file and extension list back to their start values.
+// Puts the paste file, the extension list, the print command and the code
+// page choice back to their start values.
 void configResetDefaults();
 // Builds the configuration file's path from the environment (see above).
 void buildConfigPath();
@@ -53,8 +64,8 @@ void parseWindow(const char* text, ViewerSettings& settings);
 // A null title (no database) reads and writes no database section.
 void readGlobalConfig(ViewerSettings& settings);
 void readDatabaseConfig(ViewerSettings& settings, const char* title);
-// When a database becomes current: its own "Colors", "Window" and switches,
-// then its section of the file.
+// When a database becomes current: its own "Colors", "Window" and switches
+// (over the user's own switches), then its section of the file.
 void applyDatabaseSettings(ViewerSettings& settings, const char* title);
 // Into the open engine; the caller closes it.
 void writeGlobalConfig(const ViewerSettings& settings, const char* databasePath);
@@ -73,6 +84,12 @@ using ConfigMessageHook = void (*)(const ConfigMessage& message);
 ConfigMessageHook setConfigMessageHook(ConfigMessageHook hook);
 // The default hook: the toolkit's message box, waiting for a key or click.
 void showConfigMessage(const ConfigMessage& message);
+// Says "Unable to save configuration." as a failed save does, for a change
+// written outside the save command (a bookmark).
+void reportSaveFailed();
+// Says that the configuration file was too large to read at start-up and is
+// left as it is (ConfigState::tooLarge); nothing when it was read.
+void reportTooLarge();
 
 enum class SaveResult {
   saved,       // "Configuration saved in:" and the path

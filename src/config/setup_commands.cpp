@@ -27,21 +27,6 @@ namespace mirvo::config {
 
 namespace {
 
-// Menu ids (menu number × 256 + item number).
-constexpr int kItemPrint = 0x0003;
-constexpr int kItemCopy = 0x0005;
-constexpr int kItemViewPaste = 0x0006;
-constexpr int kItemNoBlink = 0x0204;
-constexpr int kItemFullScreen = 0x0301;
-constexpr int kItemTopHalf = 0x0302;
-constexpr int kItemBottomHalf = 0x0303;
-constexpr int kItemPrinterFilter = 0x0401;
-constexpr int kItemZoom = 0x0402;
-constexpr int kItemSnow = 0x0403;
-constexpr int kItemBeep = 0x0404;
-constexpr int kItemBrowseNext = 0x0506;
-constexpr int kItemBrowsePrevious = 0x0507;
-
 constexpr std::uint16_t kSettingSize = 256;
 constexpr std::uint16_t kFormatSize = 101;  // at most 100 characters
 
@@ -57,6 +42,12 @@ ViewerSettings& settings() {
 void setBit(std::uint16_t bit, bool on) {
   std::uint16_t& flags = settings().optionFlags;
   flags = static_cast<std::uint16_t>(on ? (flags | bit) : (flags & ~bit));
+  // A switch the user sets here is the user's own from now on.
+  ConfigState& config = configState();
+  const std::uint16_t mine = bit & kUserSwitches;
+  config.userSwitches =
+      static_cast<std::uint16_t>(on ? (config.userSwitches | mine) : (config.userSwitches & ~mine));
+  config.databaseSwitches = static_cast<std::uint16_t>(config.databaseSwitches & ~mine);
 }
 bool option(std::uint16_t bit) {
   return (settings().optionFlags & bit) != 0;
@@ -121,7 +112,7 @@ bool isStartupFile() {
   const char* path = viewer::currentDatabase().path;
   if (path == nullptr || path[0] == '\0') return false;
   const char* file = configState().path;
-  if (file[0] == '\0' || iniExists(file) == 0 || iniOpen(file) != kIniOk) return false;
+  if (file[0] == '\0' || iniExists(file) == 0 || iniOpen(file) != IniResult::ok) return false;
   char startup[kPathFieldSize];
   iniGetString(kGlobalSection, "manStartupFile", "", startup, kPathFieldSize - 1);
   (void)iniClose();
@@ -141,7 +132,7 @@ void confirmStartupFile(int id) {
   ui::msgLine("hypertext viewer in the future?", 4, 1);
   const int key = ui::dlgWaitEvent();
   ui::msgClose();
-  if (key != ui::kKeyEnter) return;
+  if (key != kKeyEnter) return;
   ui::menuSetChecked(id, 1);
   save(0, 1);
 }
@@ -240,8 +231,7 @@ void refreshMenuStates() {
   ui::menuSetDisabled(kItemBrowsePrevious, page.pageNumber == 0 ? 1 : 0);
   // A failed search greys the item too while its text stays, so the refresh
   // only ever greys it.
-  if (navigation::findState().findText[0] == '\0')
-    ui::menuSetDisabled(navigation::kFindAgainItem, 1);
+  if (navigation::findState().findText[0] == '\0') ui::menuSetDisabled(kItemFindAgain, 1);
 }
 
 }  // namespace mirvo::config

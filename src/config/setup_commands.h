@@ -19,22 +19,9 @@
 //     goes on afterwards (nothing is pushed, nothing returned).
 #pragma once
 
-namespace mirvo::config {
+#include "vocabulary/menu_items.h"
 
-// Setup numbers (the command field of the setup items).
-inline constexpr int kSetupFullScreen = 16;
-inline constexpr int kSetupTopHalf = 17;
-inline constexpr int kSetupBottomHalf = 18;
-inline constexpr int kSetupSave = 32;
-inline constexpr int kSetupCustomColors = 49;
-inline constexpr int kSetupResetColors = 50;
-inline constexpr int kSetupBlackAndWhite = 51;
-inline constexpr int kSetupNoBlink = 52;
-inline constexpr int kSetupPrinterFilter = 65;
-inline constexpr int kSetupZoom = 66;
-inline constexpr int kSetupSnow = 67;
-inline constexpr int kSetupBeep = 68;
-inline constexpr int kSetupStartupFile = 69;
+namespace mirvo::config {
 
 // Does nothing for an id that is not a setup item, and for the setup numbers
 // it does not know (the bookmarks' 80 .. 88 among them).

@@ -15,7 +15,7 @@
 namespace mirvo::config {
 
 inline constexpr std::uint16_t kPathFieldSize = 256;    // a host path and its NUL
-inline constexpr std::uint16_t kPrinterNameSize = 14;   // at most 13 characters
+inline constexpr std::uint16_t kPrinterNameSize = 256;  // a device or a host path and its NUL
 inline constexpr std::uint16_t kPrinterSetupSize = 64;  // at most 63 characters
 inline constexpr std::uint8_t kDefaultPrinterLines = 59;
 inline constexpr std::uint8_t kMinimumWindowRows = 8;  // the viewer refuses fewer

@@ -12,7 +12,7 @@
 
 #include "kernel/near_heap.h"
 #include "navigation/navigation_internal.h"
-#include "viewer/commands.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::navigation {
 
@@ -50,7 +50,7 @@ void backtrackPush(std::int16_t page, std::int16_t link, std::int16_t scrollTop,
   BacktrackEntry entry;
   const int id = currentDatabaseId();
   entry.databaseId = static_cast<std::int16_t>(id);
-  entry.pageNumber = id < 0 ? viewer::cmdExit : page;
+  entry.pageNumber = id < 0 ? cmdExit : page;
   entry.linkIndex = link;
   entry.scrollTop = scrollTop;
   entry.transition = transition;
@@ -76,6 +76,12 @@ void backtrackReset() {
   state.stack = nullptr;
   state.count = 0;
   state.current = BacktrackEntry{};
+}
+
+void backtrackPushPermanent() {
+  backtrackReset();
+  backtrackPush(cmdExit, -1, 0, kTransitionPlain, nullptr);
+  backtrackPush(pgHome, -1, 0, kTransitionPlain, nullptr);
 }
 
 int backtrackCount() {

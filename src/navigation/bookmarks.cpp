@@ -18,8 +18,8 @@
 #include "navigation/navigation_internal.h"
 #include "ui/menus.h"
 #include "ui/strings.h"
-#include "viewer/commands.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::navigation {
 
@@ -49,7 +49,7 @@ bool valid(int k) {
 }
 
 int menuEntry(int k) {
-  return kFirstBookmarkItem + k - 1;
+  return bookmarkSlotItem(k);
 }
 
 void showUnused(int k) {
@@ -109,9 +109,9 @@ void save(int k) {
   const kernel::DatabaseInfo& database = viewer::currentDatabase();
   if (database.title == nullptr) return;
   const char* path = config::configState().path;
-  if (config::iniOpen(path) != config::kIniOk) {
+  if (config::iniOpen(path) != config::IniResult::ok) {
     (void)config::saveConfiguration(1, 1, viewer::viewerSettings(), database.title, database.path);
-    if (config::iniOpen(path) != config::kIniOk) return;
+    if (config::iniOpen(path) != config::IniResult::ok) return;
   }
   const Bookmark* bookmark = state.slots[k - 1];
   char value[kValueSize];
@@ -124,7 +124,8 @@ void save(int k) {
   char key[6];
   keyFor(key, k);
   (void)config::iniSetString(database.title, key, value);
-  (void)config::iniClose();
+  // The bookmark stays for this run; the user learns it was not kept.
+  if (config::iniClose() != config::IniResult::ok) config::reportSaveFailed();
 }
 
 const Bookmark* slot(int k) {
@@ -169,7 +170,7 @@ void loadBookmarks() {
   const kernel::DatabaseInfo& database = viewer::currentDatabase();
   const char* path = config::configState().path;
   if (database.title == nullptr || config::iniExists(path) == 0 ||
-      config::iniOpen(path) != config::kIniOk) {
+      config::iniOpen(path) != config::IniResult::ok) {
     return;
   }
   for (int k = 1; k <= kBookmarkCount; ++k) {
@@ -189,16 +190,16 @@ void loadBookmarks() {
 }
 
 int bookmarkForCommand(int id) {
-  if (id < kFirstBookmarkItem || id >= kFirstBookmarkItem + kBookmarkCount) return 0;
+  if (id < bookmarkSlotItem(1) || id > bookmarkSlotItem(kBookmarkCount)) return 0;
   if (ui::menuIsDisabled(id) != 0) return 0;
-  return id - kFirstBookmarkItem + 1;
+  return id - bookmarkSlotItem(1) + 1;
 }
 
 bool placeBookmarkItem(int id, std::int16_t scrollTop) {
   if (ui::menuIsSetupItem(id) == 0) return false;
   const int n = ui::menuCommand(id);
-  if (n < kFirstPlaceSetup || n >= kFirstPlaceSetup + kBookmarkCount) return false;
-  (void)setBookmark(n - kFirstPlaceSetup + 1, scrollTop);
+  if (n < placeBookmarkSetup(1) || n > placeBookmarkSetup(kBookmarkCount)) return false;
+  (void)setBookmark(n - placeBookmarkSetup(1) + 1, scrollTop);
   return true;
 }
 
@@ -207,7 +208,7 @@ std::int16_t goToBookmark(int k) {
   if (bookmark != nullptr) {
     backtrackPush(bookmark->pageNumber, -1, bookmark->scrollTop, kTransitionPlain, nullptr);
   }
-  return viewer::cmdBacktrack;
+  return cmdBacktrack;
 }
 
 bool bookmarkUsed(int k) {

@@ -22,13 +22,13 @@
 
 #include <cstdint>
 
+#include "vocabulary/menu_items.h"
+
 namespace mirvo::navigation {
 
-inline constexpr int kBookmarkCount = 9;
+inline constexpr int kBookmarkCount = kBookmarkSlots;
 inline constexpr int kBookmarkLabelLength = 27;  // labels are cut to this with "..."
 inline constexpr int kBookmarkValueLength = 62;  // a stored value is read up to this
-inline constexpr int kFirstBookmarkItem = 0x603;
-inline constexpr int kFirstPlaceSetup = 80;
 inline constexpr const char* kUnusedBookmark = "   unused";
 
 // Places bookmark k (1 .. 9) on the current page at `scrollTop`, writes it

@@ -3,21 +3,20 @@
 #include "kernel/kdb.h"
 #include "navigation/history.h"
 #include "ui/screen.h"
-#include "viewer/commands.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::navigation {
 
 namespace {
 
-constexpr std::uint32_t kSkippedPages =
-    viewer::kPageNote | viewer::kPageCommand | viewer::kPageTitle;
+constexpr std::uint32_t kSkippedPages = kPageNote | kPageCommand | kPageTitle;
 
 // Walks from the current page by `step` (+1 or -1) to the next page that is
 // read on its own; at the end of the database, beeps and stays.
 std::int16_t browse(int step) {
   const std::int16_t start = viewer::currentPage().pageNumber;
-  if (start < 0 && start >= viewer::cmdCopyText) {
+  if (start < 0 && start >= cmdCopyText) {
     ui::beepIfAllowed();
     return start;
   }

@@ -1,6 +1,7 @@
 // Making a database current: opening it into the page buffer, switching to
 // a file-list entry (a database, or a text file the text viewer shows), and
 // the file-list page from which the user picks one.
+#include <algorithm>
 #include <cstring>
 
 #include "config/colors.h"
@@ -10,13 +11,15 @@
 #include "navigation/bookmarks.h"
 #include "navigation/navigation_internal.h"
 #include "ui/button_bar.h"
+#include "ui/dialogs.h"
+#include "ui/input.h"
 #include "ui/list_pages.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
 #include "ui/windows.h"
-#include "viewer/commands.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::navigation {
 
@@ -27,6 +30,7 @@ constexpr const char* kGoBack = "<< Go Back >>";
 constexpr const char* kCurrentMark = " \xFB  ";
 constexpr const char* kOtherMark = "    ";
 constexpr int kLineSize = 160;
+constexpr const char* kNoHomePage = "'%1' has no home page.";
 
 // Copies of the text file's name and path while it stands as the current
 // "database" (the entry's own strings would do, but the kernel's
@@ -59,6 +63,29 @@ bool windowCoversScreen() {
          settings.windowRows >= ui::vidRows() && settings.windowColumns >= ui::vidColumns();
 }
 
+// Every database must have a home page: it is where F2, a home link and a
+// page that fails to load lead. Leaves the home page loaded.
+bool homePageLoads() {
+  std::int16_t home = pgHome;
+  return kernel::kdbRedirect(pgHome, &home) == kernel::KdbResult::ok && home >= 0 &&
+         kernel::kdbLoadPage(static_cast<std::uint16_t>(home)) == kernel::KdbResult::ok;
+}
+
+// The box that says why a chosen database did not become current.
+void showNoHomePage(const char* name) {
+  char text[kLineSize];
+  ui::strFormat(text, kNoHomePage, name, nullptr, nullptr, sizeof text);
+  const int width = std::min(ui::strLength(text) + 6, static_cast<int>(ui::vidColumns()));
+  ui::beepIfAllowed();
+  ui::msgOpen("", width, 4, ui::kMsgOk);
+  ui::msgLine(text, 1, 1);
+  for (;;) {
+    const int key = ui::dlgWaitEvent();
+    if (key == kKeyEnter || key == kKeyEsc) break;
+  }
+  ui::msgClose();
+}
+
 void redrawForDatabase() {
   viewer::computeLayout();
   if (!windowCoversScreen()) ui::winRestoreScreen(0);
@@ -72,10 +99,16 @@ int openDatabase(const char* path) {
   config::ViewerSettings& settings = viewer::viewerSettings();
   const kernel::KdbResult opened = kernel::kdbOpen(path, settings.pageBuffer, settings.bufferSize);
   if (opened != kernel::KdbResult::ok) return static_cast<int>(opened);
-  kernel::DatabaseInfo& database = viewer::currentDatabase();
+  kernel::DatabaseInfo database;
   if (kernel::kdbGetDatabaseInfo(&database) != kernel::KdbResult::ok) {
+    (void)kernel::kdbClose();
     return static_cast<int>(kernel::KdbResult::noDatabase);
   }
+  if (!homePageLoads()) {
+    (void)kernel::kdbClose();
+    return kNoHomePageResult;
+  }
+  viewer::currentDatabase() = database;
   config::applyDatabaseSettings(settings, database.title);
   forceMonochrome();
   resetForDatabase();
@@ -98,7 +131,7 @@ int switchToFileEntry(int index) {
     redrawForDatabase();
     return 0;
   }
-  if (fileEntryMemory(index) > viewer::viewerSettings().bufferSize) return viewer::cmdBacktrack;
+  if (fileEntryMemory(index) > viewer::viewerSettings().bufferSize) return cmdBacktrack;
 
   // Keep the open database's path: when the new one fails to open, it is
   // opened again, so that the viewer is never left without a database.
@@ -111,6 +144,7 @@ int switchToFileEntry(int index) {
   const int result = openDatabase(fileEntryPath(index));
   if (result != 0) {
     if (previous[0] != '\0') (void)openDatabase(previous);
+    if (result == kNoHomePageResult) showNoHomePage(fileEntryName(index));
     return result;
   }
   redrawForDatabase();
@@ -123,7 +157,7 @@ std::int16_t showFileList() {
   ui::listSetLayout(viewer::viewerSettings().windowColumns, viewer::windowTextHeight());
   const int width = ui::listWidth();
   if (ui::listBegin(entries + 1, 0, (2 * entries + 5) * (width + 4)) != 0) {
-    return viewer::cmdBacktrack;
+    return cmdBacktrack;
   }
   const char* currentTitle = viewer::currentDatabase().title;
   const bool doubleSpaced = 2 * entries + 3 < viewer::windowTextHeight() - 5;
@@ -138,14 +172,14 @@ std::int16_t showFileList() {
     if (doubleSpaced) failed |= ui::listLine("", 0);
   }
   failed |= ui::listLine("-", 0);
-  failed |= ui::listChoice(kGoBack, 0, viewer::cmdBacktrack);
-  if (ui::listEnd(viewer::cmdFileList, kFileListTitle, 1) != 0 || failed != 0) {
-    return viewer::cmdBacktrack;
+  failed |= ui::listChoice(kGoBack, 0, cmdBacktrack);
+  if (ui::listEnd(cmdFileList, kFileListTitle, 1) != 0 || failed != 0) {
+    return cmdBacktrack;
   }
-  const std::int16_t choice = viewer::showPage(viewer::cmdFileList);
+  const std::int16_t choice = viewer::showPage(cmdFileList);
   if (choice < 0 || choice >= fileEntryCount()) return choice;
-  if (switchToFileEntry(choice) != 0) return viewer::cmdBacktrack;
-  return fileEntryKind(choice) == kKindText ? viewer::cmdTextFile : viewer::pgHome;
+  if (switchToFileEntry(choice) != 0) return cmdBacktrack;
+  return fileEntryKind(choice) == kKindText ? cmdTextFile : pgHome;
 }
 
 }  // namespace mirvo::navigation

@@ -15,6 +15,7 @@
 #include "kernel/kdb.h"
 #include "navigation/navigation_internal.h"
 #include "ui/dialogs.h"
+#include "ui/host_text.h"
 #include "ui/strings.h"
 #include "viewer/session.h"
 
@@ -64,8 +65,11 @@ void probeAndAdd(const char* path) {
     return;
   }
   if (!probeTextFile(path, &memory)) return;
+  char hostName[kPathSize];
+  dos::pathFileName(path, hostName, sizeof hostName);
+  // The name is shown, so it takes its code page 437 form; the path opens it.
   char fileName[kPathSize];
-  dos::pathFileName(path, fileName, sizeof fileName);
+  ui::hostNameForDisplay(hostName, fileName, sizeof fileName);
   char name[kPathSize + 8];
   ui::strFormat(name, "%1 (text)", fileName, nullptr, nullptr, sizeof name);
   ui::strEllipsis(name, kTextNameSize - 1);
@@ -140,8 +144,7 @@ void buildFileList(bool showProgress) {
     ui::msgOpen(nullptr, static_cast<int>(std::strlen(kSearching)) + 4, 4, ui::kMsgNoButtons);
     ui::msgLine(kSearching, 2, 1);
   }
-  // A DOS block is used from its byte 12.
-  const platform::RealAddress dta = dos::dosAllocate(dos::kDtaSize + 12);
+  const platform::RealAddress dta = dos::dosAllocate(dos::kDtaSize + dos::kBlockOffset);
   char pathVariable[kPathVariableSize];
   if (dos::dosGetEnv("PATH", pathVariable, sizeof pathVariable) == 0) pathVariable[0] = '\0';
   if (dta.segment != 0 || dta.offset != 0) {

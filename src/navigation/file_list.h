@@ -37,6 +37,11 @@ int currentDatabaseId();
 // needs.
 bool probeTextFile(const char* path, std::uint16_t* memory);
 
+// Opening fails with a kernel result, or with kNoHomePageResult for a
+// database whose home page does not load; the kernel then has no database
+// open. Switching puts the previous database back when the new one fails,
+// and says so in a box when it has no home page.
+inline constexpr int kNoHomePageResult = 7;  // the kernel's "not found"
 [[nodiscard]] int openDatabase(const char* path);
 [[nodiscard]] int switchToFileEntry(int index);
 std::int16_t showFileList();

@@ -10,8 +10,8 @@
 #include "navigation/navigation_internal.h"
 #include "ui/list_pages.h"
 #include "ui/strings.h"
-#include "viewer/commands.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::navigation {
 
@@ -75,8 +75,7 @@ std::int16_t visitedDatabaseId(int index) {
 }
 
 std::int16_t visitedPageNumber(int index) {
-  return index >= 0 && index < state.count ? state.entries[index]->pageNumber
-                                           : viewer::cmdBacktrack;
+  return index >= 0 && index < state.count ? state.entries[index]->pageNumber : cmdBacktrack;
 }
 
 const char* visitedName(int index) {
@@ -99,7 +98,7 @@ std::int16_t showHistoryList() {
   const int width = ui::listWidth();
   const int column = width / 2 + width / 8;
   if (ui::listBegin(entries + 1, 0, (entries + 6) * (width + 4)) != 0) {
-    return viewer::cmdBacktrack;
+    return cmdBacktrack;
   }
   char line[kLineSize];
   int failed = ui::listLine("", 0);
@@ -111,11 +110,11 @@ std::int16_t showHistoryList() {
     failed |= ui::listChoice(line, 0, i);
   }
   failed |= ui::listLine("-", 0);
-  failed |= ui::listChoice(kGoBack, 0, viewer::cmdBacktrack);
-  if (ui::listEnd(viewer::cmdHistoryList, kHistoryTitle, 1) != 0 || failed != 0) {
-    return viewer::cmdBacktrack;
+  failed |= ui::listChoice(kGoBack, 0, cmdBacktrack);
+  if (ui::listEnd(cmdHistoryList, kHistoryTitle, 1) != 0 || failed != 0) {
+    return cmdBacktrack;
   }
-  const std::int16_t choice = viewer::showPage(viewer::cmdHistoryList);
+  const std::int16_t choice = viewer::showPage(cmdHistoryList);
   if (choice < 0 || choice >= state.count) return choice;
   const std::int16_t id = state.entries[choice]->databaseId;
   const std::int16_t page = state.entries[choice]->pageNumber;

@@ -14,10 +14,10 @@
 #include "ui/screen.h"
 #include "ui/strings.h"
 #include "ui/windows.h"
-#include "viewer/commands.h"
 #include "viewer/page_keys.h"
 #include "viewer/page_layout.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::navigation {
 
@@ -75,9 +75,9 @@ bool askForText(const char* title, const char* prompt, char* field) {
   const int cancelColumn = kDialogWidth - static_cast<int>(ui::strLength(kCancelButton)) - 2;
   ui::HotArea dialog[4] = {
       ui::HotArea{0, ui::Rect{kDialogWidth, kDialogHeight, 0, 0}, 0, 0, 3, 0},
-      ui::HotArea{1, ui::Rect{2, kButtonRow, 0, 0}, ui::kHotRelease, 0, ui::kKeyEnter, 0},
-      ui::HotArea{2, ui::Rect{byte(cancelColumn), kButtonRow, 0, 0}, ui::kHotRelease, 0,
-                  ui::kKeyEsc, 0},
+      ui::HotArea{1, ui::Rect{2, kButtonRow, 0, 0}, ui::kHotRelease, 0, kKeyEnter, 0},
+      ui::HotArea{2, ui::Rect{byte(cancelColumn), kButtonRow, 0, 0}, ui::kHotRelease, 0, kKeyEsc,
+                  0},
       ui::HotArea{3, ui::Rect{}, ui::kHotRelease, ui::kDialogNoLabel, ui::kInputFieldCode, 0},
   };
   const char* texts[] = {title, kSearchButton, kCancelButton, ""};
@@ -88,22 +88,21 @@ bool askForText(const char* title, const char* prompt, char* field) {
 }
 
 std::int16_t lookupInIndex(const char* name, bool highlight) {
-  if (name == nullptr || name[0] == '\0') return viewer::pgNotFound;
-  std::int16_t index = viewer::pgIndex;
-  if (kernel::kdbRedirect(viewer::pgIndex, &index) != KdbResult::ok || index < 0) {
-    return viewer::pgNotFound;
+  if (name == nullptr || name[0] == '\0') return pgNotFound;
+  std::int16_t index = pgIndex;
+  if (kernel::kdbRedirect(pgIndex, &index) != KdbResult::ok || index < 0) {
+    return pgNotFound;
   }
   if (kernel::kdbLoadPage(static_cast<std::uint16_t>(index)) != KdbResult::ok) {
-    return viewer::pgNotFound;
+    return pgNotFound;
   }
   std::int16_t link = -1;
-  if (kernel::kdbFindLink(name, &link) != KdbResult::ok) return viewer::pgNotFound;
+  if (kernel::kdbFindLink(name, &link) != KdbResult::ok) return pgNotFound;
   kernel::LinkInfo info;
-  if (kernel::kdbGetLink(link, &info) != KdbResult::ok) return viewer::pgNotFound;
+  if (kernel::kdbGetLink(link, &info) != KdbResult::ok) return pgNotFound;
   if (highlight) {
     const ui::Rect rect = indexLinkRect(link, info);
-    backtrackPush(viewer::pgIndex, link, static_cast<std::int16_t>(info.line), kTransitionZoom,
-                  &rect);
+    backtrackPush(pgIndex, link, static_cast<std::int16_t>(info.line), kTransitionZoom, &rect);
   }
   return info.target;
 }
@@ -126,34 +125,34 @@ std::int16_t lookupEverywhere(const char* name, bool highlight) {
     }
     openPath(previous);
     const std::int16_t found = lookupInIndex(name, highlight);
-    if (found != viewer::pgNotFound) {
+    if (found != pgNotFound) {
       viewer::computeLayout();
       if (!windowCoversScreen()) ui::winRestoreScreen(0);
       viewer::setColours(viewer::viewerSettings().colors, true);
       return found;
     }
   }
-  return viewer::pgNotFound;
+  return pgNotFound;
 }
 
 std::int16_t topicSearch() {
   char field[kTopicFieldLength + 2];
   ui::strCopyMax(field, viewer::keywordBuffer(), kTopicFieldLength);
-  if (!askForText(kTopicTitle, kTopicPrompt, field)) return viewer::cmdBacktrack;
+  if (!askForText(kTopicTitle, kTopicPrompt, field)) return cmdBacktrack;
   ui::strCopyMax(viewer::keywordBuffer(), field, viewer::kKeywordSize - 1);
   const char* keyword = viewer::keywordBuffer();
   const std::int16_t here = lookupInIndex(keyword, false);
-  if (here != viewer::pgNotFound) return here;
-  backtrackPush(viewer::pgHome, -1, 0, kTransitionPlain, nullptr);
+  if (here != pgNotFound) return here;
+  backtrackPush(pgHome, -1, 0, kTransitionPlain, nullptr);
   const std::int16_t elsewhere = lookupEverywhere(keyword, false);
-  if (elsewhere == viewer::pgNotFound) backtrackPop();
+  if (elsewhere == pgNotFound) backtrackPop();
   return elsewhere;
 }
 
 std::int16_t lookupLinkText() {
   char text[64];
   if (kernel::kdbGetLinkText(backtrackCurrent().linkIndex, text) != KdbResult::ok) {
-    return viewer::cmdBacktrack;
+    return cmdBacktrack;
   }
   ui::strCopyMax(viewer::keywordBuffer(), text, viewer::kKeywordSize - 1);
   return lookupEverywhere(viewer::keywordBuffer(), false);
@@ -162,10 +161,10 @@ std::int16_t lookupLinkText() {
 std::int16_t startupLookup() {
   const char* keyword = viewer::keywordBuffer();
   const std::int16_t here = lookupInIndex(keyword, true);
-  if (here != viewer::pgNotFound) return here;
-  backtrackPush(viewer::pgHome, 0, -1, kTransitionPlain, nullptr);
+  if (here != pgNotFound) return here;
+  backtrackPush(pgHome, 0, -1, kTransitionPlain, nullptr);
   const std::int16_t elsewhere = lookupEverywhere(keyword, true);
-  if (elsewhere == viewer::pgNotFound) backtrackPop();
+  if (elsewhere == pgNotFound) backtrackPop();
   return elsewhere;
 }
 

@@ -16,10 +16,10 @@
 #include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/commands.h"
 #include "viewer/page_keys.h"
 #include "viewer/page_layout.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::navigation {
 
@@ -36,8 +36,7 @@ constexpr const char* kNotFound = "Text not found.";
 constexpr int kBoxWidth = 40;
 constexpr int kBoxHeight = 7;
 constexpr int kLineBytes = 133;
-constexpr std::uint32_t kSkippedPages =
-    viewer::kPageNote | viewer::kPagePicture | viewer::kPageTitle;
+constexpr std::uint32_t kSkippedPages = kPageNote | kPagePicture | kPageTitle;
 constexpr int kFlashes = 3;
 constexpr int kFlashMs = 100;
 constexpr std::uint8_t kRightTriangle = 0x10;
@@ -84,7 +83,7 @@ bool cancelWanted(Poll& poll) {
   }
   if (ui::kbdPeek() == 0) return false;
   const int key = ui::kbdRead();
-  return key == ui::kKeyEsc || key == ui::kKeyEnter;
+  return key == kKeyEsc || key == kKeyEnter;
 }
 
 // Searches the current page from line `from`.
@@ -116,7 +115,7 @@ bool loadPage(int page) {
 }
 
 Walk walk(Match* match) {
-  if (state.findPage == viewer::cmdTextFile) {
+  if (state.findPage == cmdTextFile) {
     return searchPage(state.findLine, match) ? Walk::found : Walk::notFound;
   }
   int page = state.findPage;
@@ -210,8 +209,8 @@ std::int16_t reportFailure(Walk result, bool textPage) {
   ui::msgClose();
   state.findPage = 0;
   state.findLine = 0;
-  ui::menuSetDisabled(kFindAgainItem, 1);
-  return textPage ? viewer::cmdTextFileAgain : viewer::cmdBacktrack;
+  ui::menuSetDisabled(kItemFindAgain, 1);
+  return textPage ? cmdTextFileAgain : cmdBacktrack;
 }
 
 }  // namespace
@@ -239,19 +238,19 @@ std::int16_t findTextCommand() {
   state.findLine = 0;
   char field[kFindTextLength + 2];
   ui::strCopyMax(field, state.findText, kFindTextLength);
-  if (!askForText(kFindTitle, kFindPrompt, field)) return viewer::cmdBacktrack;
+  if (!askForText(kFindTitle, kFindPrompt, field)) return cmdBacktrack;
   ui::strCopyMax(state.findText, field, kFindTextLength);
-  if (viewer::currentPage().pageNumber == viewer::cmdTextFile) state.findPage = viewer::cmdTextFile;
-  ui::menuSetDisabled(kFindAgainItem, 0);
+  if (viewer::currentPage().pageNumber == cmdTextFile) state.findPage = cmdTextFile;
+  ui::menuSetDisabled(kItemFindAgain, 0);
   return findAgain();
 }
 
 std::int16_t findAgain() {
   if (state.findText[0] == '\0') {
     ui::beepIfAllowed();
-    return viewer::cmdBacktrack;
+    return cmdBacktrack;
   }
-  const bool textPage = state.findPage == viewer::cmdTextFile;
+  const bool textPage = state.findPage == cmdTextFile;
   ui::msgOpen(kFindTitle, kBoxWidth, kBoxHeight, ui::kMsgNoButtons);
   ui::msgLine(kSearching, 2, 1);
   char quoted[kFindTextLength + 3];

@@ -25,7 +25,6 @@
 namespace mirvo::navigation {
 
 inline constexpr int kFindTextLength = 19;
-inline constexpr int kFindAgainItem = 0x050B;  // Goto / "Find &Again  Shft-F4"
 
 struct FindState {
   char findText[kFindTextLength + 1] = {};

@@ -3,14 +3,12 @@
 
 #include "config/viewer_settings.h"
 #include "kernel/kdb.h"
+#include "mirvo_version.h"
 #include "navigation/file_list.h"
 #include "ui/list_pages.h"
-#include "viewer/commands.h"
+#include "ui/strings.h"
 #include "viewer/session.h"
-
-#ifndef MIRVO_VERSION
-#define MIRVO_VERSION "0.1.0"
-#endif
+#include "vocabulary/commands.h"
 
 namespace mirvo::output {
 
@@ -21,9 +19,8 @@ constexpr int kCreditSize = 133;
 constexpr int kTextSize = 3990;
 constexpr char kTitle[] = "<< About This Hypertext Database >>";
 constexpr char kContinue[] = "Press Enter to continue...";
-constexpr char kNameLine[] = "MIRVO Hypertext Viewer " MIRVO_VERSION;
+constexpr char kNameLine[] = "MIRVO Hypertext Viewer ";
 constexpr const char* kIdentification[] = {
-    kNameLine,
     "Written by the MIRVO developers",
     "Free software: you may use, copy and share it",
 };
@@ -32,7 +29,7 @@ constexpr const char* kIdentification[] = {
 
 std::int16_t showAboutPage() {
   ui::listSetLayout(viewer::viewerSettings().windowColumns, viewer::windowTextHeight());
-  if (ui::listBegin(1, 2, kTextSize) != 0) return viewer::cmdBacktrack;
+  if (ui::listBegin(1, 2, kTextSize) != 0) return cmdBacktrack;
   const kernel::DatabaseInfo& database = viewer::currentDatabase();
   int failed = ui::listLine(database.title != nullptr ? database.title : "", 1);
   if (database.version != navigation::kKindText) {
@@ -47,13 +44,17 @@ std::int16_t showAboutPage() {
     }
   }
   failed |= ui::listLine("-", 0);
+  char nameLine[sizeof kNameLine + sizeof kVersion];
+  ui::strCopy(nameLine, kNameLine);
+  ui::strCopy(nameLine + sizeof kNameLine - 1, kVersion);
+  failed |= ui::listLine(nameLine, 1);
   for (const char* line : kIdentification) failed |= ui::listLine(line, 1);
   failed |= ui::listLine("", 0);
-  failed |= ui::listChoice(kContinue, 1, viewer::cmdBacktrack);
+  failed |= ui::listChoice(kContinue, 1, cmdBacktrack);
   // A page with a line missing would mislead: without memory for all of it
   // nothing is shown.
-  if (ui::listEnd(viewer::cmdAbout, kTitle, 1) != 0 || failed != 0) return viewer::cmdBacktrack;
-  return viewer::showPage(viewer::cmdAbout);
+  if (ui::listEnd(cmdAbout, kTitle, 1) != 0 || failed != 0) return cmdBacktrack;
+  return viewer::showPage(cmdAbout);
 }
 
 }  // namespace mirvo::output

@@ -13,9 +13,9 @@
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/commands.h"
 #include "viewer/page_layout.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::output {
 
@@ -90,7 +90,7 @@ void showNotAvailable() {
   ui::msgLine(kNotAvailable, 1, 1);
   for (;;) {
     const int key = ui::dlgWaitEvent();
-    if (key == ui::kKeyEnter || key == ui::kKeyEsc) break;
+    if (key == kKeyEnter || key == kKeyEsc) break;
   }
   ui::msgClose();
 }
@@ -157,8 +157,8 @@ int execProgram(const char* path, const char* tail) {
   const std::size_t tailAt = pathLength + 1;
   const std::size_t blockAt = (tailAt + 1 + tailLength + 1 + 1) & ~std::size_t{1};
   const std::size_t size = blockAt + 2 * kBlockWords;
-  // The block is used from its offset 12, where dosAllocate points.
-  const dos::RealAddress block = dos::dosAllocate(static_cast<std::uint32_t>(size + 12));
+  const dos::RealAddress block =
+      dos::dosAllocate(static_cast<std::uint32_t>(size + dos::kBlockOffset));
   if (block.segment == 0 && block.offset == 0) return 8;  // insufficient memory
   auto* bytes =
       static_cast<std::uint8_t*>(dos::dosPointer(block, static_cast<std::uint32_t>(size)));
@@ -210,9 +210,9 @@ int runCommand(const char* command) {
 
 std::int16_t runCommandPage() {
   const kernel::PageInfo& page = viewer::currentPage();
-  if ((page.pageFlags & viewer::kPageCommand) == 0 ||
+  if ((page.pageFlags & kPageCommand) == 0 ||
       (viewer::viewerFlags() & config::kViewerResident) != 0) {
-    return viewer::pgCannotShow;
+    return pgCannotShow;
   }
   char name[4] = "_rA";
   char value[kSettingSize];
@@ -221,7 +221,7 @@ std::int16_t runCommandPage() {
     if (kernel::kdbGetPageSetting(value, name, sizeof value) != kernel::KdbResult::notFound) {
       showNotAvailable();
     }
-    return viewer::cmdBacktrack;
+    return cmdBacktrack;
   }
   ui::mouHide();
   ui::vidSetEditCursor();
@@ -241,7 +241,7 @@ std::int16_t runCommandPage() {
   viewer::drawFrame();
   ui::vidHideCursor();
   ui::mouShow();
-  return failed ? viewer::pgCannotShow : viewer::cmdBacktrack;
+  return failed ? pgCannotShow : cmdBacktrack;
 }
 
 }  // namespace mirvo::output

@@ -14,12 +14,13 @@
 #include "platform/machine/pc.h"
 #include "ui/button_bar.h"
 #include "ui/dialogs.h"
+#include "ui/host_text.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/commands.h"
 #include "viewer/page_layout.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::output {
 
@@ -37,10 +38,6 @@ constexpr char kFirstPrompt[] =
 constexpr char kLastPrompt[] = "Move to LAST line to copy and press Enter (Esc to Cancel)";
 constexpr char kConfirm[] = "Copy %1 lines of text to paste file:";
 constexpr char kError[] = "Error: Unable to save to paste file.";
-
-constexpr int kKeyCtrl2 = -3;
-constexpr int kKeyCtrlHome = -119;
-constexpr int kKeyCtrlEnd = -117;
 
 enum class Pick { taken, cancelled, dragged };
 
@@ -119,11 +116,11 @@ void moveDown(Marking& m) {
 // A marking key: true when it moved (or tried to move) the cursor.
 bool moveKey(Marking& m, int key) {
   switch (key) {
-    case ui::kKeyUp:
+    case kKeyUp:
     case '8':
       moveUp(m);
       return true;
-    case ui::kKeyDown:
+    case kKeyDown:
     case '2':
       moveDown(m);
       return true;
@@ -141,7 +138,7 @@ bool moveKey(Marking& m, int key) {
 }
 
 bool cancelKey(int key) {
-  return key == ui::kKeyEsc || key == ui::kKeyBackspace || key == kKeyCtrl2;
+  return key == kKeyEsc || key == kKeyBackspace || key == kKeyCtrl2;
 }
 
 // What ended a wait: a key, a button, or the pointer moving to another row.
@@ -205,7 +202,7 @@ Pick pickLine(Marking& m) {
       continue;
     }
     if (cancelKey(event.key)) return Pick::cancelled;
-    if (event.key == ui::kKeyEnter) return Pick::taken;
+    if (event.key == kKeyEnter) return Pick::taken;
     if (moveKey(m, event.key)) {
       m.lastKey = event.key;
     } else {
@@ -256,7 +253,7 @@ bool confirmCopy(int lines) {
   ui::msgLine(name, 3, 1);
   const int event = ui::dlgWaitEvent();
   ui::msgClose();
-  return event != ui::kKeyEsc;
+  return event != kKeyEsc;
 }
 
 void showWriteError() {
@@ -290,18 +287,29 @@ int writePasteFile(int first, int last) {
     return 0;
   }
   bool ok = true;
-  char text[kLineSize + 2];
+  const bool unicode = !config::configState().keepCp437;
+  char text[kLineSize];
+  // Each character as the host's text (UTF-8, at most 3 bytes), and CR LF.
+  char out[kLineSize * 3 + 2];
   for (int line = first; line <= last && ok; ++line) {
     if (line < 0 || kernel::kdbGetLine(static_cast<std::uint16_t>(line), kLineSize, text) !=
                         kernel::KdbResult::ok) {
       ok = false;
       break;
     }
-    ui::strAppend(text, "\r\n");
-    for (char* c = text; *c != '\0'; ++c) {
-      if (static_cast<std::uint8_t>(*c) == kEndOfFileMark) *c = '>';
+    int length = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+      auto byte = static_cast<std::uint8_t>(*c);
+      if (byte == kEndOfFileMark) byte = '>';
+      if (unicode) {
+        length += ui::hostUtf8FromCp437(byte, out + length);
+      } else {
+        out[length++] = static_cast<char>(byte);
+      }
     }
-    ok = dos::dosWrite(handle, text, ui::strLength(text)) == 0;
+    out[length++] = '\r';
+    out[length++] = '\n';
+    ok = dos::dosWrite(handle, out, static_cast<std::uint16_t>(length)) == 0;
   }
   if (dos::dosClose(handle) != 0) ok = false;
   return ok ? 1 : 0;
@@ -311,7 +319,7 @@ std::int16_t copyText() {
   config::ViewerSettings& settings = viewer::viewerSettings();
   if ((settings.optionFlags & config::kOptNoCopy) != 0) {
     ui::beep();
-    return viewer::cmdBacktrack;
+    return cmdBacktrack;
   }
   viewer::computeLayout();
   viewer::LayoutState& l = viewer::layout();
@@ -341,14 +349,14 @@ std::int16_t copyText() {
     if (confirmCopy(lines) && writePasteFile(m.first, m.cursor) == 0) showWriteError();
   }
   viewer::setColours(settings.colors, true);
-  return viewer::cmdBacktrack;
+  return cmdBacktrack;
 }
 
 std::int16_t viewPasteFile() {
   const char* name = pasteFileName();
-  if (!dos::dosFileExists(name)) return viewer::pgNotFound;
+  if (!dos::dosFileExists(name)) return pgNotFound;
   std::uint16_t memory = 0;
-  if (!navigation::probeTextFile(name, &memory)) return viewer::pgNotFound;
+  if (!navigation::probeTextFile(name, &memory)) return pgNotFound;
   char fileName[kPathSize];
   dos::pathFileName(name, fileName, sizeof fileName);
   char entry[kPathSize + 8];
@@ -363,9 +371,9 @@ std::int16_t viewPasteFile() {
     index = navigation::addFileEntry(entry, name, memory, navigation::kKindText);
   }
   if (index < 0 || ui::strCompareNoCase(navigation::fileEntryPath(index), name) != 0) {
-    return viewer::pgNotFound;
+    return pgNotFound;
   }
-  return navigation::switchToFileEntry(index) == 0 ? viewer::cmdTextFile : viewer::cmdBacktrack;
+  return navigation::switchToFileEntry(index) == 0 ? cmdTextFile : cmdBacktrack;
 }
 
 }  // namespace mirvo::output

@@ -6,15 +6,18 @@
 #include <array>
 #include <cstring>
 
+#include "config/config_file.h"
 #include "config/viewer_settings.h"
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "ui/button_bar.h"
+#include "ui/dialogs.h"
+#include "ui/host_text.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/commands.h"
 #include "viewer/page_layout.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::output {
 
@@ -93,6 +96,25 @@ int openPrinter(const char* name) {
     return -1;
   }
   return handle;
+}
+
+// The printer device feeds the host's print command; a command named in the
+// configuration replaces the one found on the PATH.
+void choosePrintCommand(int handle) {
+  const char* command = config::configState().printCommand;
+  if (command[0] == '\0' || !dos::dosIsDevice(handle)) return;
+  (void)dos::dosDeviceControl(handle, command, static_cast<std::uint16_t>(ui::strLength(command)));
+}
+
+// A printer device with nothing behind it: how to give it something.
+void explainNoPrinter() {
+  ui::beep();
+  ui::msgOpen("Print Topic", 54, 8, ui::kMsgOk);
+  ui::msgLine("No printer: there is no lpr or lp command here.", 2, 1);
+  ui::msgLine("Install one, or set prnCommand=COMMAND (or", 3, 1);
+  ui::msgLine("prnName=FILE) in [Viewer Global] of MIRVO.INI.", 4, 1);
+  (void)ui::dlgWaitEvent();
+  ui::msgClose();
 }
 
 void centred(char* out, const char* text, int width) {
@@ -190,22 +212,37 @@ void printFilter(char* text, bool boxFilter) {
 }
 
 int printWrite(int handle, char* text, int filtered) {
+  // Page text goes out as the host's text (UTF-8) unless the user keeps
+  // code page 437; the set-up string and the line ends are bytes for the
+  // printer and stay as they are.
+  const bool unicode = filtered == 1 && !config::configState().keepCp437;
   if (filtered == 1) {
     printFilter(text, (viewer::viewerSettings().optionFlags & config::kOptFilterBoxChars) != 0);
   }
   for (const char* c = text; *c != '\0'; ++c) {
-    if (dos::dosWrite(handle, c, 1) != 0) return -1;
+    char character[ui::kUtf8Longest];
+    int length = 1;
+    character[0] = *c;
+    if (unicode) length = ui::hostUtf8FromCp437(static_cast<std::uint8_t>(*c), character);
+    if (dos::dosWrite(handle, character, static_cast<std::uint16_t>(length)) != 0) return -1;
   }
   return 0;
 }
 
 std::int16_t printTopic() {
   config::ViewerSettings& settings = viewer::viewerSettings();
-  if ((settings.optionFlags & config::kOptNoPrint) != 0) return viewer::cmdBacktrack;
+  if ((settings.optionFlags & config::kOptNoPrint) != 0) return cmdBacktrack;
   if (settings.prnName[0] == '\0') ui::strCopy(settings.prnName, kDefaultPrinter);
   const int handle = openPrinter(settings.prnName);
   bool givenUp = handle < 0;
-  if (!givenUp && dos::dosIsDevice(handle) && !dos::dosOutputReady(handle)) givenUp = true;
+  bool explained = false;
+  if (!givenUp) choosePrintCommand(handle);
+  if (!givenUp && dos::dosIsDevice(handle) && !dos::dosOutputReady(handle)) {
+    givenUp = true;
+    // The not-ready printer of this platform is one with no command behind it.
+    explainNoPrinter();
+    explained = true;
+  }
   Printer p{handle};
   if (!givenUp) {
     showStatus(settings.prnName, settings.prnLines);
@@ -219,10 +256,11 @@ std::int16_t printTopic() {
   }
   // A sheet that did not come out whole is as much a failure as one that
   // never started: the user hears it either way.
-  if (givenUp || p.failed) ui::beep();
+  // Closing ends the print job; a print command that failed fails it.
+  if (handle >= 0 && dos::dosClose(handle) != 0) p.failed = true;
+  if ((givenUp && !explained) || p.failed) ui::beep();
   viewer::drawFrame();
-  if (handle >= 0) dos::dosClose(handle);
-  return viewer::cmdBacktrack;
+  return cmdBacktrack;
 }
 
 }  // namespace mirvo::output

@@ -29,10 +29,14 @@ struct InstallReport {
 
 // Does not return on success; -1 when the program cannot be installed.
 int goResident(const InstallReport& report);
-// 0 removed, 1 no resident copy, 2 not removable, 3 the resident copy is
-// the one whose shell this program runs in (it goes when the shell ends).
-inline constexpr int kUninstallFromOwnShell = 3;
-int uninstallResident();
+enum class UninstallResult : int {
+  removed = 0,
+  notInstalled = 1,  // no resident copy
+  notRemovable = 2,  // another program hooked one of the vectors since
+  fromOwnShell = 3,  // the resident copy is the one whose shell this program
+                     // runs in (it goes when the shell ends)
+};
+UninstallResult uninstallResident();
 // The report of a successful install, on standard error (nothing when quiet).
 void installedMessage(const InstallReport& report, std::uint16_t residentParagraphs,
                       std::uint16_t imageParagraphs, std::uint16_t swapParagraphs);

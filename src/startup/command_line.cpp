@@ -50,13 +50,17 @@ void splitCommandTail(const char* tail, CommandLine& line) {
   split(tail, line, false);
 }
 
-void splitHostArguments(int argc, const char* const* argv, CommandLine& line) {
-  line.count = 0;
+void splitHostArguments(int argc, const char* const* argv, CommandLine& line,
+                        FileNameTest isFileName) {
+  line = CommandLine{};
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
   append(line, program, ui::strLength(program));
   for (int i = 1; i < argc && line.count < kMaxArguments; ++i) {
     const char* argument = argv[i];
-    if (std::strchr(argument, ' ') != nullptr) {
+    if (isFileName != nullptr && isFileName(argument)) {
+      line.fileName[line.count] = true;
+      append(line, argument, ui::strLength(argument));
+    } else if (std::strchr(argument, ' ') != nullptr) {
       append(line, argument, ui::strLength(argument));
     } else {
       split(argument, line, true);

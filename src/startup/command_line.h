@@ -2,7 +2,9 @@
 // command tail; here the shell has split it already, so each of its
 // arguments is split further by the same rule (so "/b/h" is /B and /H),
 // except that "/X=value" keeps its value whole up to a blank (host paths
-// contain "/"), and an argument holding a blank was quoted and stays whole.
+// contain "/"), an argument holding a blank was quoted and stays whole, and
+// an argument the caller takes for a file name (`isFileName`) stays whole
+// and is marked as one.
 #pragma once
 
 namespace mirvo::startup {
@@ -13,6 +15,7 @@ inline constexpr int kArgumentSize = 256;  // host paths run to 255 characters
 struct CommandLine {
   int count = 0;
   char argument[kMaxArguments][kArgumentSize] = {};
+  bool fileName[kMaxArguments] = {};  // a host file name, kept whole and in its case
 };
 
 // The rule for one tail: skip blanks; a double quote takes everything to the
@@ -22,7 +25,9 @@ struct CommandLine {
 void splitCommandTail(const char* tail, CommandLine& line);
 
 // argv[0] becomes argument 0; each later argument is split as above, with the
-// two exceptions of this platform.
-void splitHostArguments(int argc, const char* const* argv, CommandLine& line);
+// exceptions of this platform. `isFileName` may be null.
+using FileNameTest = bool (*)(const char* argument);
+void splitHostArguments(int argc, const char* const* argv, CommandLine& line,
+                        FileNameTest isFileName = nullptr);
 
 }  // namespace mirvo::startup

@@ -20,8 +20,8 @@
 #include "ui/screen.h"
 #include "ui/strings.h"
 #include "ui/windows.h"
-#include "viewer/commands.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 #ifndef MIRVO_INSTALLED_DATA_DIR
 #define MIRVO_INSTALLED_DATA_DIR "/usr/local/share/mirvo/"
@@ -47,6 +47,7 @@ constexpr const char* kUninstallOwnShell =
 constexpr const char* kInstallFailed = "Unable to install.  Hypertext viewer not active.";
 constexpr int kKeywordLength = viewer::kKeywordSize - 1;
 constexpr int kEnvironmentSize = 1024;
+constexpr int kExtensionItemSize = 5;  // an extension item: at most 4 characters
 
 bool quiet() {
   return (viewer::viewerFlags() & config::kViewerQuiet) != 0;
@@ -118,11 +119,71 @@ void parseInstall(const char* text, int residentFlag) {
   }
 }
 
+const char* extensionList() {
+  const char* configured = config::configState().extensionList;
+  return configured[0] != '\0' ? configured : config::kDefaultExtensions;
+}
+
+// Whether the file name ends in "." and one of the searched extensions.
+bool hasDatabaseExtension(const char* argument) {
+  char name[kStartNameSize];
+  dos::pathFileName(argument, name, sizeof name);
+  const char* dot = std::strrchr(name, '.');
+  if (dot == nullptr || dot == name) return false;
+  const char* item = extensionList();
+  char extension[kExtensionItemSize];
+  while (*item != '\0') {
+    int length = 0;
+    while (*item == ' ' || *item == ',') ++item;
+    while (item[length] != '\0' && item[length] != ' ' && item[length] != ',') ++length;
+    if (length > 0 && length < kExtensionItemSize) {
+      std::memcpy(extension, item, static_cast<std::size_t>(length));
+      extension[length] = '\0';
+      if (ui::strCompareNoCase(dot + 1, extension) == 0) return true;
+    }
+    item += length;
+  }
+  return false;
+}
+
+// A host path given as it stands ("./guide.qdb", "/usr/share/doc/x/manual.qdb"):
+// a file that exists, or a name with a "/" beyond a leading option letter
+// that ends in a database extension. Wildcards never name a file here.
+bool isDatabaseArgument(const char* argument) {
+  if (argument[0] == '\0' || argument[0] == '-') return false;
+  if (argument[0] == '/' && argument[1] != '\0' && argument[2] == '=') return false;
+  if (std::strpbrk(argument, "*?") != nullptr) return false;
+  if (dos::dosFileExists(argument)) return true;
+  const std::size_t from = argument[0] == '/' ? 2 : 1;
+  if (std::strlen(argument) <= from || std::strchr(argument + from, '/') == nullptr) return false;
+  return hasDatabaseExtension(argument);
+}
+
+void nameStartDatabase(const char* name) {
+  ui::strCopyMax(state.startName, name, kStartNameSize - 1);
+  state.databaseNamed = true;
+}
+
 void parseArguments(int argc, const char* const* argv, int residentFlag) {
   CommandLine line;
-  splitHostArguments(argc, argv, line);
+  splitHostArguments(argc, argv, line, isDatabaseArgument);
   for (int i = 1; i < line.count; ++i) {
     char* argument = line.argument[i];
+    if (line.fileName[i]) {
+      nameStartDatabase(argument);
+      continue;
+    }
+    // The host's own option form ("-x", "--xyz") is never a topic; -h and
+    // --help were answered before the PC started.
+    if (argument[0] == '-' && argument[1] != '\0') usageExit(kInvalidOption);
+    // A path keeps its case: upper case is only for comparing names.
+    if ((argument[0] == '/') && (argument[1] == 'M' || argument[1] == 'm')) {
+      const char* value = argument + 2;
+      if (*value == '=') ++value;
+      while (*value == ' ') ++value;
+      nameStartDatabase(value);
+      continue;
+    }
     upperAscii(argument);
     if (argument[0] != '/') {
       ui::strCopyMax(viewer::keywordBuffer(), argument, kKeywordLength);
@@ -151,12 +212,6 @@ void parseArguments(int argc, const char* const* argv, int residentFlag) {
         if (*value == '=') ++value;
         if (!parseDelimiters(value)) usageExit(kInvalidOption);
         break;
-      case 'M':
-        if (*value == '=') ++value;
-        while (*value == ' ') ++value;
-        ui::strCopyMax(state.startName, value, kStartNameSize - 1);
-        state.databaseNamed = true;
-        break;
       case 'Q':
         viewer::viewerFlags() |= config::kViewerQuiet;
         break;
@@ -175,9 +230,10 @@ void restoreUserScreen() {
   ui::winRestoreScreen(1);
 }
 
-[[noreturn]] void failAfterScreen(int code, const char* name) {
+[[noreturn]] void failAfterScreen(int code, const char* name,
+                                  ErrorSource source = ErrorSource::anywhere) {
   restoreUserScreen();
-  fatalStartupError(code, name, quiet());
+  fatalStartupError(code, name, quiet(), source);
 }
 
 void buildSearchPath() {
@@ -247,13 +303,13 @@ std::uint16_t resolveStartDatabase() {
 }
 
 std::int16_t chooseTitlePage() {
-  std::int16_t title = viewer::pgTitleColor;
+  std::int16_t title = pgTitleColor;
   const std::uint16_t adapter = ui::vidAdapter();
-  if (kernel::kdbRedirect(viewer::pgTitleColor, &title) != kernel::KdbResult::ok ||
+  if (kernel::kdbRedirect(pgTitleColor, &title) != kernel::KdbResult::ok ||
       adapter == ui::kAdapterMono || adapter == ui::kAdapterCga) {
-    if (kernel::kdbRedirect(viewer::pgTitleMono, &title) != kernel::KdbResult::ok) {
+    if (kernel::kdbRedirect(pgTitleMono, &title) != kernel::KdbResult::ok) {
       // Nothing makes a title page compulsory: without one, start at home.
-      title = viewer::pgHome;
+      title = pgHome;
     }
   }
   return title;
@@ -295,17 +351,16 @@ void dataDirectory(char* out, std::uint16_t size) {
   if (!quiet()) {
     ui::mouReset();
     ui::mouShow();
-    const int shown = viewer::runSession(title);
-    if (shown != 0) failAfterScreen(shown, settings.databaseName);
+    const viewer::ViewerResult shown = viewer::runSession(title);
+    if (shown != viewer::ViewerResult::ok)
+      failAfterScreen(viewer::resultCode(shown), settings.databaseName);
   }
   ui::mouHide();
   ui::mouReset();
   ui::winRestoreScreen(1);
-  navigation::backtrackReset();
-  navigation::backtrackPush(viewer::cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
-  navigation::backtrackPush(viewer::pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
+  navigation::backtrackPushPermanent();
   (void)dos::dosFree(settings.pageBuffer);
-  settings.pageBuffer = dos::dosAllocate(std::uint32_t{settings.bufferSize} + 12);
+  settings.pageBuffer = dos::dosAllocate(std::uint32_t{settings.bufferSize} + dos::kBlockOffset);
   (void)viewer::stopViewer();
   if (settings.pageBuffer.segment == 0) messageExit(kInstallFailed, 1);
   resident::KernelLink& link = resident::kernelLink();
@@ -353,9 +408,10 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   // 6. Uninstall.
   if (state.uninstall) {
     if (residentFlag == 0) messageExit(kNotResident, 1);
-    const int removed = resident::uninstallResident();
-    if (removed == resident::kUninstallFromOwnShell) messageExit(kUninstallOwnShell, 1);
-    if (removed != 0) messageExit(kUninstallFailed, 0);
+    const resident::UninstallResult removed = resident::uninstallResident();
+    // An uninstall attempt by a resident copy ends with 0, whatever came of it.
+    if (removed == resident::UninstallResult::fromOwnShell) messageExit(kUninstallOwnShell, 0);
+    if (removed != resident::UninstallResult::removed) messageExit(kUninstallFailed, 0);
     if (quiet()) resident::exitProcess(0);
     char line[64];
     ui::strFormat(line, "%1 removed from memory.", programName(), nullptr, nullptr, sizeof line);
@@ -406,23 +462,21 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   if (startSize > size) size = startSize;
   if (size > kLargestPageBuffer) size = kLargestPageBuffer;
   if (size > 0) {
-    // The buffer starts at byte 12 of its block, so the block holds 12
-    // bytes more than the buffer.
-    settings.pageBuffer = dos::dosAllocate(size + 12);
+    settings.pageBuffer = dos::dosAllocate(size + dos::kBlockOffset);
     if (settings.pageBuffer.segment == 0) failAfterScreen(4, settings.databaseName);
     settings.bufferSize = static_cast<std::uint16_t>(size);
   }
 
   // 15. The viewer (every later pop-up starts it with the same settings).
   viewer::setPopUpSettings(&settings);
-  const int started = viewer::startViewer(settings);
-  if (started != 0) failAfterScreen(started, settings.databaseName);
+  const viewer::ViewerResult started = viewer::startViewer(settings);
+  if (started != viewer::ViewerResult::ok) {
+    failAfterScreen(viewer::resultCode(started), settings.databaseName, ErrorSource::opening);
+  }
 
   // 16-17. The title page and the two permanent backtrack entries.
   const std::int16_t title = chooseTitlePage();
-  navigation::backtrackReset();
-  navigation::backtrackPush(viewer::cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
-  navigation::backtrackPush(viewer::pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
+  navigation::backtrackPushPermanent();
 
   // 18. Install: the title page, then the viewer goes resident.
   if ((viewer::runFlags() & config::kRunInstall) != 0) install(title);
@@ -430,13 +484,14 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   // 19. The session.
   ui::mouReset();
   ui::mouShow();
+  config::reportTooLarge();
   std::int16_t first = title;
   if (state.keywordGiven) {
-    first = viewer::cmdTopicSearch;
+    first = cmdTopicSearch;
   } else if (quiet()) {
-    first = viewer::pgHome;
+    first = pgHome;
   }
-  const int result = viewer::runSession(first);
+  const viewer::ViewerResult result = viewer::runSession(first);
 
   // 20. The screen: kept with its last page, or the user's again.
   ui::mouHide();
@@ -450,7 +505,8 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   (void)viewer::stopViewer();
 
   // 21. The exit code.
-  if (result != 0) fatalStartupError(result, settings.databaseName, quiet());
+  if (result != viewer::ViewerResult::ok)
+    fatalStartupError(viewer::resultCode(result), settings.databaseName, quiet());
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/strings.h"
 #include "ui/ui_heap.h"
 #include "ui/ui_settings.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::ui {
 
@@ -30,10 +31,23 @@ constexpr char kBuiltInText[] =
     " Esc:GoBack   ";
 static_assert(sizeof kBuiltInText - 1 == 80);
 
+// A button gives a command or a special page under its own key.
+constexpr Button button(int start, int length, char hot, int hotColumn, std::int16_t code) {
+  return Button{static_cast<std::uint8_t>(start),       static_cast<std::uint8_t>(length),
+                static_cast<std::uint8_t>(hot),         static_cast<std::uint8_t>(hotColumn),
+                static_cast<std::int16_t>(keyOf(code)), code};
+}
+
 constexpr Button kBuiltInButtons[] = {
-    {0, 8, 0, 0, -59, -11},     {9, 7, 'O', 13, -60, -8},   {17, 8, 'I', 20, -61, -7},
-    {26, 9, 'S', 29, -62, -20}, {36, 8, 'L', 41, -67, -17}, {45, 8, 'X', 50, -68, -2},
-    {54, 5, '-', 57, 45, -5},   {60, 5, '+', 61, 43, -6},   {66, 15, 0, 0, 27, -4},
+    button(0, 8, 0, 0, pgHelp),
+    button(9, 7, 'O', 13, pgHome),
+    button(17, 8, 'I', 20, pgIndex),
+    button(26, 9, 'S', 29, cmdFindText),
+    button(36, 8, 'L', 41, cmdFileList),
+    button(45, 8, 'X', 50, cmdExit),
+    button(54, 5, '-', 57, cmdBrowsePrev),
+    button(60, 5, '+', 61, cmdBrowseNext),
+    button(66, 15, 0, 0, cmdBacktrack),
 };
 
 constexpr int kMaxButtons = 20;

@@ -1,6 +1,7 @@
 // Keyboard and mouse input. Every key folds into one signed 16-bit key code:
 // a character key gives its code (1 to 255), any other key the negated BIOS
-// scan code (also when the BIOS reports character E0h). The mouse layer works
+// scan code (also when the BIOS reports character E0h); the codes have
+// their names in vocabulary/keys.h. The mouse layer works
 // in text cells (8 driver units a cell) and does nothing at all while the
 // mouse is off; requests that would not change the pointer character or the
 // limits are not sent to the driver.
@@ -11,22 +12,9 @@
 
 #include <cstdint>
 
-namespace mirvo::ui {
+#include "vocabulary/keys.h"
 
-// Key codes the toolkit uses.
-inline constexpr int kKeyBackspace = 8;
-inline constexpr int kKeyEnter = 13;
-inline constexpr int kKeyEsc = 27;
-inline constexpr int kKeyHome = -71;
-inline constexpr int kKeyUp = -72;
-inline constexpr int kKeyPgUp = -73;
-inline constexpr int kKeyLeft = -75;
-inline constexpr int kKeyRight = -77;
-inline constexpr int kKeyEnd = -79;
-inline constexpr int kKeyDown = -80;
-inline constexpr int kKeyPgDn = -81;
-inline constexpr int kKeyDel = -83;
-inline constexpr int kKeyF1 = -59;
+namespace mirvo::ui {
 
 // Button bits.
 inline constexpr std::uint16_t kButtonLeft = 1;
@@ -40,6 +28,7 @@ struct MouseState {
   std::uint16_t mouseButtons = 0;  // masked to 07h
   std::uint8_t pointerChar = 0;
   std::uint16_t limits[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  std::int16_t wheel = 0;  // notches read and not yet taken, positive towards the user
 };
 
 int kbdRead();
@@ -51,6 +40,8 @@ void mouSetOn(bool on);  // the viewer's decision at session start
 int mouDetect();
 int mouInit();
 void mouGetState();
+// The wheel's notches gathered by mouGetState since the last call.
+int mouTakeWheel();
 void mouHide();
 void mouShow();
 void mouReset();

@@ -8,6 +8,8 @@
 #include "ui/strings.h"
 #include "ui/ui_heap.h"
 #include "ui/ui_settings.h"
+#include "vocabulary/commands.h"
+#include "vocabulary/menu_items.h"
 
 namespace mirvo::ui {
 
@@ -22,93 +24,115 @@ constexpr std::uint8_t SET = kItemSetup;
 constexpr std::uint8_t SUBTITLE = kItemSeparator | kItemHidden;
 constexpr std::uint8_t SLOT = kItemDisabled | kItemHidden;
 
-constexpr MenuItem item(int menu, int number, std::uint8_t flags, char hot, int shortcut,
-                        int command, const char* text) {
-  return MenuItem{menuId(menu, number),
-                  flags,
-                  static_cast<std::uint8_t>(hot),
-                  static_cast<std::int16_t>(shortcut),
-                  static_cast<std::int16_t>(command),
-                  text};
+constexpr MenuItem item(int id, std::uint8_t flags, char hot, int shortcut, int command,
+                        const char* text) {
+  return MenuItem{static_cast<std::uint16_t>(id),     flags,
+                  static_cast<std::uint8_t>(hot),     static_cast<std::int16_t>(shortcut),
+                  static_cast<std::int16_t>(command), text};
 }
 
+// A title record: the menu's name on the bar, or for a submenu its parent
+// item's id.
+constexpr MenuItem title(int menu, std::uint8_t flags, char hot, int command, const char* text) {
+  return item(menuId(menu, 0), flags, hot, 0, command, text);
+}
+constexpr MenuItem separator(int menu, int number) {
+  return item(menuId(menu, number), SEP, 0, 0, 0, "");
+}
+// An item that gives a command, under the command's own key.
+constexpr MenuItem command(int id, std::uint8_t flags, char hot, std::int16_t code,
+                           const char* text) {
+  return item(id, flags, hot, keyOf(code), code, text);
+}
+// An item that opens the submenu `menu`.
+constexpr MenuItem submenu(int id, char hot, int menu, const char* text) {
+  return item(id, SUB, hot, 0, menuId(menu, 0), text);
+}
 constexpr MenuItem slot(int number) {
-  return item(kDatabaseMenu, number, SLOT, 0, 0, -1, "");
+  return item(menuId(kMenuDatabase, number), SLOT, 0, 0, -1, "");
+}
+constexpr MenuItem bookmarkSlot(int slot) {
+  return item(bookmarkSlotItem(slot), D, static_cast<char>('0' + slot), keyAltDigit(slot), 0, "");
+}
+constexpr MenuItem placeBookmark(int slot, const char* text) {
+  return item(placeBookmarkItem(slot), SET, static_cast<char>('0' + slot), keyCtrlF(slot),
+              placeBookmarkSetup(slot), text);
 }
 
 constexpr std::array<MenuItem, 89> kBuiltInTable = {{
     // File
-    item(0, 0, 0, 'F', 0, 0, "&File"),
-    item(0, 1, 0, 'O', -67, -17, "&Open...         F9"),
-    item(0, 2, SEP, 0, 0, 0, ""),
-    item(0, 3, 0, 'P', -63, -19, "&Print topic     F5"),
-    item(0, 4, SEP, 0, 0, 0, ""),
-    item(0, 5, 0, 'C', -88, -29, "&Copy text"),
-    item(0, 6, 0, 'V', 0, -28, "&View paste file"),
-    item(0, 7, SEP, 0, 0, 0, ""),
-    item(0, 8, 0, 'X', -68, -2, "e&Xit           F10"),
+    title(kMenuFile, 0, 'F', 0, "&File"),
+    command(kItemOpen, 0, 'O', cmdFileList, "&Open...         F9"),
+    separator(kMenuFile, 2),
+    command(kItemPrint, 0, 'P', cmdPrintTopic, "&Print topic     F5"),
+    separator(kMenuFile, 4),
+    command(kItemCopy, 0, 'C', cmdCopyText, "&Copy text"),
+    command(kItemViewPaste, 0, 'V', cmdViewPasteFile, "&View paste file"),
+    separator(kMenuFile, 7),
+    command(kItemExit, 0, 'X', cmdExit, "e&Xit           F10"),
     // Configure
-    item(1, 0, 0, 'C', 0, 0, "&Configure"),
-    item(1, 1, SUB, 'C', 0, 0x0200, "&Colors          \x10"),
-    item(1, 2, SUB, 'W', 0, 0x0300, "&Window Size     \x10"),
-    item(1, 3, SUB, 'O', 0, 0x0400, "&Options         \x10"),
-    item(1, 4, SEP, 0, 0, 0, ""),
-    item(1, 5, SET, 'S', 0, 32, "&Save Setup"),
+    title(kMenuConfigure, 0, 'C', 0, "&Configure"),
+    submenu(kItemColors, 'C', kMenuColors, "&Colors          \x10"),
+    submenu(kItemWindowSize, 'W', kMenuWindowSize, "&Window Size     \x10"),
+    submenu(kItemOptions, 'O', kMenuOptions, "&Options         \x10"),
+    separator(kMenuConfigure, 4),
+    item(kItemSaveSetup, SET, 'S', 0, kSetupSave, "&Save Setup"),
     // Configure / Colors
-    item(2, 0, SUBTITLE, 0, 0, 0x0101, ""),
-    item(2, 1, SET, 'C', -65, 49, " Custom &Colors...    F7"),
-    item(2, 2, SET, 'R', 0, 50, " &Reset to file defaults"),
-    item(2, 3, SET, 'B', 0, 51, " force &Black and white "),
-    item(2, 4, SET, 'K', 0, 52, " disable blin&k+bold bkgd"),
+    title(kMenuColors, SUBTITLE, 0, kItemColors, ""),
+    item(kItemCustomColors, SET, 'C', keyOf(cmdCustomColors), kSetupCustomColors,
+         " Custom &Colors...    F7"),
+    item(kItemResetColors, SET, 'R', 0, kSetupResetColors, " &Reset to file defaults"),
+    item(kItemBlackAndWhite, SET, 'B', 0, kSetupBlackAndWhite, " force &Black and white "),
+    item(kItemNoBlink, SET, 'K', 0, kSetupNoBlink, " disable blin&k+bold bkgd"),
     // Configure / Window Size
-    item(3, 0, SUBTITLE, 0, 0, 0x0102, ""),
-    item(3, 1, SET | kItemChecked, 'F', 0, 16, " &Full Screen"),
-    item(3, 2, SET, 'T', 0, 17, " &Top half"),
-    item(3, 3, SET, 'B', 0, 18, " &Bottom half"),
+    title(kMenuWindowSize, SUBTITLE, 0, kItemWindowSize, ""),
+    item(kItemFullScreen, SET | kItemChecked, 'F', 0, kSetupFullScreen, " &Full Screen"),
+    item(kItemTopHalf, SET, 'T', 0, kSetupTopHalf, " &Top half"),
+    item(kItemBottomHalf, SET, 'B', 0, kSetupBottomHalf, " &Bottom half"),
     // Configure / Options
-    item(4, 0, SUBTITLE, 0, 0, 0x0103, ""),
-    item(4, 1, SET, 'P', 0, 65, " &Printer Filter"),
-    item(4, 2, SET | kItemChecked, 'Z', 0, 66, " &Zoom Effect"),
-    item(4, 3, SET, 'C', 0, 67, " &Control CGA Snow"),
-    item(4, 4, SET, 'E', 0, 68, " beep on &Error"),
-    item(4, 5, SET, 'S', 0, 69, " &Startup with this file"),
+    title(kMenuOptions, SUBTITLE, 0, kItemOptions, ""),
+    item(kItemPrinterFilter, SET, 'P', 0, kSetupPrinterFilter, " &Printer Filter"),
+    item(kItemZoom, SET | kItemChecked, 'Z', 0, kSetupZoom, " &Zoom Effect"),
+    item(kItemSnow, SET, 'C', 0, kSetupSnow, " &Control CGA Snow"),
+    item(kItemBeep, SET, 'E', 0, kSetupBeep, " beep on &Error"),
+    item(kItemStartupFile, SET, 'S', 0, kSetupStartupFile, " &Startup with this file"),
     // Goto
-    item(5, 0, 0, 'G', 0, 0, "&Goto"),
-    item(5, 1, 0, 'B', 27, -4, "&Backtrack       Esc"),
-    item(5, 2, 0, 'H', -66, -18, "&History          F8"),
-    item(5, 3, SEP, 0, 0, 0, ""),
-    item(5, 4, SUB, 'M', 0, 0x0600, "Book&marks         \x10"),
-    item(5, 5, SEP, 0, 0, 0, ""),
-    item(5, 6, 0, 'N', 43, -6, "Browse &Next       +"),
-    item(5, 7, 0, 'P', 45, -5, "Browse &Previous   -"),
-    item(5, 8, SEP, 0, 0, 0, ""),
-    item(5, 9, 0, 'S', 0, -21, "Topic &Search"),
-    item(5, 10, 0, 'F', -62, -20, "&Find Text        F4"),
-    item(5, 11, D, 'A', -87, -22, "Find &Again  Shft-F4"),
+    title(kMenuGoto, 0, 'G', 0, "&Goto"),
+    command(kItemBacktrack, 0, 'B', cmdBacktrack, "&Backtrack       Esc"),
+    command(kItemHistory, 0, 'H', cmdHistoryList, "&History          F8"),
+    separator(kMenuGoto, 3),
+    submenu(kItemBookmarks, 'M', kMenuBookmarks, "Book&marks         \x10"),
+    separator(kMenuGoto, 5),
+    command(kItemBrowseNext, 0, 'N', cmdBrowseNext, "Browse &Next       +"),
+    command(kItemBrowsePrevious, 0, 'P', cmdBrowsePrev, "Browse &Previous   -"),
+    separator(kMenuGoto, 8),
+    command(kItemTopicSearch, 0, 'S', cmdTopicSearch, "Topic &Search"),
+    command(kItemFindText, 0, 'F', cmdFindText, "&Find Text        F4"),
+    command(kItemFindAgain, D, 'A', cmdFindAgain, "Find &Again  Shft-F4"),
     // Goto / Bookmarks: the nine slots are filled in by the bookmarks
-    item(6, 0, SUBTITLE, 0, 0, 0x0504, ""),
-    item(6, 1, SUB, 'P', 0, 0x0700, "&Place bookmark  \x10"),
-    item(6, 2, SEP, 0, 0, 0, ""),
-    item(6, 3, D, '1', -120, 0, ""),
-    item(6, 4, D, '2', -121, 0, ""),
-    item(6, 5, D, '3', -122, 0, ""),
-    item(6, 6, D, '4', -123, 0, ""),
-    item(6, 7, D, '5', -124, 0, ""),
-    item(6, 8, D, '6', -125, 0, ""),
-    item(6, 9, D, '7', -126, 0, ""),
-    item(6, 10, D, '8', -127, 0, ""),
-    item(6, 11, D, '9', -128, 0, ""),
+    title(kMenuBookmarks, SUBTITLE, 0, kItemBookmarks, ""),
+    submenu(kItemPlaceBookmark, 'P', kMenuPlaceBookmark, "&Place bookmark  \x10"),
+    separator(kMenuBookmarks, 2),
+    bookmarkSlot(1),
+    bookmarkSlot(2),
+    bookmarkSlot(3),
+    bookmarkSlot(4),
+    bookmarkSlot(5),
+    bookmarkSlot(6),
+    bookmarkSlot(7),
+    bookmarkSlot(8),
+    bookmarkSlot(9),
     // Bookmarks / Place bookmark
-    item(7, 0, SUBTITLE, 0, 0, 0x0601, ""),
-    item(7, 1, SET, '1', -94, 80, "&1 ^F1"),
-    item(7, 2, SET, '2', -95, 81, "&2 ^F2"),
-    item(7, 3, SET, '3', -96, 82, "&3 ^F3"),
-    item(7, 4, SET, '4', -97, 83, "&4 ^F4"),
-    item(7, 5, SET, '5', -98, 84, "&5 ^F5"),
-    item(7, 6, SET, '6', -99, 85, "&6 ^F6"),
-    item(7, 7, SET, '7', -100, 86, "&7 ^F7"),
-    item(7, 8, SET, '8', -101, 87, "&8 ^F8"),
-    item(7, 9, SET, '9', -102, 88, "&9 ^F9"),
+    title(kMenuPlaceBookmark, SUBTITLE, 0, kItemPlaceBookmark, ""),
+    placeBookmark(1, "&1 ^F1"),
+    placeBookmark(2, "&2 ^F2"),
+    placeBookmark(3, "&3 ^F3"),
+    placeBookmark(4, "&4 ^F4"),
+    placeBookmark(5, "&5 ^F5"),
+    placeBookmark(6, "&6 ^F6"),
+    placeBookmark(7, "&7 ^F7"),
+    placeBookmark(8, "&8 ^F8"),
+    placeBookmark(9, "&9 ^F9"),
     // The database's own menu
     slot(0),
     slot(1),
@@ -132,9 +156,9 @@ constexpr std::array<MenuItem, 89> kBuiltInTable = {{
     slot(19),
     slot(20),
     // Help
-    item(9, 0, 0, 'H', 0, 0, "&Help"),
-    item(9, 1, 0, 'U', -59, -11, "&Using this Viewer  F1"),
-    item(9, 2, 0, 'A', -64, -23, "&About..."),
+    title(kMenuHelp, 0, 'H', 0, "&Help"),
+    item(kItemUsingViewer, 0, 'U', keyOf(pgHelp), pgHelp, "&Using this Viewer  F1"),
+    command(kItemAbout, 0, 'A', cmdAbout, "&About..."),
     MenuItem{kMenuTableEnd, 0, 0, 0, 0, ""},
 }};
 static_assert(kBuiltInTable.size() == kMenuRecords);
@@ -163,7 +187,7 @@ void freeDatabaseTexts() {
 void resetDatabaseMenu() {
   freeDatabaseTexts();
   for (int n = 0; n < kDatabaseMenuSlots; ++n) {
-    MenuItem* r = record(menuId(kDatabaseMenu, n));
+    MenuItem* r = record(menuId(kMenuDatabase, n));
     if (r != nullptr) *r = slot(n);
   }
 }
@@ -225,10 +249,9 @@ int menuVisibleCount(int menu) {
 }
 
 int menuAltKey(std::uint8_t c) {
-  if (c == '+') return -131;
-  if (c == '-') return -130;
-  if (c == '0') return -129;
-  if (c >= '1' && c <= '9') return -(120 + (c - '1'));
+  if (c == '+') return kKeyAltEquals;
+  if (c == '-') return kKeyAltMinus;
+  if (c >= '0' && c <= '9') return keyAltDigit(c - '0');
   if (c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 0x20);
   if (c >= 'A' && c <= 'Z') return -kLetterScanCodes[c - 'A'];
   return 0;
@@ -330,7 +353,7 @@ void menuLoadDatabaseMenu() {
   for (int n = 0; n < kDatabaseMenuSlots; ++n) {
     name[2] = static_cast<char>('A' + n);
     if (uiDatabaseSetting(value, name, sizeof value) != 0) break;
-    MenuItem* r = record(menuId(kDatabaseMenu, n));
+    MenuItem* r = record(menuId(kMenuDatabase, n));
     r->flags = static_cast<std::uint8_t>(r->flags & ~(kItemDisabled | kItemHidden));
     const char* label = std::strlen(value) > 16 ? value + 16 : "";
     if (label[0] == '-') {

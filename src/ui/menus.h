@@ -3,7 +3,8 @@
 // item number (low byte, 0 for the menu's title record); menus and items are
 // found by searching it. `menuRun` opens the menus from the bar and hands
 // back the id of the item chosen; shortcuts and hot letters find items
-// without opening anything. Menu 8 holds the open database's own menu.
+// without opening anything. The menus and items have their names in
+// vocabulary/menu_items.h; kMenuDatabase holds the open database's own menu.
 //
 // The option bit "hide the menu bar" switches all menu drawing and
 // hot-letter handling off. Pull-downs save what they cover on the toolkit
@@ -14,6 +15,7 @@
 #include <cstdint>
 
 #include "ui/screen.h"
+#include "vocabulary/menu_items.h"
 
 namespace mirvo::ui {
 
@@ -26,7 +28,6 @@ inline constexpr std::uint8_t kItemSubmenu = 0x10;
 inline constexpr std::uint8_t kItemSetup = 0x20;
 
 inline constexpr std::uint16_t kMenuTableEnd = 0xFFFF;
-inline constexpr int kDatabaseMenu = 8;
 inline constexpr int kDatabaseMenuSlots = 20;  // items 0 to 19 come from the database
 
 struct MenuItem {
@@ -37,10 +38,6 @@ struct MenuItem {
   std::int16_t command;    // command, setup number, submenu id or parent id
   const char* text;        // "&" marks the hot letter; 10h at the end a submenu
 };
-
-constexpr std::uint16_t menuId(int menu, int item) {
-  return static_cast<std::uint16_t>((menu << 8) | item);
-}
 
 // The table, ended by an id of FFFFh; the item-state operations change it.
 MenuItem* menuTable();

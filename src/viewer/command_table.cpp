@@ -1,4 +1,4 @@
-// The rows of the command table and the dispatch through it.
+// The commands' handlers and the dispatch through them.
 #include <array>
 
 #include "config/color_dialog.h"
@@ -10,24 +10,13 @@
 #include "output/paste_file.h"
 #include "output/printing.h"
 #include "output/text_file.h"
-#include "ui/input.h"
 #include "viewer/command_table.h"
-#include "viewer/commands.h"
 #include "viewer/viewer_internal.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::viewer {
 
 namespace {
-
-constexpr std::int16_t kKeyF4 = -62;
-constexpr std::int16_t kKeyF5 = -63;
-constexpr std::int16_t kKeyF6 = -64;
-constexpr std::int16_t kKeyF7 = -65;
-constexpr std::int16_t kKeyF8 = -66;
-constexpr std::int16_t kKeyF9 = -67;
-constexpr std::int16_t kKeyF10 = -68;
-constexpr std::int16_t kKeyShiftF4 = -87;
-constexpr std::int16_t kKeyShiftF5 = -88;
 
 std::int16_t browsePrevious() {
   return navigation::browsePrev();
@@ -42,43 +31,47 @@ std::int16_t historyList() {
   return navigation::showHistoryList();
 }
 
-constexpr std::array<CommandRow, 18> kCommands = {{
-    {cmdExit, "Exit", kKeyF10, nullptr},
-    {cmdExitKeepScreen, "Exit, keeping the page on the screen", 0, nullptr},
-    {cmdBacktrack, "Backtrack", ui::kKeyEsc, nullptr},
-    {cmdBrowsePrev, "Browse previous", '-', browsePrevious},
-    {cmdBrowseNext, "Browse next", '+', browseNext},
-    {cmdLookupLinkText, "Look up the link's text", 0, navigation::lookupLinkText},
-    {cmdFileList, "Open", kKeyF9, fileList},
-    {cmdHistoryList, "History", kKeyF8, historyList},
-    {cmdPrintTopic, "Print topic", kKeyF5, output::printTopic},
-    {cmdFindText, "Find text", kKeyF4, navigation::findTextCommand},
-    {cmdTopicSearch, "Topic search", 0, navigation::topicSearch},
-    {cmdFindAgain, "Find again", kKeyShiftF4, navigation::findAgain},
-    {cmdAbout, "About", kKeyF6, output::showAboutPage},
-    {cmdTextFile, "Text file", 0, output::showTextFile},
-    {cmdTextFileAgain, "Text file again", 0, output::showTextFileAgain},
-    {cmdCustomColors, "Custom colors", kKeyF7, config::customColorsCommand},
-    {cmdViewPasteFile, "View paste file", 0, output::viewPasteFile},
-    {cmdCopyText, "Copy text", kKeyShiftF5, output::copyText},
+constexpr std::array<CommandHandlerRow, 18> kHandlers = {{
+    {cmdExit, nullptr},
+    {cmdExitKeepScreen, nullptr},
+    {cmdBacktrack, nullptr},
+    {cmdBrowsePrev, browsePrevious},
+    {cmdBrowseNext, browseNext},
+    {cmdLookupLinkText, navigation::lookupLinkText},
+    {cmdFileList, fileList},
+    {cmdHistoryList, historyList},
+    {cmdPrintTopic, output::printTopic},
+    {cmdFindText, navigation::findTextCommand},
+    {cmdTopicSearch, navigation::topicSearch},
+    {cmdFindAgain, navigation::findAgain},
+    {cmdAbout, output::showAboutPage},
+    {cmdTextFile, output::showTextFile},
+    {cmdTextFileAgain, output::showTextFileAgain},
+    {cmdCustomColors, config::customColorsCommand},
+    {cmdViewPasteFile, output::viewPasteFile},
+    {cmdCopyText, output::copyText},
 }};
+
+// Each command of the vocabulary has its handler row, in the same order.
+constexpr bool handlersFollowTheCommands() {
+  if (kHandlers.size() != kCommands.size()) return false;
+  for (std::size_t i = 0; i < kHandlers.size(); ++i) {
+    if (kHandlers[i].code != kCommands[i].code) return false;
+  }
+  return true;
+}
+static_assert(handlersFollowTheCommands());
 
 }  // namespace
 
-std::span<const CommandRow> commandTable() {
-  return kCommands;
-}
-
-const CommandRow* findCommand(std::int16_t code) {
-  for (const CommandRow& row : kCommands) {
-    if (row.code == code) return &row;
-  }
-  return nullptr;
+std::span<const CommandHandlerRow> commandHandlers() {
+  return kHandlers;
 }
 
 std::int16_t runCommand(std::int16_t code) {
-  const CommandRow* row = findCommand(code);
-  if (row != nullptr && row->handler != nullptr) return row->handler();
+  for (const CommandHandlerRow& row : kHandlers) {
+    if (row.code == code && row.handler != nullptr) return row.handler();
+  }
   showNotAvailable();
   return cmdBacktrack;
 }

@@ -10,11 +10,11 @@
 #include "ui/button_bar.h"
 #include "ui/input.h"
 #include "ui/menus.h"
-#include "viewer/commands.h"
 #include "viewer/page_keys.h"
 #include "viewer/page_layout.h"
 #include "viewer/page_mouse.h"
 #include "viewer/viewer_internal.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::viewer {
 
@@ -30,14 +30,6 @@ constexpr int kEventRightButton = -3;
 constexpr int kEventShortName = -4;
 constexpr int kEventMenuBar = -5;
 
-constexpr int kKeyTab = 9;
-constexpr int kKeyShiftTab = -15;
-constexpr int kKeyCtrlEnd = -117;
-constexpr int kKeyCtrlHome = -119;
-constexpr int kBookmarkMenu = 6;
-constexpr int kFirstBookmarkItem = 3;
-constexpr int kLastBookmarkItem = 11;
-
 // What a key does on a page, before the link-cursor keys.
 enum class PageAction { backtrack, follow, browseNext, browsePrevious };
 
@@ -47,9 +39,9 @@ struct PageKey {
 };
 
 constexpr std::array<PageKey, 8> kPageKeys = {{
-    {ui::kKeyBackspace, PageAction::backtrack},
-    {ui::kKeyEsc, PageAction::backtrack},
-    {ui::kKeyEnter, PageAction::follow},
+    {kKeyBackspace, PageAction::backtrack},
+    {kKeyEsc, PageAction::backtrack},
+    {kKeyEnter, PageAction::follow},
     {'+', PageAction::browseNext},
     {'=', PageAction::browseNext},
     {'-', PageAction::browsePrevious},
@@ -78,23 +70,23 @@ struct MoveKey {
 };
 
 constexpr std::array<MoveKey, 22> kMoveKeys = {{
-    {ui::kKeyRight, Move::next},
+    {kKeyRight, Move::next},
     {kKeyTab, Move::next},
     {' ', Move::next},
     {'6', Move::next},
-    {ui::kKeyLeft, Move::previous},
+    {kKeyLeft, Move::previous},
     {kKeyShiftTab, Move::previous},
     {'4', Move::previous},
-    {ui::kKeyDown, Move::down},
+    {kKeyDown, Move::down},
     {'2', Move::down},
-    {ui::kKeyUp, Move::up},
+    {kKeyUp, Move::up},
     {'8', Move::up},
-    {ui::kKeyPgDn, Move::pageDown},
+    {kKeyPgDn, Move::pageDown},
     {'3', Move::pageDown},
-    {ui::kKeyPgUp, Move::pageUp},
+    {kKeyPgUp, Move::pageUp},
     {'9', Move::pageUp},
-    {ui::kKeyEnd, Move::end},
-    {ui::kKeyHome, Move::home},
+    {kKeyEnd, Move::end},
+    {kKeyHome, Move::home},
     {kKeyCtrlEnd, Move::lastVisible},
     {'1', Move::lastVisible},
     {kKeyCtrlHome, Move::firstVisible},
@@ -203,13 +195,11 @@ std::int16_t commandFromButton(std::int16_t page, std::int16_t code) {
 // A chosen menu item: 0 when the page goes on, else the value to return.
 bool menuChoice(std::int16_t page, int id, std::int16_t* result) {
   if (id < 0) return false;
-  const int menu = id >> 8;
-  const int item = id & 0xFF;
   if (ui::menuIsSetupItem(id) != 0) {
     if (!navigation::placeBookmarkItem(id, layout().scrollTop)) config::runSetupItem(id);
     return false;
   }
-  if (menu == kBookmarkMenu && item >= kFirstBookmarkItem && item <= kLastBookmarkItem) {
+  if (id >= bookmarkSlotItem(1) && id <= bookmarkSlotItem(kBookmarkSlots)) {
     const int bookmark = navigation::bookmarkForCommand(id);
     if (bookmark == 0) return false;  // an empty slot
     pushThisPage(page, navigation::kTransitionPlain, nullptr);

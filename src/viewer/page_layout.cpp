@@ -18,9 +18,9 @@
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "ui/ui_settings.h"
-#include "viewer/commands.h"
 #include "viewer/page_layout.h"
 #include "viewer/viewer_internal.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::viewer {
 
@@ -160,6 +160,10 @@ int delayCalibration() {
     calibratedPasses = smallest;
   }
   return calibratedPasses;
+}
+
+void setDelayCalibration(int passesPerMs) {
+  calibratedPasses = passesPerMs;
 }
 
 int delayMs(int ms) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 
+#include "config/viewer_settings.h"
 #include "ui/color_scheme.h"
 #include "ui/screen.h"
 
@@ -36,6 +37,9 @@ struct LayoutState {
   std::int16_t frameTop = 0;     // the title border's row
   std::int16_t frameBottom = 0;  // the bottom border's row
   std::array<std::uint8_t, kSpanAttributeCount> spanAttributes{};
+  // The path of the database whose menu bar, short name and button bar the
+  // frame shows, so a page of another database never shows under them.
+  std::array<char, config::kPathFieldSize> frameDatabase{};
 };
 
 LayoutState& layout();
@@ -45,6 +49,8 @@ void setColours(const ui::ColorScheme& scheme, bool redraw);
 bool pageScrolls();
 
 void drawFrame();
+// True when the frame was drawn for the database that is current now.
+bool frameShowsCurrentDatabase();
 void drawTitleBorder();
 void drawShortName();
 void drawPage();
@@ -59,6 +65,8 @@ void openingTransition();
 // Loop passes of the key-waiting test per millisecond (measured once) and
 // the transitions' step delay it gives.
 int delayCalibration();
+// Sets the calibration as if measured (for tests on a virtual clock).
+void setDelayCalibration(int passesPerMs);
 int stepDelayMs(int passesPerMs, bool snowControl);
 // Waits `ms` milliseconds of the PC's clock, returning early when a key is
 // waiting. 1 when it ended on a key.

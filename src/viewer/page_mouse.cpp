@@ -34,6 +34,7 @@ using ui::Rect;
 PageMouseState mouseState;
 
 constexpr int kFirstDelayTicks = 6;  // before the first repeat or drag step
+constexpr int kWheelLines = 3;       // lines a notch of the wheel scrolls
 constexpr int kTrackDelayTicks = 2;  // between two pages of the track
 constexpr int kNearLines = 6;        // a thumb this close moves the page line by line
 constexpr std::uint8_t kTextPointer = 0x12;
@@ -80,7 +81,7 @@ HotArea entry(const Rect& rect, std::uint8_t flags, int code, bool enabled) {
 void setLinkEntry(std::int16_t linkCursor) {
   const bool on = tracking() && mouseState.trackedLink == linkCursor && linkVisible(linkCursor);
   HotArea& link = mouseState.pageHotAreas[kAreaLink];
-  link = entry(on ? linkRect(linkCursor) : Rect{}, ui::kHotRelease, ui::kKeyEnter, on);
+  link = entry(on ? linkRect(linkCursor) : Rect{}, ui::kHotRelease, kKeyEnter, on);
   link.id = kAreaLink;
 }
 
@@ -169,12 +170,12 @@ void buildHotAreas() {
   const auto rows = [&bar](int top, int bottom) {
     return Rect{bar.left, byte(top), bar.right, byte(std::max(top, bottom))};
   };
-  a[kAreaScrollUp] = entry(rows(bar.top, bar.top + 1), ui::kHotRepeat, ui::kKeyUp, up);
-  a[kAreaScrollDown] = entry(rows(bar.bottom - 1, bar.bottom), ui::kHotRepeat, ui::kKeyDown, down);
+  a[kAreaScrollUp] = entry(rows(bar.top, bar.top + 1), ui::kHotRepeat, kKeyUp, up);
+  a[kAreaScrollDown] = entry(rows(bar.bottom - 1, bar.bottom), ui::kHotRepeat, kKeyDown, down);
   a[kAreaThumb] = entry(rows(thumb, thumb), ui::kHotThumb, 0, scrolls);
   a[kAreaTrackUp] =
-      entry(rows(bar.top + 2, thumb - 1), ui::kHotRepeat, ui::kKeyPgUp, up && thumb > bar.top + 2);
-  a[kAreaTrackDown] = entry(rows(thumb + 1, bar.bottom - 2), ui::kHotRepeat, ui::kKeyPgDn,
+      entry(rows(bar.top + 2, thumb - 1), ui::kHotRepeat, kKeyPgUp, up && thumb > bar.top + 2);
+  a[kAreaTrackDown] = entry(rows(thumb + 1, bar.bottom - 2), ui::kHotRepeat, kKeyPgDn,
                             down && thumb < bar.bottom - 2);
   a[kAreaText] = entry(l.textRect, ui::kHotText, 0, true);
   a[kAreaScreen] = entry(Rect{0, 0, byte(ui::vidColumns() - 1), byte(ui::vidRows() - 1)},
@@ -208,6 +209,13 @@ void trackLinkUnderPointer(int column, int row, std::int16_t& linkCursor) {
   setLinkEntry(linkCursor);
 }
 
+// The wheel: kWheelLines a notch, away from the user towards the top.
+void wheelScroll(int notches) {
+  const int direction = notches > 0 ? -1 : +1;
+  for (int line = std::abs(notches) * kWheelLines; line > 0; --line) scrollByLine(direction);
+  drawScrollBar();
+}
+
 int readPageMouseEvent(std::int16_t& linkCursor) {
   ui::hotSetHandler(ui::kHotRepeat, repeatScroll);
   ui::hotSetHandler(ui::kHotThumb, dragThumb);
@@ -218,6 +226,11 @@ int readPageMouseEvent(std::int16_t& linkCursor) {
     ui::mouGetState();
     setPointer(0);
     if (ui::kbdPeek() != 0) return ui::kbdRead();
+    if (const int notches = ui::mouTakeWheel(); notches != 0) {
+      wheelScroll(notches);
+      // The page loop keeps the link cursor on a link still in view.
+      return kEventNone;
+    }
     const ui::MouseState& m = ui::mouState();
     const int column = m.mouseColumn;
     const int row = m.mouseRow;

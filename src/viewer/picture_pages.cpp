@@ -14,9 +14,9 @@
 #include "ui/button_bar.h"
 #include "ui/input.h"
 #include "ui/screen.h"
-#include "viewer/commands.h"
 #include "viewer/page_layout.h"
 #include "viewer/viewer_internal.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::viewer {
 

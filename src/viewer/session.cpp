@@ -1,13 +1,14 @@
 // The viewer session: starting and stopping over a database, the session
 // from its first page, the command loop over page numbers and command codes,
-// showing one page (title pages, note pages, ordinary pages) and the pop-up
-// entry of the resident copy.
+// showing one page (title pages, note pages, ordinary pages). The resident
+// copy's pop-up entry is in pop_up_entry.cpp.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "config/setup_commands.h"
 #include "config/viewer_settings.h"
+#include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "kernel/near_heap.h"
 #include "navigation/backtrack.h"
@@ -27,11 +28,11 @@
 #include "ui/ui_settings.h"
 #include "ui/windows.h"
 #include "viewer/command_table.h"
-#include "viewer/commands.h"
 #include "viewer/page_keys.h"
 #include "viewer/page_layout.h"
 #include "viewer/picture_pages.h"
 #include "viewer/viewer_internal.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::viewer {
 
@@ -40,8 +41,6 @@ namespace {
 using kernel::KdbResult;
 
 ViewerState state;
-const config::ViewerSettings* popUpSettings = nullptr;
-WordCapture wordCapture = nullptr;
 
 constexpr int kMinimumWindowRows = 8;
 constexpr int kNoteMargin = 7;
@@ -54,11 +53,11 @@ int code(KdbResult result) {
 }
 
 // Maps a page number through the redirect table and loads it.
-int loadPage(std::int16_t page) {
+ViewerResult loadPage(std::int16_t page) {
   std::int16_t target = page;
   (void)kernel::kdbRedirect(page, &target);
-  if (target < 0) return code(KdbResult::notFound);
-  return code(kernel::kdbLoadPage(static_cast<std::uint16_t>(target)));
+  if (target < 0) return ViewerResult::notFound;
+  return viewerResult(kernel::kdbLoadPage(static_cast<std::uint16_t>(target)));
 }
 
 bool mapped(std::int16_t page) {
@@ -86,27 +85,6 @@ bool windowFillsScreen() {
   const config::ViewerSettings& s = state.settings;
   return s.windowTop == 0 && s.windowLeft == 0 && s.windowRows >= ui::vidRows() &&
          s.windowColumns >= ui::vidColumns();
-}
-
-// The "* Internal Error *" box, in black on light grey whatever the scheme.
-void showInternalErrorBox(const char* message) {
-  // The box takes a heap block for what it covers; with the heap full that
-  // allocation reports again, so only the first report is shown.
-  static bool showing = false;
-  if (showing) return;
-  showing = true;
-  constexpr std::uint8_t kErrorAttribute = 0x70;
-  ui::ColorScheme& colours = state.settings.colors;
-  const std::uint8_t saved = colours[ui::kColorDialog];
-  colours[ui::kColorDialog] = kErrorAttribute;
-  ui::msgOpen(kernel::kInternalErrorTitle, 60, 6, ui::kMsgNoButtons);
-  ui::msgLine(message, 2, 1);
-  ui::msgLine("-", 3, 0);
-  ui::msgLine(kernel::kInternalErrorPrompt, 4, 1);
-  (void)ui::kbdWaitKeyOrClick();
-  ui::msgClose();
-  colours[ui::kColorDialog] = saved;
-  showing = false;
 }
 
 // The full-screen text title page, then a key (or, when installing, a
@@ -183,24 +161,27 @@ void showNoteWindow() {
   ui::msgClose();
 }
 
-constexpr int kPopUpPathSize = 64;  // a request's database path: at most 63 characters
-char popUpPath[kPopUpPathSize] = {};
-
-// Copies a NUL-terminated string from the PC's memory, at most `limit`
-// characters.
-void readFarString(std::uint32_t farPointer, char* text, int limit) {
-  const platform::PcMemory& memory = platform::pc().memory();
-  platform::LinearAddress at = platform::RealAddress::fromPacked(farPointer).linear();
-  int n = 0;
-  for (; n < limit; ++n, at = at.plus(1)) {
-    const std::uint8_t c = memory.read8(at);
-    if (c == 0) break;
-    text[n] = static_cast<char>(c);
-  }
-  text[n] = '\0';
-}
-
 }  // namespace
+
+void showInternalErrorBox(const char* message) {
+  // The box takes a heap block for what it covers; with the heap full that
+  // allocation reports again, so only the first report is shown.
+  static bool showing = false;
+  if (showing) return;
+  showing = true;
+  constexpr std::uint8_t kErrorAttribute = 0x70;
+  ui::ColorScheme& colours = state.settings.colors;
+  const std::uint8_t saved = colours[ui::kColorDialog];
+  colours[ui::kColorDialog] = kErrorAttribute;
+  ui::msgOpen(kernel::kInternalErrorTitle, 60, 6, ui::kMsgNoButtons);
+  ui::msgLine(message, 2, 1);
+  ui::msgLine("-", 3, 0);
+  ui::msgLine(kernel::kInternalErrorPrompt, 4, 1);
+  (void)ui::kbdWaitKeyOrClick();
+  ui::msgClose();
+  colours[ui::kColorDialog] = saved;
+  showing = false;
+}
 
 ViewerState& viewerState() {
   return state;
@@ -226,10 +207,6 @@ kernel::PageInfo& currentPage() {
 bool viewerReady() {
   return state.ready;
 }
-void setPopUpSettings(const config::ViewerSettings* settings) {
-  popUpSettings = settings;
-}
-
 void copyCurrentPage() {
   kernel::PageInfo info;
   if (kernel::kdbGetPageInfo(&info) != KdbResult::ok) return;
@@ -244,7 +221,7 @@ void showNotAvailable() {
   ui::msgLine(kNotAvailable, 1, 1);
   for (;;) {
     const int key = ui::dlgWaitEvent();
-    if (key == ui::kKeyEnter || key == ui::kKeyEsc) break;
+    if (key == kKeyEnter || key == kKeyEsc) break;
   }
   ui::msgClose();
 }
@@ -281,8 +258,8 @@ bool followScreenResize() {
   return true;
 }
 
-int startViewer(const config::ViewerSettings& settings) {
-  if (state.ready) return 8;
+ViewerResult startViewer(const config::ViewerSettings& settings) {
+  if (state.ready) return ViewerResult::alreadyStarted;
   state.settings = settings;
   state.mousePresent = (settings.optionFlags & config::kOptMouseIgnore) == 0;
   ui::mouSetOn(state.mousePresent);
@@ -292,33 +269,33 @@ int startViewer(const config::ViewerSettings& settings) {
   bindToolkit();
   (void)kernel::setInternalErrorReporter(showInternalErrorBox);
   setColours(state.settings.colors, false);
-  if (state.settings.databaseName[0] == '\0') return 1;
+  if (state.settings.databaseName[0] == '\0') return ViewerResult::noDatabaseName;
   std::uint16_t need = 0;
   const KdbResult probe = kernel::kdbProbe(state.settings.databaseName, &need, nullptr);
-  if (probe != KdbResult::ok) return code(probe);
-  if (state.settings.bufferSize < need) return 4;
+  if (probe != KdbResult::ok) return viewerResult(probe);
+  if (state.settings.bufferSize < need) return ViewerResult::noMemory;
   const int opened = navigation::openDatabase(state.settings.databaseName);
-  if (opened != 0) return opened;
+  if (opened != 0) return static_cast<ViewerResult>(opened);
   state.currentPage = kernel::PageInfo{};
   state.pageName[0] = '\0';
   state.currentPage.name = state.pageName;
   computeLayout();
-  if (state.settings.windowRows < kMinimumWindowRows) return 10;
-  const int home = loadPage(pgHome);
-  if (home != 0) return home;
+  if (state.settings.windowRows < kMinimumWindowRows) return ViewerResult::windowTooShort;
+  const ViewerResult home = loadPage(pgHome);
+  if (home != ViewerResult::ok) return home;
   state.ready = true;
-  return 0;
+  return ViewerResult::ok;
 }
 
-int stopViewer() {
-  if (!state.ready) return 6;
+ViewerResult stopViewer() {
+  if (!state.ready) return ViewerResult::notStarted;
   (void)kernel::kdbClose();
   state.ready = false;
-  return 0;
+  return ViewerResult::ok;
 }
 
-int runSession(std::int16_t first) {
-  if (!state.ready) return 6;
+ViewerResult runSession(std::int16_t first) {
+  if (!state.ready) return ViewerResult::notStarted;
   // Critical errors become the "Retry or Cancel" box for the session's life.
   struct CriticalErrorBox {
     CriticalErrorBox() { resident::installCritErrorHandler(); }
@@ -340,8 +317,8 @@ int runSession(std::int16_t first) {
   // A database without title pages starts at its home page.
   if ((first == pgTitleColor || first == pgTitleMono) && !mapped(first)) first = pgHome;
   if (isCommandCode(first)) return commandLoop(first);
-  const int loaded = loadPage(first);
-  if (loaded != 0) return loaded;
+  const ViewerResult loaded = loadPage(first);
+  if (loaded != ViewerResult::ok) return loaded;
   copyCurrentPage();
   if ((state.currentPage.pageFlags & kPageTitle) != 0) {
     if ((state.currentPage.pageFlags & kPagePicture) != 0) {
@@ -354,12 +331,12 @@ int runSession(std::int16_t first) {
     } else {
       showTitlePage();
     }
-    if ((state.runFlags & config::kRunInstall) != 0) return 0;
+    if ((state.runFlags & config::kRunInstall) != 0) return ViewerResult::ok;
     computeLayout();
     if (!windowFillsScreen()) ui::winRestoreScreen(0);
     drawFrame();
-    const int home = loadPage(pgHome);
-    if (home != 0) return home;
+    const ViewerResult home = loadPage(pgHome);
+    if (home != ViewerResult::ok) return home;
     copyCurrentPage();
   }
   state.sessionFirstPage = state.currentPage.pageNumber;
@@ -370,7 +347,7 @@ int runSession(std::int16_t first) {
   return commandLoop(firstCode);
 }
 
-int commandLoop(std::int16_t value) {
+ViewerResult commandLoop(std::int16_t value) {
   computeLayout();
   for (;;) {
     if (value == cmdExit || value == cmdExitKeepScreen) {
@@ -379,7 +356,7 @@ int commandLoop(std::int16_t value) {
       } else {
         state.runFlags &= static_cast<std::uint8_t>(~config::kRunKeepScreen);
       }
-      return 0;
+      return ViewerResult::ok;
     }
     if (value == cmdBacktrack) {
       navigation::backtrackPop();
@@ -391,12 +368,12 @@ int commandLoop(std::int16_t value) {
       value = runCommand(value);
       continue;
     }
-    if (loadPage(value) != 0) {
+    if (loadPage(value) != ViewerResult::ok) {
       ui::beepIfAllowed();
-      if (loadPage(pgHome) != 0) return 5;
+      if (loadPage(pgHome) != ViewerResult::ok) return ViewerResult::fileError;
     }
     kernel::PageInfo info;
-    if (kernel::kdbGetPageInfo(&info) != KdbResult::ok) return 5;
+    if (kernel::kdbGetPageInfo(&info) != KdbResult::ok) return ViewerResult::fileError;
     value = showPage(info.pageNumber);
   }
 }
@@ -422,6 +399,11 @@ std::int16_t showPage(std::int16_t page) {
     drawFrame();
     return next;
   }
+  if (!frameShowsCurrentDatabase()) {
+    // A lookup may leave another database current (the last one it tried).
+    if (!windowFillsScreen()) ui::winRestoreScreen(0);
+    setColours(state.settings.colors, true);
+  }
   LayoutState& l = layout();
   l.scrollTop = 0;
   if ((state.viewerFlags & config::kViewerBacktracking) != 0) {
@@ -433,101 +415,6 @@ std::int16_t showPage(std::int16_t page) {
   drawPage();
   ui::mouShow();
   return pageInteraction(page);
-}
-
-void setWordCapture(WordCapture capture) {
-  wordCapture = capture;
-}
-
-int popUpEntry() {
-  state.viewerFlags |= config::kViewerResident;
-  state.runFlags &= static_cast<std::uint8_t>(~config::kRunInstall);
-  if (popUpSettings == nullptr) return 6;
-  config::ViewerSettings settings = *popUpSettings;
-  const resident::KernelLink& link = resident::kernelLink();
-  settings.pageBuffer = platform::RealAddress{link.pageBufferSegment, 12};
-  settings.bufferSize = static_cast<std::uint16_t>(
-      std::min<std::uint32_t>(std::uint32_t{link.pageBufferParagraphs} * 16, 0xFFFF));
-  ui::vidDetect();
-  const std::uint16_t mode = ui::vidMode();
-  if (mode > 3 && mode != 7) {
-    ui::beepIfAllowed();
-    return 242;
-  }
-  const auto report = [](const char* format, int value) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%d", value);
-    char message[41];
-    ui::strFormat(message, format, number, nullptr, nullptr, sizeof message);
-    showInternalErrorBox(message);
-    ui::beepIfAllowed();
-  };
-  const int started = startViewer(settings);
-  if (started != 0) {
-    report("Err %1 initializing Viewer.", started);
-    return started;
-  }
-  (void)ui::winSaveScreen();
-  ui::vidSetBlink(1);
-  ui::mouShow();
-  ui::vidHideCursor();
-  int result = 0;
-  switch (link.popUpRequest) {
-    case 0:
-      result = runSession(cmdBacktrack);
-      if (result == code(KdbResult::notFound)) {
-        navigation::backtrackReset();
-        navigation::backtrackPush(cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
-        navigation::backtrackPush(pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
-        result = runSession(cmdBacktrack);
-      }
-      break;
-    case 4:
-      result = runSession(static_cast<std::int16_t>(link.requestArgument & 0xFFFF));
-      break;
-    case 1:
-      if (wordCapture == nullptr) {
-        showNotAvailable();
-        result = runSession(cmdBacktrack);
-        break;
-      }
-      wordCapture(state.keyword, kKeywordSize - 1);
-      result = runSession(cmdTopicSearch);
-      break;
-    case 2:
-      readFarString(link.requestArgument, state.keyword, kKeywordSize - 2);
-      result = runSession(cmdTopicSearch);
-      break;
-    case 3: {
-      const std::uint32_t record = link.requestArgument;
-      const platform::PcMemory& memory = platform::pc().memory();
-      const platform::LinearAddress at = platform::RealAddress::fromPacked(record).linear();
-      readFarString(memory.read32(at), popUpPath, kPopUpPathSize - 1);
-      const std::uint32_t topic = memory.read32(at.plus(4));
-      const auto page = static_cast<std::int16_t>(memory.read16(at.plus(8)));
-      std::snprintf(state.settings.databaseName, sizeof state.settings.databaseName, "%s",
-                    popUpPath);
-      settings = state.settings;
-      (void)stopViewer();
-      result = startViewer(settings);
-      if (result != 0) break;
-      if (topic != 0) {
-        readFarString(topic, state.keyword, kKeywordSize - 2);
-        result = runSession(cmdTopicSearch);
-      } else {
-        result = runSession(page);
-      }
-      break;
-    }
-    default:
-      result = 241;
-      break;
-  }
-  if (result != 0) report("Err %1 in hypertext Viewer.", result);
-  ui::winRestoreScreen(1);
-  (void)stopViewer();
-  ui::mouHide();
-  return result;
 }
 
 }  // namespace mirvo::viewer

@@ -6,10 +6,8 @@
 //
 // Needs the kernel for pages, the toolkit for drawing and input, navigation
 // for backtracking, history and the file list, configuration for settings.
-// Results are the shared result codes: 0, the kernel's 3 .. 9, and the
-// viewer's 1 (no database name), 4 (page buffer too small), 5 (neither the
-// page nor the home page loads), 6 (not started), 8 (already started),
-// 10 (window shorter than 8 rows), 241 and 242 (pop-up).
+// Results are ViewerResult: the shared result codes that the start-up
+// messages know and the process exits with.
 #pragma once
 
 #include <cstdint>
@@ -26,11 +24,36 @@ namespace mirvo::viewer {
 // viewerFlags and runFlags carry the bits of config/viewer_settings.h.
 inline constexpr int kKeywordSize = 64;  // at most 63 characters
 
-[[nodiscard]] int startViewer(const config::ViewerSettings& settings);
-int stopViewer();
-[[nodiscard]] int runSession(std::int16_t first);
-[[nodiscard]] int commandLoop(std::int16_t code);
+// The kernel's results keep their numbers (KdbResult); the viewer adds its
+// own beside them, some sharing a number and so a message.
+enum class ViewerResult : int {
+  ok = 0,
+  noDatabaseName = 1,
+  badChunk = 3,
+  noMemory = 4,    // also: the page buffer is smaller than the database needs
+  fileError = 5,   // also: neither the page nor the home page loads
+  notStarted = 6,  // also the kernel's "no database"
+  notFound = 7,
+  alreadyStarted = 8,  // also the kernel's "buffer too small"
+  wrongVersion = 9,
+  windowTooShort = 10,  // fewer than 8 rows
+  unknownPopUpRequest = 241,
+  textModeNeeded = 242,  // the pop-up found the screen in a graphics mode
+};
+constexpr ViewerResult viewerResult(kernel::KdbResult result) {
+  return static_cast<ViewerResult>(result);
+}
+// The number, for the messages and the exit code.
+constexpr int resultCode(ViewerResult result) {
+  return static_cast<int>(result);
+}
+
+[[nodiscard]] ViewerResult startViewer(const config::ViewerSettings& settings);
+ViewerResult stopViewer();
+[[nodiscard]] ViewerResult runSession(std::int16_t first);
+[[nodiscard]] ViewerResult commandLoop(std::int16_t code);
 std::int16_t showPage(std::int16_t page);
+// The pop-up's whole visit; its result is a ViewerResult's number.
 [[nodiscard]] int popUpEntry();
 
 // The viewer's state that the other modules read and change.

@@ -228,7 +228,7 @@ TEST(ColorDialogTest, TheCommandSavesTheDatabaseSectionOnlyWhenAccepted) {
     m.pc().key(key);
     m.pc().run();
     ASSERT_TRUE(m.pc().finished()) << key;
-    EXPECT_EQ(next, viewer::cmdBacktrack) << key;
+    EXPECT_EQ(next, cmdBacktrack) << key;
     const bool accepted = std::string(key) == "enter";
     EXPECT_EQ(m.configExists(), accepted) << key;
     if (!accepted) continue;

@@ -74,14 +74,21 @@ TEST(GlobalKeys, NumbersAndStringsKeepTheirLimits) {
   ConfigMachine machine;
   ViewerSettings settings = readGlobal(machine,
                                        "prnLines=300\r\n"
-                                       "prnName=A-NAME-THAT-IS-TOO-LONG\r\n"
-                                       "prnSetup=\r\n"
-                                       "manPasteFile=/tmp/paste here.txt\r\n"
-                                       "manStartupFile=/data/help.qdb\r\n"
-                                       "manExtensions=" +
+                                       "prnName=/var/spool/" +
+                                           std::string(300, 'p') +
+                                           "\r\n"
+                                           "prnCommand=lpr -P office\r\n"
+                                           "manKeepCp437=1\r\n"
+                                           "prnSetup=\r\n"
+                                           "manPasteFile=/tmp/paste here.txt\r\n"
+                                           "manStartupFile=/data/help.qdb\r\n"
+                                           "manExtensions=" +
                                            std::string(40, 'e') + "\r\n");
   EXPECT_EQ(settings.prnLines, 300 % 256);
-  EXPECT_STREQ(settings.prnName, "A-NAME-THAT-I");
+  // The printer is a host path: up to 255 characters.
+  EXPECT_EQ(std::string(settings.prnName), "/var/spool/" + std::string(255 - 11, 'p'));
+  EXPECT_STREQ(configState().printCommand, "lpr -P office");
+  EXPECT_TRUE(configState().keepCp437);
   EXPECT_STREQ(settings.prnSetup, "");
   EXPECT_STREQ(configState().pasteFile, "/tmp/paste here.txt");
   EXPECT_STREQ(settings.databaseName, "/data/help.qdb");
@@ -96,6 +103,8 @@ TEST(GlobalKeys, NumbersAndStringsKeepTheirLimits) {
   EXPECT_STREQ(kept.prnName, "PRN");
   EXPECT_STREQ(configState().pasteFile, "PASTE.TXT");
   EXPECT_STREQ(configState().extensionList, "Qdb H! Hlp TXT");
+  EXPECT_STREQ(configState().printCommand, "");
+  EXPECT_FALSE(configState().keepCp437);
 }
 
 TEST(GlobalKeys, ColourListsAndWindowsAsStored) {
@@ -124,6 +133,11 @@ TEST(GlobalKeys, ColourListsAndWindowsAsStored) {
       {"window=0,0,265,80\r\n", 25, defaultColors, {0, 0, 25, 80}},  // not cut to 9 first
       {"window=0x2, 3 ,0x10,40\r\n", 25, defaultColors, {2, 3, 16, 40}},
       {"window=0,0,40,80\r\n", 50, defaultColors, {0, 0, 40, 80}},
+      // Ending exactly on the last row or column is inside the screen.
+      {"window=5,0,20,80\r\n", 25, defaultColors, {5, 0, 20, 80}},
+      {"window=5,0,21,80\r\n", 25, defaultColors, {0, 0, 25, 80}},
+      {"window=0,10,10,70\r\n", 25, defaultColors, {0, 10, 10, 70}},
+      {"window=0,11,10,70\r\n", 25, defaultColors, {0, 0, 10, 80}},
       {"window=\r\n", 25, defaultColors, {1, 2, 3, 4}},  // empty: unchanged
   };
   for (const Case& c : cases) {
@@ -225,6 +239,27 @@ TEST_F(DatabaseSettings, ApplyInOrderWithTheFileSectionLast) {
                                       kOptNoCopy | kOptThinScrollBar | kOptNoZoom);
 }
 
+// The window gets a shadow when two columns are free on its right and one
+// row below it.
+TEST_F(DatabaseSettings, AShadowNeedsTwoColumnsAndOneRowOfRoom) {
+  struct Case {
+    const char* window;
+    bool shadow;
+  };
+  const Case cases[] = {
+      {"0,0,23,77", true}, {"0,0,23,78", false}, {"0,0,24,77", false},
+      {"1,3,22,74", true}, {"1,4,22,74", false}, {"2,3,22,74", false},
+  };
+  for (const Case& c : cases) {
+    DatabaseMachine machine;
+    databaseSettings() = {{"Window", c.window}};
+    ViewerSettings settings = startSettings();
+    settings.optionFlags = kOptNoShadow;
+    applyDatabaseSettings(settings, "Shadows");
+    EXPECT_EQ((settings.optionFlags & kOptNoShadow) == 0, c.shadow) << c.window;
+  }
+}
+
 TEST_F(DatabaseSettings, WithoutSettingsTheBuiltInsApply) {
   DatabaseMachine machine(50);
   ViewerSettings settings = startSettings();
@@ -255,6 +290,47 @@ TEST_F(DatabaseSettings, TheFileSectionOverridesAndBlackAndWhiteWins) {
   EXPECT_EQ(settings.windowTop, 1);
   EXPECT_EQ(settings.windowRows, 10);
   EXPECT_EQ(settings.windowColumns, 40);
+}
+
+// The beep, zoom and printer-filter switches of "Viewer Global" are the
+// user's: every database that becomes current keeps them, one that sets
+// them itself sets them only while it is current, and a save writes the
+// user's choice back, not the database's.
+TEST_F(DatabaseSettings, TheUsersGlobalSwitchesSurviveEveryDatabase) {
+  struct Case {
+    const char* key;
+    const char* databaseSetting;
+    std::uint16_t bit;
+  };
+  const Case cases[] = {
+      {"sndBeepDisable", "DisableBeep", kOptNoBeep},
+      {"vidZoomDisable", "DisableZoom", kOptNoZoom},
+      {"prnFilterBoxChars", "FilterBoxChars", kOptFilterBoxChars},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    DatabaseMachine machine;
+    ViewerSettings settings = readGlobal(machine, std::string(c.key) + "=1\r\n");
+    ASSERT_NE(settings.optionFlags & c.bit, 0);
+    databaseSettings() = {};
+    applyDatabaseSettings(settings, "Plain");
+    EXPECT_NE(settings.optionFlags & c.bit, 0) << "a database without settings";
+    ASSERT_EQ(saveConfiguration(0, 1, settings, "Plain", nullptr), SaveResult::saved);
+    EXPECT_NE(machine.readFile(machine.configFile()).find(std::string(c.key) + "=1\r\n"),
+              std::string::npos);
+
+    // The user turns it off; a database switches it on for itself only.
+    settings = readGlobal(machine, std::string(c.key) + "=0\r\n", settings);
+    databaseSettings() = {{c.databaseSetting, "1"}};
+    applyDatabaseSettings(settings, "Own");
+    EXPECT_NE(settings.optionFlags & c.bit, 0) << "the database's own setting";
+    ASSERT_EQ(saveConfiguration(0, 1, settings, "Own", nullptr), SaveResult::saved);
+    EXPECT_NE(machine.readFile(machine.configFile()).find(std::string(c.key) + "=0\r\n"),
+              std::string::npos);
+    databaseSettings() = {};
+    applyDatabaseSettings(settings, "Plain");
+    EXPECT_EQ(settings.optionFlags & c.bit, 0) << "the next database";
+  }
 }
 
 TEST(ConfigPath, FollowsTheEnvironment) {
@@ -362,13 +438,16 @@ TEST_F(Saving, FailuresSayWhatHappenedAndKeepTheOldFile) {
   };
   const Case cases[] = {
       {0x3D, SaveResult::openFailed, 40, 4, "Unable to open configuration file.", false},
+      {0x5A, SaveResult::saveFailed, 35, 5, "Unable to save configuration.", true},
       {0x40, SaveResult::saveFailed, 35, 5, "Unable to save configuration.", true},
       {0x56, SaveResult::saveFailed, 35, 5, "Unable to save configuration.", true},
   };
   for (const Case& c : cases) {
     ConfigMachine machine;
     machine.writeConfig(before);
-    platform::emudosAddFault(machine.pc(), {.function = c.function, .after = 0});
+    // The first open is the lock file's.
+    const int after = c.function == 0x3D ? 1 : 0;
+    platform::emudosAddFault(machine.pc(), {.function = c.function, .after = after});
     EXPECT_EQ(saveConfiguration(1, 1, startSettings(), "Tour", "/t.qdb"), c.result);
     EXPECT_EQ(machine.readConfig(), before);
     EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"});

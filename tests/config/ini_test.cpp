@@ -42,6 +42,10 @@ TEST(IniRead, FindsSectionsAndKeysAsTheFileSyntaxSays) {
       {"no = after the key", "[A]\r\nk 1\r\n", "A", "k", nullptr},
       {"key before any header", "k=1\r\n[A]\r\n", "A", "k", nullptr},
       {"first header of two", "[A]\r\n[a]\r\nk=1\r\n", "A", "k", nullptr},
+      {"a longer name is another section", "[AB]\r\nk=1\r\n[A]\r\nk=2\r\n", "A", "k", "2"},
+      {"a title that starts with the name", "[Tour of Mirvo]\r\nk=1\r\n[Tour]\r\nk=2\r\n", "Tour",
+       "k", "2"},
+      {"a shorter name is another section", "[A]\r\nk=1\r\n[AB]\r\nk=2\r\n", "AB", "k", "2"},
       {"unknown lines skipped", "[A]\r\n\r\ngarbage\r\nk=1\r\n", "A", "k", "1"},
       {"last line without line end", "[A]\r\nk=tail", "A", "k", "tail"},
       {"Ctrl-Z as last byte", "[A]\r\nk=z\x1a", "A", "k", "z"},
@@ -51,7 +55,7 @@ TEST(IniRead, FindsSectionsAndKeysAsTheFileSyntaxSays) {
   for (const ReadCase& c : cases) {
     ConfigMachine machine;
     machine.writeConfig(c.file);
-    ASSERT_EQ(iniOpen(machine.configFile().c_str()), kIniOk) << c.name;
+    ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok) << c.name;
     char value[64] = "untouched";
     const std::uint16_t length = iniGetString(c.section, c.key, nullptr, value, 63);
     if (c.expected == nullptr) {
@@ -61,7 +65,7 @@ TEST(IniRead, FindsSectionsAndKeysAsTheFileSyntaxSays) {
       EXPECT_STREQ(value, c.expected) << c.name;
       EXPECT_EQ(length, std::string(c.expected).size()) << c.name;
     }
-    EXPECT_EQ(iniClose(), kIniOk) << c.name;
+    EXPECT_EQ(iniClose(), IniResult::ok) << c.name;
     EXPECT_EQ(machine.readConfig(), c.file) << c.name << ": reading changed the file";
   }
 }
@@ -69,7 +73,7 @@ TEST(IniRead, FindsSectionsAndKeysAsTheFileSyntaxSays) {
 TEST(IniRead, FallbacksLimitsAndNumbers) {
   ConfigMachine machine;
   machine.writeConfig("[A]\r\nlong=abcdef\r\nn=0x1F\r\nblank=\r\nword=abc\r\nbig=123456789\r\n");
-  ASSERT_EQ(iniOpen(machine.configFile().c_str()), kIniOk);
+  ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok);
   char value[16];
   EXPECT_EQ(iniGetString("A", "long", nullptr, value, 3), 3);
   EXPECT_STREQ(value, "abc");
@@ -82,12 +86,12 @@ TEST(IniRead, FallbacksLimitsAndNumbers) {
   EXPECT_EQ(iniGetInt("A", "word", 59), 0);    // not a digit reads as 0
   EXPECT_EQ(iniGetInt("A", "none", 59), 59);
   EXPECT_EQ(iniGetInt("A", "big", 1), 1234567 % 65536);  // seven characters, 16 bits
-  EXPECT_EQ(iniClose(), kIniOk);
+  EXPECT_EQ(iniClose(), IniResult::ok);
   // A closed engine answers with the fallbacks.
   EXPECT_EQ(iniGetString("A", "long", "closed", value, 15), 6);
   EXPECT_STREQ(value, "closed");
-  EXPECT_EQ(iniSetString("A", "k", "v"), kIniFileError);
-  EXPECT_EQ(iniClose(), kIniFileError);
+  EXPECT_EQ(iniSetString("A", "k", "v"), IniResult::fileError);
+  EXPECT_EQ(iniClose(), IniResult::fileError);
 }
 
 struct Edit {
@@ -164,15 +168,15 @@ TEST(IniWrite, EditsKeepEveryOtherByte) {
   for (const WriteCase& c : cases) {
     ConfigMachine machine;
     machine.writeConfig(c.before);
-    ASSERT_EQ(iniOpen(machine.configFile().c_str()), kIniOk) << c.name;
+    ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok) << c.name;
     for (const Edit& edit : c.edits) {
       if (edit.kind == Edit::set) {
-        EXPECT_EQ(iniSetString(edit.section, edit.key, edit.value), kIniOk) << c.name;
+        EXPECT_EQ(iniSetString(edit.section, edit.key, edit.value), IniResult::ok) << c.name;
       } else {
         iniDeleteKey(edit.section, edit.key);
       }
     }
-    EXPECT_EQ(iniClose(), kIniOk) << c.name;
+    EXPECT_EQ(iniClose(), IniResult::ok) << c.name;
     EXPECT_EQ(machine.readConfig(), c.after) << c.name;
     EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"}) << c.name;
   }
@@ -181,42 +185,42 @@ TEST(IniWrite, EditsKeepEveryOtherByte) {
 TEST(IniWrite, WrittenValuesReadBack) {
   ConfigMachine machine;
   machine.writeConfig("");
-  ASSERT_EQ(iniOpen(machine.configFile().c_str()), kIniOk);
-  EXPECT_EQ(iniSetString("Some Title", "bkmk3", "12,0,Page name "), kIniOk);
-  EXPECT_EQ(iniSetInt("Some Title", "n", 65535), kIniOk);
+  ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok);
+  EXPECT_EQ(iniSetString("Some Title", "bkmk3", "12,0,Page name "), IniResult::ok);
+  EXPECT_EQ(iniSetInt("Some Title", "n", 65535), IniResult::ok);
   char value[64];
   iniGetString("SOME TITLE", "BKMK3", nullptr, value, 63);
   EXPECT_STREQ(value, "12,0,Page name ");
   EXPECT_EQ(iniGetInt("some title", "n", 0), 65535);
   // Names that would break the line structure are refused.
-  EXPECT_EQ(iniSetString("A\r\n[Viewer Global]", "k", "v"), kIniNoRoom);
-  EXPECT_EQ(iniSetString("A", "k\n", "v"), kIniNoRoom);
+  EXPECT_EQ(iniSetString("A\r\n[Viewer Global]", "k", "v"), IniResult::noRoom);
+  EXPECT_EQ(iniSetString("A", "k\n", "v"), IniResult::noRoom);
   for (const char* key : {"", ";k", "[Viewer Global]", "Remark", "a=b"}) {
-    EXPECT_EQ(iniSetString("A", key, "v"), kIniNoRoom) << key;
+    EXPECT_EQ(iniSetString("A", key, "v"), IniResult::noRoom) << key;
   }
-  EXPECT_EQ(iniSetString("A", "re", "v"), kIniOk);
-  EXPECT_EQ(iniClose(), kIniOk);
+  EXPECT_EQ(iniSetString("A", "re", "v"), IniResult::ok);
+  EXPECT_EQ(iniClose(), IniResult::ok);
 }
 
 TEST(IniWrite, GrowsByAtMostAThousandBytesAndARefusedEditChangesNothing) {
   ConfigMachine machine;
   const std::string before = "[A]\r\nk=old\r\n";
   machine.writeConfig(before);
-  ASSERT_EQ(iniOpen(machine.configFile().c_str()), kIniOk);
+  ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok);
   EXPECT_EQ(iniFile().capacity, before.size() + kIniGrowth);
   // "j=" + value + CR LF: 996 characters of value fill the room exactly.
-  EXPECT_EQ(iniSetString("A", "j", std::string(996, 'x').c_str()), kIniOk);
+  EXPECT_EQ(iniSetString("A", "j", std::string(996, 'x').c_str()), IniResult::ok);
   EXPECT_EQ(iniFile().length, iniFile().capacity);
-  EXPECT_EQ(iniSetString("A", "m", "1"), kIniNoRoom);
-  EXPECT_EQ(iniSetString("B", "m", ""), kIniNoRoom);
+  EXPECT_EQ(iniSetString("A", "m", "1"), IniResult::noRoom);
+  EXPECT_EQ(iniSetString("B", "m", ""), IniResult::noRoom);
   // Replacing a key with a longer value that does not fit keeps the old one.
-  EXPECT_EQ(iniSetString("A", "k", "longer"), kIniNoRoom);
+  EXPECT_EQ(iniSetString("A", "k", "longer"), IniResult::noRoom);
   char value[8];
   iniGetString("A", "k", nullptr, value, 7);
   EXPECT_STREQ(value, "old");
   // A shorter value fits where the old one stood.
-  EXPECT_EQ(iniSetString("A", "k", "ne"), kIniOk);
-  EXPECT_EQ(iniClose(), kIniOk);
+  EXPECT_EQ(iniSetString("A", "k", "ne"), IniResult::ok);
+  EXPECT_EQ(iniClose(), IniResult::ok);
   EXPECT_EQ(machine.readConfig(), "[A]\r\nk=ne\r\nj=" + std::string(996, 'x') + "\r\n");
 }
 
@@ -224,7 +228,7 @@ TEST(IniOpen, FailsCleanlyOnFilesItCannotUse) {
   ConfigMachine machine;
   const std::string path = machine.configFile();
   EXPECT_EQ(iniExists(path.c_str()), 0);
-  EXPECT_EQ(iniOpen(path.c_str()), kIniFileError);  // missing
+  EXPECT_EQ(iniOpen(path.c_str()), IniResult::fileError);  // missing
   EXPECT_FALSE(iniIsOpen());
 
   // Too large for the heap (20000 bytes with the growth room): unreadable,
@@ -234,42 +238,43 @@ TEST(IniOpen, FailsCleanlyOnFilesItCannotUse) {
   const auto previous = kernel::setInternalErrorReporter([](const char*) { ++reports; });
   machine.writeConfig(std::string(19500, ';'));
   EXPECT_EQ(iniExists(path.c_str()), 1);
-  EXPECT_EQ(iniOpen(path.c_str()), kIniFileError);
+  EXPECT_EQ(iniOpen(path.c_str()), IniResult::tooLarge);
   EXPECT_FALSE(iniIsOpen());
   EXPECT_EQ(reports, 0);
   kernel::setInternalErrorReporter(previous);
 
-  // A file that cannot be opened for writing fails like a missing one.
+  // A file that cannot be opened for writing fails like a missing one (the
+  // first open is the lock file's).
   machine.writeConfig("[A]\r\n");
-  platform::emudosAddFault(machine.pc(), {.function = 0x3D, .after = 0});
-  EXPECT_EQ(iniOpen(path.c_str()), kIniFileError);
+  platform::emudosAddFault(machine.pc(), {.function = 0x3D, .after = 1});
+  EXPECT_EQ(iniOpen(path.c_str()), IniResult::fileError);
   EXPECT_EQ(platform::emudosOpenHandles(machine.pc()), 0);
 
   // A read error closes the file and frees the text.
   const std::size_t freeBefore = kernel::nearHeapLargestFree(kernel::nearHeap());
   platform::emudosAddFault(machine.pc(), {.function = 0x3F, .after = 0});
-  EXPECT_EQ(iniOpen(path.c_str()), kIniFileError);
+  EXPECT_EQ(iniOpen(path.c_str()), IniResult::fileError);
   EXPECT_EQ(platform::emudosOpenHandles(machine.pc()), 0);
   EXPECT_EQ(kernel::nearHeapLargestFree(kernel::nearHeap()), freeBefore);
 
   // Only one file at a time.
-  ASSERT_EQ(iniOpen(path.c_str()), kIniOk);
-  EXPECT_EQ(iniOpen(path.c_str()), kIniFileError);
-  EXPECT_EQ(iniClose(), kIniOk);
+  ASSERT_EQ(iniOpen(path.c_str()), IniResult::ok);
+  EXPECT_EQ(iniOpen(path.c_str()), IniResult::fileError);
+  EXPECT_EQ(iniClose(), IniResult::ok);
   EXPECT_EQ(platform::emudosOpenHandles(machine.pc()), 0);
 }
 
 TEST(IniClose, AFailedWriteLeavesTheOldFileWhole) {
-  // The calls of a rewrite: create the temporary file (3Ch), write it (40h),
+  // The calls of a rewrite: create the temporary file (5Ah), write it (40h),
   // rename it over the old one (56h).
-  for (const std::uint8_t function : {0x3C, 0x40, 0x56}) {
+  for (const std::uint8_t function : {0x5A, 0x40, 0x56}) {
     ConfigMachine machine;
     const std::string before = "; mine\r\n[A]\r\nk=1\r\n";
     machine.writeConfig(before);
-    ASSERT_EQ(iniOpen(machine.configFile().c_str()), kIniOk);
-    EXPECT_EQ(iniSetString("A", "k", "2"), kIniOk);
+    ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok);
+    EXPECT_EQ(iniSetString("A", "k", "2"), IniResult::ok);
     platform::emudosAddFault(machine.pc(), {.function = function, .after = 0});
-    EXPECT_EQ(iniClose(), kIniFileError) << std::hex << int{function};
+    EXPECT_EQ(iniClose(), IniResult::fileError) << std::hex << int{function};
     EXPECT_FALSE(iniIsOpen());
     EXPECT_EQ(machine.readConfig(), before) << std::hex << int{function};
     EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"}) << std::hex << int{function};
@@ -281,9 +286,9 @@ TEST(IniClose, ReplacesTheFileFoundWithoutRegardToCase) {
   ConfigMachine machine;
   machine.writeFile(machine.directory() + "/mirvo.ini", "[A]\r\nk=1\r\n");
   ASSERT_EQ(iniExists(machine.configFile().c_str()), 1);
-  ASSERT_EQ(iniOpen(machine.configFile().c_str()), kIniOk);
-  EXPECT_EQ(iniSetString("A", "k", "2"), kIniOk);
-  EXPECT_EQ(iniClose(), kIniOk);
+  ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok);
+  EXPECT_EQ(iniSetString("A", "k", "2"), IniResult::ok);
+  EXPECT_EQ(iniClose(), IniResult::ok);
   EXPECT_EQ(machine.names(), std::vector<std::string>{"mirvo.ini"});
   EXPECT_EQ(machine.readFile(machine.directory() + "/mirvo.ini"), "[A]\r\nk=2\r\n");
 }

@@ -128,7 +128,7 @@ TEST(SetupCommandsTest, TheMenusRefreshedOnOpeningShowTheNewStates) {
   runSetupItem(kTopHalf);
   runSetupItem(kZoom);
   static int chosen = 0;
-  m.pc().start([] { chosen = ui::menuRun(ui::menuId(1, 0)); });
+  m.pc().start([] { chosen = ui::menuRun(menuId(1, 0)); });
   m.pc().key("w");
   m.pc().run();
   EXPECT_TRUE(matchesGolden("setup-window-size-menu", m.screen()));

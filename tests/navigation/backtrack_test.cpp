@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "navigation/navigation_fixture.h"
-#include "viewer/commands.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::test {
 namespace {
@@ -26,8 +26,8 @@ class BacktrackTest : public NavigationTest {
 };
 
 TEST_F(BacktrackTest, AFullStackDropsItsOldestOrdinaryEntryAndNeverFallsBelowTheBottom) {
-  backtrackPush(viewer::cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
-  backtrackPush(viewer::pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
+  backtrackPush(cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
+  backtrackPush(pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
   // Fifteen ordinary pages: the seventeenth push in all drops page 1.
   for (std::int16_t page = 1; page <= 15; ++page) {
     backtrackPush(page, 0, 0, navigation::kTransitionPlain, nullptr);
@@ -36,24 +36,8 @@ TEST_F(BacktrackTest, AFullStackDropsItsOldestOrdinaryEntryAndNeverFallsBelowThe
 
   std::vector<std::int16_t> popped;
   for (int i = 0; i < 18; ++i) popped.push_back(pop());
-  const std::vector<std::int16_t> expected = {15,
-                                              14,
-                                              13,
-                                              12,
-                                              11,
-                                              10,
-                                              9,
-                                              8,
-                                              7,
-                                              6,
-                                              5,
-                                              4,
-                                              3,
-                                              2,
-                                              viewer::pgHome,
-                                              viewer::cmdExit,
-                                              viewer::cmdExit,
-                                              viewer::cmdExit};
+  const std::vector<std::int16_t> expected = {
+      15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, pgHome, cmdExit, cmdExit, cmdExit};
   EXPECT_EQ(popped, expected);
   EXPECT_EQ(backtrackCount(), 0);
 }
@@ -98,7 +82,7 @@ TEST_F(BacktrackTest, ADatabaseThatCannotBeRecordedLeavesTheViewerWhenPopped) {
   }
   backtrackPush(2, 1, 0, navigation::kTransitionPlain, nullptr);
   backtrackPop();
-  EXPECT_EQ(backtrackCurrent().pageNumber, viewer::cmdExit);
+  EXPECT_EQ(backtrackCurrent().pageNumber, cmdExit);
   EXPECT_EQ(backtrackCurrent().databaseId, -1);
   EXPECT_STREQ(viewer::currentDatabase().title, "One");
 }

@@ -4,7 +4,7 @@
 
 #include "navigation/history.h"
 #include "navigation/navigation_fixture.h"
-#include "viewer/commands.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::test {
 namespace {
@@ -64,8 +64,8 @@ TEST_F(BrowseTest, StepsOverNotesTitlesAndCommandsAndBeepsAtTheEnds) {
       {5, false, 1, false},
       {1, false, 0, false},
       {0, false, 0, true},
-      {viewer::cmdHistoryList, true, viewer::cmdHistoryList, true},
-      {viewer::cmdFileList, false, viewer::cmdFileList, true},
+      {cmdHistoryList, true, cmdHistoryList, true},
+      {cmdFileList, false, cmdFileList, true},
   };
   for (const Case& c : cases) {
     at(c.start);

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "navigation/file_list.h"
-#include "viewer/commands.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::test {
 
@@ -38,40 +38,40 @@ namespace mirvo::viewer {
 
 using test::session;
 
-int startViewer(const config::ViewerSettings& settings) {
-  if (session.started) return 8;
+ViewerResult startViewer(const config::ViewerSettings& settings) {
+  if (session.started) return ViewerResult::alreadyStarted;
   session.settings = settings;
-  if (settings.databaseName[0] == '\0') return 1;
+  if (settings.databaseName[0] == '\0') return ViewerResult::noDatabaseName;
   std::uint16_t size = 0;
   const kernel::KdbResult probed = kernel::kdbProbe(settings.databaseName, &size, nullptr);
-  if (probed != kernel::KdbResult::ok) return static_cast<int>(probed);
-  if (session.settings.bufferSize < size) return 4;
+  if (probed != kernel::KdbResult::ok) return viewerResult(probed);
+  if (session.settings.bufferSize < size) return ViewerResult::noMemory;
   const int opened = navigation::openDatabase(settings.databaseName);
-  if (opened != 0) return opened;
+  if (opened != 0) return static_cast<ViewerResult>(opened);
   std::int16_t home = pgHome;
   (void)kernel::kdbRedirect(pgHome, &home);
-  if (home < 0) return 7;
+  if (home < 0) return ViewerResult::notFound;
   const kernel::KdbResult loaded = kernel::kdbLoadPage(static_cast<std::uint16_t>(home));
-  if (loaded != kernel::KdbResult::ok) return static_cast<int>(loaded);
+  if (loaded != kernel::KdbResult::ok) return viewerResult(loaded);
   copyCurrentPage();
   session.started = true;
-  return 0;
+  return ViewerResult::ok;
 }
 
-int stopViewer() {
-  if (!session.started) return 6;
+ViewerResult stopViewer() {
+  if (!session.started) return ViewerResult::notStarted;
   (void)kernel::kdbClose();
   session.started = false;
-  return 0;
+  return ViewerResult::ok;
 }
 
-int runSession(std::int16_t first) {
+ViewerResult runSession(std::int16_t first) {
   session.sessionFirstPages.push_back(first);
-  return session.onRunSession ? session.onRunSession(first) : 0;
+  return static_cast<ViewerResult>(session.onRunSession ? session.onRunSession(first) : 0);
 }
 
-int commandLoop(std::int16_t) {
-  return 0;
+ViewerResult commandLoop(std::int16_t) {
+  return ViewerResult::ok;
 }
 
 std::int16_t showPage(std::int16_t page) {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "navigation/navigation_fixture.h"
-#include "viewer/commands.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::test {
 namespace {
@@ -169,7 +169,7 @@ TEST_F(FileListTest, SwitchingToAnEntry) {
   // Too large for the page buffer.
   fakeSession().settings.bufferSize =
       static_cast<std::uint16_t>(navigation::fileEntryMemory(idTwo) - 1);
-  EXPECT_EQ(navigation::switchToFileEntry(idTwo), viewer::cmdBacktrack);
+  EXPECT_EQ(navigation::switchToFileEntry(idTwo), cmdBacktrack);
   fakeSession().settings.bufferSize = 65500;
   EXPECT_EQ(navigation::switchToFileEntry(99), 7);
 
@@ -215,8 +215,8 @@ class FileListPageTest : public NavigationTest {
 };
 
 TEST_F(FileListPageTest, ListsEveryEntryWithTheCurrentOneChecked) {
-  EXPECT_EQ(navigation::showFileList(), viewer::cmdBacktrack);
-  ASSERT_EQ(fakeSession().shownPages, std::vector<std::int16_t>{viewer::cmdFileList});
+  EXPECT_EQ(navigation::showFileList(), cmdBacktrack);
+  ASSERT_EQ(fakeSession().shownPages, std::vector<std::int16_t>{cmdFileList});
   std::vector<std::string> shown;
   for (std::size_t line = 3; line < 3 + 2 * 3; line += 2) shown.push_back(content(line));
   // Three entries and 21 rows of text: double-spaced.
@@ -232,7 +232,7 @@ TEST_F(FileListPageTest, ListsEveryEntryWithTheCurrentOneChecked) {
 
   // A short window: single-spaced.
   fakeSession().textHeight = 14;
-  EXPECT_EQ(navigation::showFileList(), viewer::cmdBacktrack);
+  EXPECT_EQ(navigation::showFileList(), cmdBacktrack);
   EXPECT_EQ(content(6), std::string(68, '\xC4'));
 }
 
@@ -245,10 +245,10 @@ TEST_F(FileListPageTest, ChoosingAnEntryOpensItAtItsHomePage) {
     const char* current;
   };
   const Case cases[] = {
-      {two, viewer::pgHome, "Two"},
-      {notes, viewer::cmdTextFile, "notes.txt (text)"},
-      {viewer::cmdBacktrack, viewer::cmdBacktrack, "notes.txt (text)"},
-      {navigation::findFileEntry("One"), viewer::pgHome, "One"},
+      {two, pgHome, "Two"},
+      {notes, cmdTextFile, "notes.txt (text)"},
+      {cmdBacktrack, cmdBacktrack, "notes.txt (text)"},
+      {navigation::findFileEntry("One"), pgHome, "One"},
       {fileEntryCount(), static_cast<std::int16_t>(fileEntryCount()), "One"},
   };
   for (const Case& c : cases) {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "navigation/navigation_fixture.h"
-#include "viewer/commands.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::test {
 namespace {
@@ -100,9 +100,9 @@ TEST_F(HistoryTest, AnEntryNamesItsDatabaseFromTheFileList) {
 TEST_F(HistoryTest, ThePageListsTheVisitsNewestFirstUnderTheirDatabases) {
   recordVisitedPage(1, "One page 1");
   recordVisitedPage(2, "One page 2");
-  fakeSession().onShowPage = [](std::int16_t) { return viewer::cmdBacktrack; };
-  EXPECT_EQ(navigation::showHistoryList(), viewer::cmdBacktrack);
-  ASSERT_EQ(fakeSession().shownPages, std::vector<std::int16_t>{viewer::cmdHistoryList});
+  fakeSession().onShowPage = [](std::int16_t) { return cmdBacktrack; };
+  EXPECT_EQ(navigation::showHistoryList(), cmdBacktrack);
+  ASSERT_EQ(fakeSession().shownPages, std::vector<std::int16_t>{cmdHistoryList});
   EXPECT_STREQ(viewer::currentPage().name, "One home");  // the list is not a visit
   const std::vector<std::string>& lines = fakeSession().shownLines;
   auto content = [&](int i) {
@@ -136,10 +136,10 @@ TEST_F(HistoryTest, ChoosingAnEntryGoesToItsPageInItsDatabase) {
   EXPECT_EQ(navigation::showHistoryList(), 1);
   EXPECT_STREQ(viewer::currentDatabase().title, "Two");
 
-  fakeSession().onShowPage = [](std::int16_t) -> std::int16_t { return viewer::cmdBacktrack; };
-  EXPECT_EQ(navigation::showHistoryList(), viewer::cmdBacktrack);
-  fakeSession().onShowPage = [](std::int16_t) -> std::int16_t { return viewer::cmdExit; };
-  EXPECT_EQ(navigation::showHistoryList(), viewer::cmdExit);
+  fakeSession().onShowPage = [](std::int16_t) -> std::int16_t { return cmdBacktrack; };
+  EXPECT_EQ(navigation::showHistoryList(), cmdBacktrack);
+  fakeSession().onShowPage = [](std::int16_t) -> std::int16_t { return cmdExit; };
+  EXPECT_EQ(navigation::showHistoryList(), cmdExit);
   EXPECT_STREQ(viewer::currentDatabase().title, "Two");
 }
 

@@ -70,7 +70,7 @@ TEST(AboutPageTest, TitleAndCredits) {
     OutputMachine m("@title The Tea Club\n" + c.settings + page);
     ASSERT_EQ(m.start(), 0) << c.what;
     const About about = showAbout(m);
-    EXPECT_EQ(about.result, viewer::cmdBacktrack) << c.what;
+    EXPECT_EQ(about.result, cmdBacktrack) << c.what;
     ASSERT_GE(about.lines.size(), c.credits.size() + 2) << c.what;
     EXPECT_EQ(about.lines[0], "The Tea Club") << c.what;
     for (std::size_t i = 0; i < c.credits.size(); ++i) {

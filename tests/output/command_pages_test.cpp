@@ -68,55 +68,51 @@ TEST(CommandPagesTest, EntriesRunInTheirModes) {
     Tails tails;
     std::int16_t result;
   } cases[] = {
-      {"no entries", "/bin/sh", "", {}, viewer::cmdBacktrack},
+      {"no entries", "/bin/sh", "", {}, cmdBacktrack},
       {"N runs the command",
        "/bin/sh",
        "@pageset _rA = Nls -l\n",
        {"/E:1024/cls -l"},
-       viewer::cmdBacktrack},
+       cmdBacktrack},
       {"A, B and C in order",
        "/bin/sh",
        "@pageset _rA = Nfirst\n@pageset _rB = Nsecond\n@pageset _rC = Nthird\n",
        {"/E:1024/cfirst", "/E:1024/csecond", "/E:1024/cthird"},
-       viewer::cmdBacktrack},
+       cmdBacktrack},
       {"A and C without B",
        "/bin/sh",
        "@pageset _rA = Nfirst\n@pageset _rC = Nthird\n",
        {"/E:1024/cfirst"},
-       viewer::cmdBacktrack},
+       cmdBacktrack},
       {"an unknown mode runs nothing",
        "/bin/sh",
        "@pageset _rA = Xnothing\n@pageset _rB = Nnext\n",
        {"/E:1024/cnext"},
-       viewer::cmdBacktrack},
+       cmdBacktrack},
       {"C, P and Q through DOS",
        "C:/DOS/COMMAND.COM",
        "@pageset _rA = Cdir\n@pageset _rB = Ptype x\n@pageset _rC = Qdel y\n",
        {"/E:1024/ccls", "/E:1024/cdir", "/E:1024/ctype x", "/E:1024/cpause", "/E:1024/cdel y >NUL"},
-       viewer::cmdBacktrack},
+       cmdBacktrack},
       {"C, P and Q through a POSIX shell",
        "/bin/sh",
        "@pageset _rA = Cls\n@pageset _rB = Pcat x\n@pageset _rC = Qrm y\n",
        {"/E:1024/cprintf '\\033[H\\033[2J'", "/E:1024/cls", "/E:1024/ccat x",
         "/E:1024/cprintf 'Press Enter to continue . . . '; read mirvoKey",
         "/E:1024/crm y >/dev/null"},
-       viewer::cmdBacktrack},
-      {"no COMSPEC", nullptr, "@pageset _rA = Nls\n", {}, viewer::pgCannotShow},
+       cmdBacktrack},
+      {"no COMSPEC", nullptr, "@pageset _rA = Nls\n", {}, pgCannotShow},
       {"a line too long for DOS",
        "/bin/sh",
        "@pageset _rA = N" + std::string(118, 'x') + "\n",
        {},
-       viewer::pgCannotShow},
+       pgCannotShow},
       {"the longest line DOS takes",
        "/bin/sh",
        "@pageset _rA = N" + std::string(117, 'x') + "\n",
        {"/E:1024/c" + std::string(117, 'x')},
-       viewer::cmdBacktrack},
-      {"a row that is not hexadecimal",
-       "/bin/sh",
-       "@pageset _rA = AzZdir\n",
-       {},
-       viewer::pgCannotShow},
+       cmdBacktrack},
+      {"a row that is not hexadecimal", "/bin/sh", "@pageset _rA = AzZdir\n", {}, pgCannotShow},
   };
   for (const auto& c : cases) {
     Recorder recorder;
@@ -133,7 +129,7 @@ TEST(CommandPagesTest, ModeAPutsTheCursorOnItsRow) {
   OutputMachine m(commandPage("@pageset _rA = A0Adir\n"), shape(recorder, "/bin/sh"));
   ASSERT_EQ(m.start(2), 0);
   setCommandsAvailable(true);
-  EXPECT_EQ(runCommandPage(), viewer::cmdBacktrack);
+  EXPECT_EQ(runCommandPage(), cmdBacktrack);
   ASSERT_EQ(recorder.runs.size(), 1u);
   EXPECT_EQ(recorder.runs[0].tail, "/E:1024/cdir");
   EXPECT_EQ(recorder.runs[0].cursor, 10 << 8);
@@ -157,7 +153,7 @@ TEST(CommandPagesTest, AFailedStartSkipsTheRest) {
     OutputMachine m(commandPage(c.settings), shape(recorder, "/bin/sh"));
     ASSERT_EQ(m.start(2), 0) << c.what;
     setCommandsAvailable(true);
-    EXPECT_EQ(runCommandPage(), viewer::pgCannotShow) << c.what;
+    EXPECT_EQ(runCommandPage(), pgCannotShow) << c.what;
     EXPECT_EQ(recorder.runs.size(), c.runs) << c.what;
   }
 }
@@ -168,10 +164,10 @@ TEST(CommandPagesTest, NeverInThePopUpNorOnAnOrdinaryPage) {
   ASSERT_EQ(m.start(2), 0);
   setCommandsAvailable(true);
   viewer::viewerFlags() |= config::kViewerResident;
-  EXPECT_EQ(runCommandPage(), viewer::pgCannotShow);
+  EXPECT_EQ(runCommandPage(), pgCannotShow);
   viewer::viewerFlags() &= static_cast<std::uint8_t>(~config::kViewerResident);
   ASSERT_EQ(m.load(0), 0);
-  EXPECT_EQ(runCommandPage(), viewer::pgCannotShow);
+  EXPECT_EQ(runCommandPage(), pgCannotShow);
   EXPECT_TRUE(recorder.runs.empty());
 }
 
@@ -181,7 +177,7 @@ TEST(CommandPagesTest, TextModeComesBack) {
   OutputMachine m(commandPage("@pageset _rA = Nshow\n"), shape(recorder, "/bin/sh"));
   ASSERT_EQ(m.start(2), 0);
   setCommandsAvailable(true);
-  EXPECT_EQ(runCommandPage(), viewer::cmdBacktrack);
+  EXPECT_EQ(runCommandPage(), cmdBacktrack);
   ui::vidDetect();
   EXPECT_EQ(ui::vidMode(), 3);
   EXPECT_EQ(ui::vidRows(), 25);
@@ -199,7 +195,7 @@ TEST(CommandPagesTest, UnavailableFaceSaysSo) {
             std::string::npos);
   m.keys({"enter"});
   EXPECT_TRUE(m.pc().finished());
-  EXPECT_EQ(result, viewer::cmdBacktrack);
+  EXPECT_EQ(result, cmdBacktrack);
   EXPECT_TRUE(recorder.runs.empty());
 }
 

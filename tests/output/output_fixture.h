@@ -59,12 +59,12 @@ class OutputMachine {
   // Starts the viewer, pushes the two permanent entries and loads `page`
   // (after the redirect) with the frame drawn, as the page display leaves
   // it. 0 when all went well.
-  int start(std::int16_t page = viewer::pgHome) {
-    const int started = viewer::startViewer(settings);
+  int start(std::int16_t page = pgHome) {
+    const int started = viewer::resultCode(viewer::startViewer(settings));
     if (started != 0) return started;
     navigation::backtrackReset();
-    navigation::backtrackPush(viewer::cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
-    navigation::backtrackPush(viewer::pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
+    navigation::backtrackPush(cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
+    navigation::backtrackPush(pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
     return load(page);
   }
   int load(std::int16_t page) {

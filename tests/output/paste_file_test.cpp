@@ -49,6 +49,20 @@ TEST(PasteFileTest, EndOfFileMarkIsWrittenAsGreaterThan) {
   EXPECT_EQ(m.read("PASTE.TXT"), "an arrow > here\r\n");
 }
 
+// The paste file is the host's text: UTF-8, or the code page's bytes when
+// manKeepCp437 asks for them.
+TEST(PasteFileTest, LinesAreWrittenAsTheHostsText) {
+  for (const bool keep : {false, true}) {
+    OutputMachine m("@page Home\n@as home\n\u2554\u2550\u2557 na\u00EFve \u263A\n");
+    ASSERT_EQ(m.start(), 0);
+    config::configState().keepCp437 = keep;
+    EXPECT_EQ(writePasteFile(0, 0), 1);
+    EXPECT_EQ(m.read("PASTE.TXT"),
+              keep ? "\xC9\xCD\xBB na\x8Bve \x01\r\n" : "\u2554\u2550\u2557 na\u00EFve \u263A\r\n")
+        << keep;
+  }
+}
+
 TEST(PasteFileTest, AWriteFailureAnywhereLosesNothing) {
   const std::string block = "Line 0\r\nLine 1 with a link\r\nLine 2\r\nLine 3\r\n";
   for (int after = 0; after <= 4; ++after) {
@@ -123,7 +137,7 @@ TEST(PasteFileTest, MarkingWithTheKeys) {
     for (const char* key : c.keys) m.pc().key(key);
     m.pc().run();
     EXPECT_TRUE(m.pc().finished()) << c.what;
-    EXPECT_EQ(copy.result, viewer::cmdBacktrack) << c.what;
+    EXPECT_EQ(copy.result, cmdBacktrack) << c.what;
     if (c.expected == nullptr) {
       EXPECT_FALSE(m.exists("PASTE.TXT")) << c.what;
     } else {
@@ -160,7 +174,7 @@ TEST(PasteFileTest, CopyingDisabledBeepsOnce) {
   OutputMachine m(pageOf(8, "@set DisableCopy = 1\n"));
   ASSERT_EQ(m.start(), 0);
   const int before = m.bells();
-  EXPECT_EQ(copyText(), viewer::cmdBacktrack);
+  EXPECT_EQ(copyText(), cmdBacktrack);
   EXPECT_EQ(m.bells() - before, 1);
   EXPECT_FALSE(m.exists("PASTE.TXT"));
 }
@@ -172,11 +186,11 @@ TEST(PasteFileTest, ViewingThePasteFile) {
   ASSERT_GE(navigation::addFileEntry("PASTE.TXT (text)", "elsewhere/PASTE.TXT", 20,
                                      navigation::kKindText),
             0);
-  EXPECT_EQ(viewPasteFile(), viewer::pgNotFound);
+  EXPECT_EQ(viewPasteFile(), pgNotFound);
   m.write("PASTE.TXT", std::string(10, '\0'));  // no line end: not a text file
-  EXPECT_EQ(viewPasteFile(), viewer::pgNotFound);
+  EXPECT_EQ(viewPasteFile(), pgNotFound);
   m.write("PASTE.TXT", "copied line\r\n");
-  EXPECT_EQ(viewPasteFile(), viewer::cmdTextFile);
+  EXPECT_EQ(viewPasteFile(), cmdTextFile);
   EXPECT_EQ(viewer::currentDatabase().version, navigation::kKindText);
   EXPECT_STREQ(viewer::currentDatabase().path, "PASTE.TXT");
   std::int16_t shown = 0;
@@ -185,7 +199,7 @@ TEST(PasteFileTest, ViewingThePasteFile) {
   for (const std::string& line : pageLines()) found = found || line == "copied line";
   EXPECT_TRUE(found);
   m.keys({"esc"});
-  EXPECT_EQ(shown, viewer::cmdBacktrack);
+  EXPECT_EQ(shown, cmdBacktrack);
 }
 
 }  // namespace

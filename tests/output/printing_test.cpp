@@ -5,6 +5,7 @@
 #include <string>
 
 #include "output/output_fixture.h"
+#include "ui/strings.h"
 
 namespace mirvo::output::test {
 namespace {
@@ -83,7 +84,7 @@ TEST(PrintingTest, OneSheetWithoutBreaks) {
       "E " +
       centred("Home page", w) + "\r\n \r\nLine 1\r\nLine 2\r\n";
   EXPECT_EQ(p.output, expected);
-  EXPECT_EQ(p.result, viewer::cmdBacktrack);
+  EXPECT_EQ(p.result, cmdBacktrack);
   EXPECT_EQ(p.bells, 0);
 }
 
@@ -160,7 +161,7 @@ TEST(PrintingTest, EmptyNameMeansThePrinter) {
   m.settings.prnName[0] = '\0';
   m.settings.prnLines = 0;
   ASSERT_EQ(m.start(), 0);
-  EXPECT_EQ(printTopic(), viewer::cmdBacktrack);
+  EXPECT_EQ(printTopic(), cmdBacktrack);
   EXPECT_STREQ(viewer::viewerSettings().prnName, "PRN");
   std::ifstream in(printer, std::ios::binary);
   const std::string printed{std::istreambuf_iterator<char>(in), {}};
@@ -177,7 +178,6 @@ TEST(PrintingTest, FailuresBeepAndLoseNothing) {
     std::vector<platform::DosFault> faults;
     int bells;
   } cases[] = {
-      {"a printer that is not ready", "PRN", "", {}, 1},
       {"printing disabled", "out.prn", "@set DisablePrint = 1\n", {}, 0},
       {"a write failing in the body", "out.prn", "", {{0x40, 40, true}}, 1},
   };
@@ -190,12 +190,95 @@ TEST(PrintingTest, FailuresBeepAndLoseNothing) {
     const int handles = platform::emudosOpenHandles(platform::pc());
     for (const auto& f : c.faults) platform::emudosAddFault(platform::pc(), f);
     const int before = m.bells();
-    EXPECT_EQ(printTopic(), viewer::cmdBacktrack) << c.what;
+    EXPECT_EQ(printTopic(), cmdBacktrack) << c.what;
     EXPECT_EQ(m.bells() - before, c.bells) << c.what;
     EXPECT_EQ(m.read("out.prn").rfind("kept\r\n", 0), 0u) << c.what;
     if (c.bells == 0) EXPECT_EQ(m.read("out.prn"), "kept\r\n") << c.what;
     EXPECT_EQ(platform::emudosOpenHandles(platform::pc()), handles) << c.what;
   }
+}
+
+// Page text reaches the host as UTF-8: box characters and the PC's glyphs as
+// their Unicode forms; the filter still makes them ASCII; manKeepCp437
+// keeps the code page's bytes. The set-up string and line ends are bytes.
+TEST(PrintingTest, PageTextIsTheHostsText) {
+  const struct {
+    bool filter;
+    bool keepCp437;
+    const char* line;
+  } cases[] = {
+      {false, false, "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 \xE2\x96\xBA caf\xC3\xA9\r\n"},
+      {true, false, "/-\\ > caf*\r\n"},
+      {false, true, "\xDA\xC4\xBF \x10 caf\x82\r\n"},
+  };
+  for (const auto& c : cases) {
+    OutputMachine m("@page Home\n@as home\n\u250C\u2500\u2510 \u25BA caf\u00E9\n");
+    std::strcpy(m.settings.prnName, "out.prn");
+    std::strcpy(m.settings.prnSetup, "\x1B\x82");
+    m.settings.prnLines = 0;
+    ASSERT_EQ(m.start(), 0);
+    config::configState().keepCp437 = c.keepCp437;
+    if (c.filter) viewer::viewerSettings().optionFlags |= config::kOptFilterBoxChars;
+    EXPECT_EQ(printTopic(), cmdBacktrack);
+    const std::string out = m.read("out.prn");
+    EXPECT_EQ(out.substr(0, 3), "\x1B\x82 ") << "the set-up string is bytes";
+    EXPECT_NE(out.find("\r\n \r\n" + std::string(c.line)), std::string::npos)
+        << ::testing::PrintToString(out);
+  }
+}
+
+// The printer device feeds a host command: the one found on the PATH (the
+// PC's printerCommand), or the one prnCommand names. Each print is one job,
+// ended when the handle closes; a command that fails is heard.
+TEST(PrintingTest, ThePrinterFeedsAHostCommand) {
+  const std::string job = directoryFor("printer-job") + "/job";
+  const struct {
+    const char* what;
+    std::string found;  // the command found on the PATH
+    std::string named;  // prnCommand
+    bool printed;
+    int bells;
+  } cases[] = {
+      {"the command on the PATH", "cat > '" + job + "'", "", true, 0},
+      {"prnCommand wins", "exit 0", "cat > '" + job + "'", true, 0},
+      {"a command that fails", "cat > '" + job + "'; exit 3", "", true, 1},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(job);
+    OutputMachine m(pageOf(2),
+                    [&](platform::HeadlessOptions& h) { h.dosConfig.printerCommand = c.found; });
+    m.settings.prnName[0] = '\0';
+    m.settings.prnLines = 0;
+    ASSERT_EQ(m.start(), 0);
+    ui::strCopy(config::configState().printCommand, c.named.c_str());
+    const int handles = platform::emudosOpenHandles(platform::pc());
+    EXPECT_EQ(printTopic(), cmdBacktrack) << c.what;
+    // The job has ended by the time the command returns.
+    std::ifstream in(job, std::ios::binary);
+    const std::string printed{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(printed.find("Line 2\r\n") != std::string::npos, c.printed) << c.what;
+    EXPECT_EQ(m.bells(), c.bells) << c.what;
+    EXPECT_EQ(platform::emudosOpenHandles(platform::pc()), handles) << c.what;
+  }
+  std::filesystem::remove_all(directoryFor("printer-job"));
+}
+
+// With no command and no file behind the printer, a message says how to
+// set one, and nothing else happens.
+TEST(PrintingTest, NoPrinterSaysHowToSetOne) {
+  OutputMachine m(pageOf(2));
+  m.settings.prnName[0] = '\0';
+  ASSERT_EQ(m.start(), 0);
+  std::int16_t result = 0;
+  m.pc().start([&] { result = printTopic(); });
+  EXPECT_NE(m.screen().find("No printer: there is no lpr or lp command here."), std::string::npos)
+      << m.screen();
+  EXPECT_NE(m.screen().find("prnCommand=COMMAND"), std::string::npos);
+  EXPECT_EQ(m.bells(), 1);
+  m.keys({"enter"});
+  EXPECT_TRUE(m.pc().finished());
+  EXPECT_EQ(result, cmdBacktrack);
+  EXPECT_EQ(m.screen().find("No printer"), std::string::npos);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "output/output_fixture.h"
-#include "viewer/commands.h"
 #include "viewer/session.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::output::test {
 namespace {
@@ -21,7 +21,7 @@ TEST(WiredSessionTest, CommandsThroughTheLoop) {
   m.settings.prnLines = 0;
   ASSERT_EQ(m.start(), 0);
   int result = -1;
-  m.pc().start([&result] { result = viewer::runSession(viewer::pgHome); });
+  m.pc().start([&result] { result = viewer::resultCode(viewer::runSession(pgHome)); });
   m.keys({"f6"});
   EXPECT_NE(m.screen().find("By the club"), std::string::npos);
   m.keys({"enter"});

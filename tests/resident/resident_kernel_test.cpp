@@ -72,7 +72,7 @@ int installingMainLine(int, const char* const*, int) {
 
 int uninstallingMainLine(int, const char* const*, int residentFlag) {
   if (residentFlag == 0) return 1;
-  return uninstallResident();
+  return static_cast<int>(uninstallResident());
 }
 
 class ResidentKernel : public ResidentFixture {

@@ -11,11 +11,12 @@
 #include <functional>
 
 #include "config/colors.h"
+#include "mirvo_version.h"
 #include "navigation/navigation_fixture.h"
 #include "resident/install.h"
 #include "resident/resident_kernel.h"
 #include "resident/startup_code.h"
-#include "viewer/commands.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::test {
 namespace {
@@ -136,10 +137,18 @@ TEST_F(MainLineTest, TheStartDatabaseIsTheNamedFileOrAFileListEntry) {
   };
   const Case cases[] = {
       {{}, first},  // the first database the search finds
-      {{"/M=" + elsewhere}, upper(elsewhere)},
-      {{"/M=" + directory + "elsewhere/guide"}, upper(directory + "elsewhere/guide") + ".Qdb"},
-      {{"/M=" + odd}, upper(odd)},  // any file that is a database
-      {{"/M=" + manual}, upper(manual)},
+      // A host path keeps its case: upper case is only for comparing names.
+      {{"/M=" + elsewhere}, elsewhere},
+      {{"/M=" + directory + "elsewhere/guide"}, directory + "elsewhere/guide.Qdb"},
+      {{"/M=" + odd}, odd},  // any file that is a database
+      {{"/M=" + manual}, manual},
+      {{"/M=" + upper(manual)}, upper(manual)},  // found without regard to case
+      // A path given as it stands: an existing file, or one with a "/"
+      // that ends in a database extension.
+      {{elsewhere}, elsewhere},
+      {{"../elsewhere/guide.qdb"}, "../elsewhere/guide.qdb"},
+      {{"../elsewhere/odd.dat"}, "../elsewhere/odd.dat"},
+      {{"topic", elsewhere}, elsewhere},
       {{"/m=manual.hlp"}, manual},  // an entry's file name
       {{"/M=MANUAL"}, manual},      // an entry's file name without its extension
       {{"/M= first"}, first},       // blanks after the "=" are skipped
@@ -193,18 +202,15 @@ TEST_F(MainLineTest, TheFirstPage) {
   };
   const Case cases[] = {
       // No title page at all: the home page.
-      {{"/M=FIRST"}, platform::AdapterClass::vga, viewer::pgHome, ""},
+      {{"/M=FIRST"}, platform::AdapterClass::vga, pgHome, ""},
       // The colour title page is page 1 of Titled.
       {{"/M=TITLED"}, platform::AdapterClass::vga, 1, ""},
       // Monochrome and CGA take the monochrome one, which Titled lacks.
-      {{"/M=TITLED"}, platform::AdapterClass::mda, viewer::pgHome, ""},
-      {{"/M=TITLED"}, platform::AdapterClass::cga, viewer::pgHome, ""},
-      {{"/M=TITLED", "/Q"}, platform::AdapterClass::vga, viewer::pgHome, ""},
-      {{"/M=TITLED", "two words", "/q"},
-       platform::AdapterClass::vga,
-       viewer::cmdTopicSearch,
-       "TWO WORDS"},
-      {{"one", "two"}, platform::AdapterClass::vga, viewer::cmdTopicSearch, "TWO"},
+      {{"/M=TITLED"}, platform::AdapterClass::mda, pgHome, ""},
+      {{"/M=TITLED"}, platform::AdapterClass::cga, pgHome, ""},
+      {{"/M=TITLED", "/Q"}, platform::AdapterClass::vga, pgHome, ""},
+      {{"/M=TITLED", "two words", "/q"}, platform::AdapterClass::vga, cmdTopicSearch, "TWO WORDS"},
+      {{"one", "two"}, platform::AdapterClass::vga, cmdTopicSearch, "TWO"},
   };
   for (const Case& c : cases) {
     platform::HeadlessOptions options;
@@ -225,20 +231,22 @@ TEST_F(MainLineTest, TheFirstPage) {
     EXPECT_EQ(outcome.firstPages, std::vector<std::int16_t>{c.first}) << c.arguments.front();
     EXPECT_EQ(outcome.keyword, c.keyword);
     ASSERT_EQ(stack.size(), 3u);
-    EXPECT_EQ(stack[0].pageNumber, viewer::pgHome);
-    EXPECT_EQ(stack[1].pageNumber, viewer::cmdExit);
-    EXPECT_EQ(stack[2].pageNumber, viewer::cmdExit);
+    EXPECT_EQ(stack[0].pageNumber, pgHome);
+    EXPECT_EQ(stack[1].pageNumber, cmdExit);
+    EXPECT_EQ(stack[2].pageNumber, cmdExit);
     EXPECT_EQ(stack[0].linkIndex, -1);
   }
 }
 
 TEST_F(MainLineTest, MessagesAndExitCodes) {
   const std::string usage =
-      "\r\nHypertext Viewer Version 2.03\r\nFree software from the MIRVO project.\r\n\r\n"
-      "mirvo [lookup] [/M=file[.H!]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]\r\n";
+      "\r\nHypertext Viewer Version " + std::string(kVersion) +
+      "\r\nFree software from the MIRVO project.\r\n\r\n"
+      "mirvo [lookup] [/M=file[.qdb]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]\r\n";
   const std::string invalid = "Unknown or invalid command option.\r\n" + usage;
   const std::string noFiles =
-      "No hypertext files found.\r\nUse SET MIRVOPATH=(d:\\path) to ensure files are found.\r\n";
+      "No hypertext files found.\r\nUse export MIRVOPATH=/path/to/databases to ensure files are "
+      "found.\r\n";
   struct Case {
     std::vector<std::string> arguments;
     bool databases;
@@ -271,6 +279,15 @@ TEST_F(MainLineTest, MessagesAndExitCodes) {
       {{"/L=ab"}, true, 1, invalid},
       {{"/L=\"ab\"x\"cd\""}, true, 1, invalid},
       {{"/b/h"}, true, 0, ""},
+      // The host's option forms are options, never topics.
+      {{"--bogus"}, true, 1, invalid},
+      {{"-x"}, true, 1, invalid},
+      // A path that names no file is reported as given, in its case.
+      {{"/no/Such/Guide.qdb"},
+       true,
+       1,
+       "File '/no/Such/Guide.qdb' not found or not a hypertext file.\r\n"},
+      {{"./Missing.Hlp"}, true, 1, "File './Missing.Hlp' not found or not a hypertext file.\r\n"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(directory + "lib");
@@ -281,6 +298,17 @@ TEST_F(MainLineTest, MessagesAndExitCodes) {
     EXPECT_EQ(outcome.error.substr(0, c.errorStart.size()), c.errorStart) << what;
     if (c.errorStart.empty()) EXPECT_EQ(outcome.error, "") << what;
   }
+}
+
+// /U in the shell a resident copy runs cannot remove that copy, but it is
+// an uninstall attempt by a resident copy all the same: it ends with 0.
+TEST_F(MainLineTest, UninstallFromTheResidentShellEndsWithZero) {
+  put("lib/first.qdb", database("First"));
+  const Outcome outcome = run({"/U"}, {"MIRVO_RESIDENT=1"});
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.error,
+            "Can't uninstall from the shell the resident viewer runs: leave the shell (exit) to "
+            "remove it.\r\n");
 }
 
 TEST_F(MainLineTest, OptionsReachTheSettingsTheViewerStartsWith) {
@@ -321,6 +349,18 @@ TEST_F(MainLineTest, ThePageBufferAndTheStartFileCanFail) {
   EXPECT_EQ(outcome.error, "File error in '" + spoilt + "'.\r\n");
   outcome = run({"/q"});
   EXPECT_EQ(outcome.code, 5);
+  EXPECT_EQ(outcome.error, "");
+
+  // A database without a home page: what is wrong with the file, and in
+  // quiet mode the kernel's own code.
+  const std::string homeless = put(
+      "elsewhere/homeless.qdb", compileSource("@title Homeless\n@page Topics\n@as index\nText.\n"));
+  put("config/MIRVO.INI", "[Viewer Global]\nmanStartupFile=" + homeless + "\n");
+  outcome = run({});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.error, "File '" + homeless + "' has no home page.\r\n");
+  outcome = run({"/q"});
+  EXPECT_EQ(outcome.code, 7);
   EXPECT_EQ(outcome.error, "");
 }
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "mirvo_version.h"
+
 namespace mirvo::startup {
 namespace {
 
@@ -16,9 +18,11 @@ TEST(StartupMessages, MapsEachCodeToItsText) {
   } cases[] = {
       {1, "NOSUCH", "File 'NOSUCH' not found or not a hypertext file."},
       {1, "",
-       "No hypertext files found.\r\nUse SET MIRVOPATH=(d:\\path) to ensure files are found."},
+       "No hypertext files found.\r\nUse export MIRVOPATH=/path/to/databases to ensure files are "
+       "found."},
       {2, "x",
-       "No hypertext files found.\r\nUse SET MIRVOPATH=(d:\\path) to ensure files are found."},
+       "No hypertext files found.\r\nUse export MIRVOPATH=/path/to/databases to ensure files are "
+       "found."},
       {3, "a.qdb", "File error in 'a.qdb'."},
       {5, "a.qdb", "File error in 'a.qdb'."},
       {4, "", "Not enough memory.\r\n"},
@@ -45,10 +49,11 @@ TEST(StartupMessages, UsageTextHasTheBannerTheNameAndEveryLine) {
   char text[1400];
   usageText("Unknown or invalid command option.\r\n", text, sizeof text);
   const std::string usage = text;
-  EXPECT_EQ(
-      usage.rfind("Unknown or invalid command option.\r\n\r\nHypertext Viewer Version 2.03\r\n", 0),
-      0u);
-  EXPECT_NE(usage.find("\r\n\r\nmirvo [lookup] [/M=file[.H!]] [/B] [/H] [/I[swap]]"),
+  EXPECT_EQ(usage.rfind("Unknown or invalid command option.\r\n\r\nHypertext Viewer Version " +
+                            std::string(kVersion) + "\r\n",
+                        0),
+            0u);
+  EXPECT_NE(usage.find("\r\n\r\nmirvo [lookup] [/M=file[.qdb]] [/B] [/H] [/I[swap]]"),
             std::string::npos);
   EXPECT_NE(usage.find("    /Q   (Quiet) Don't display logo; minimize messages.\r\n\r\n"),
             std::string::npos);

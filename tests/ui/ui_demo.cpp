@@ -15,6 +15,7 @@
 
 namespace {
 
+using namespace mirvo;
 using namespace mirvo::ui;
 
 int demo() {

@@ -1,13 +1,13 @@
 // The command table against the toolkit's menus and button bar: every
 // command an item or a button gives has its row, under the same key, so a
-// key is named once.
+// key is named once; and every command has its handler row.
 #include "viewer/command_table.h"
 
 #include <gtest/gtest.h>
 
 #include "ui/button_bar.h"
 #include "ui/menus.h"
-#include "viewer/commands.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::viewer {
 namespace {
@@ -26,7 +26,10 @@ TEST(CommandTableTest, MenusAndButtonsGiveCommandsOfTheTable) {
   for (int i = 0; i < ui::buttonCountGet(); ++i) {
     int command = 0;
     ASSERT_EQ(ui::buttonFindKey(ui::buttonKey(i), &command), 1) << i;
-    if (!isCommandCode(static_cast<std::int16_t>(command))) continue;  // a special page
+    if (!isCommandCode(static_cast<std::int16_t>(command))) {  // a special page
+      EXPECT_EQ(keyOf(static_cast<std::int16_t>(command)), ui::buttonKey(i)) << command;
+      continue;
+    }
     const CommandRow* row = findCommand(static_cast<std::int16_t>(command));
     ASSERT_NE(row, nullptr) << command;
     EXPECT_EQ(row->key, ui::buttonKey(i)) << command;
@@ -37,8 +40,11 @@ TEST(CommandTableTest, EveryCommandCodeHasOneRow) {
   for (std::int16_t code = cmdExit; code >= cmdCopyText; --code) {
     if (!isCommandCode(code)) continue;
     int rows = 0;
-    for (const CommandRow& row : commandTable()) rows += row.code == code ? 1 : 0;
+    for (const CommandRow& row : kCommands) rows += row.code == code ? 1 : 0;
     EXPECT_EQ(rows, 1) << code;
+    int handlers = 0;
+    for (const CommandHandlerRow& row : commandHandlers()) handlers += row.code == code ? 1 : 0;
+    EXPECT_EQ(handlers, 1) << code;
   }
   EXPECT_EQ(findCommand(pgHome), nullptr);
   EXPECT_EQ(findCommand(5), nullptr);

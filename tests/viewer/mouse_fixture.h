@@ -107,7 +107,7 @@ class PageMachine {
   // Starts the viewer, pushes the two permanent entries, keeps the user's
   // screen and draws page `page` (after the redirect) in its frame.
   int start(std::int16_t page = pgHome) {
-    const int result = startViewer(settings);
+    const int result = resultCode(startViewer(settings));
     if (result != 0) return result;
     navigation::backtrackReset();
     navigation::backtrackPush(cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);

@@ -71,12 +71,12 @@ TEST(PageMouseTest, ClicksGiveTheKeyOrPseudoKeyOfWhatWasClicked) {
     int button;
     int event;
   } cases[] = {
-      {"Esc:GoBack", ui::kKeyEsc, 0, 0, ui::kButtonLeft, ui::kKeyEsc},
-      {"F1:Help", ui::kKeyF1, 0, 0, ui::kButtonLeft, ui::kKeyF1},
+      {"Esc:GoBack", kKeyEsc, 0, 0, ui::kButtonLeft, kKeyEsc},
+      {"F1:Help", kKeyF1, 0, 0, ui::kButtonLeft, kKeyF1},
       {"the short name", 0, -1, 0, ui::kButtonLeft, kMouseShortName},
       {"the menu bar", 0, 3, 0, ui::kButtonLeft, kMouseMenuBar},
       {"the right button in the text", 0, 40, 10, ui::kButtonRight, kMouseRightButton},
-      {"the right button on a button", ui::kKeyEsc, 0, 0, ui::kButtonRight, kMouseRightButton},
+      {"the right button on a button", kKeyEsc, 0, 0, ui::kButtonRight, kMouseRightButton},
   };
   for (const auto& c : cases) {
     PageMachine m(kManual);
@@ -98,7 +98,7 @@ TEST(PageMouseTest, ClicksGiveTheKeyOrPseudoKeyOfWhatWasClicked) {
 TEST(PageMouseTest, APressReleasedOutsideItsAreaDoesNothing) {
   PageMachine m(kManual);
   ASSERT_EQ(m.start(), 0);
-  const ui::Rect button = buttonWithKey(ui::kKeyEsc);
+  const ui::Rect button = buttonWithKey(kKeyEsc);
   const std::vector<int> events = eventsAfter(m, [&] {
     move(m, button.left + 1, button.top, ui::kButtonLeft);
     move(m, 40, 10, ui::kButtonLeft);
@@ -186,6 +186,39 @@ TEST(PageMouseTest, DraggingTheThumbMapsTheTrackOntoThePage) {
   }
 }
 
+// The wheel scrolls three lines a notch anywhere over the window, and
+// stops at either end; the shown text and the scroll bar follow.
+TEST(PageMouseTest, TheWheelScrollsThreeLinesANotch) {
+  const struct {
+    int startTop;
+    std::vector<int> notches;  // positive: towards the user
+    int top;
+  } cases[] = {
+      {0, {1}, 3},
+      {0, {2, 1}, 9},
+      {10, {-1}, 7},
+      {1, {-1}, 0},                 // the top stops it
+      {kMaxTop - 2, {1}, kMaxTop},  // and the end
+      {20, {3, -3}, 20},
+  };
+  for (const auto& c : cases) {
+    PageMachine m(kManual);
+    ASSERT_EQ(m.start(), 0);
+    layout().scrollTop = static_cast<std::int16_t>(c.startTop);
+    drawPage();
+    const std::vector<int> events = eventsAfter(m, [&] {
+      for (const int n : c.notches) {
+        m.pc().wheel(40, 10, n);
+        m.pc().wait(10);
+      }
+    });
+    EXPECT_EQ(layout().scrollTop, c.top) << c.startTop;
+    EXPECT_EQ(rowText(2, 1, 7 + topDigits()), "Line " + std::to_string(layout().scrollTop) + " ")
+        << c.startTop;
+    for (const int event : events) EXPECT_EQ(event, kEventNone) << "the wheel gives no key";
+  }
+}
+
 TEST(PageMouseTest, DraggingTheTextPullsThePage) {
   const struct {
     int toRow;
@@ -229,8 +262,7 @@ TEST(PageMouseTest, WithTrackingTheCursorFollowsThePointerAndALinkIsAClickTarget
     EXPECT_EQ(attributeAt(7, 9), tracking ? kColours[ui::kColorDialog] : kColours[ui::kColorLink]);
     click(m, 10, 7);
     m.pc().run();
-    EXPECT_EQ(m.events, tracking ? std::vector<int>{ui::kKeyEnter} : std::vector<int>{})
-        << tracking;
+    EXPECT_EQ(m.events, tracking ? std::vector<int>{kKeyEnter} : std::vector<int>{}) << tracking;
     // Off the links the cursor stays where it was.
     move(m, 60, 12, 0);
     m.pc().type("q");
@@ -260,7 +292,7 @@ TEST(PageMouseTest, WhileHeldTheThumbFollowsThePointerAndThePointerShowsThePress
     o.optionFlags = c.options;
     PageMachine m(kManual, o);
     ASSERT_EQ(m.start(), 0) << c.name;
-    const int column = c.column >= 0 ? c.column : buttonWithKey(ui::kKeyEsc).left + 1;
+    const int column = c.column >= 0 ? c.column : buttonWithKey(kKeyEsc).left + 1;
     m.readEvents('q');
     m.pc().run();
     const platform::MousePointer before = platform::mousePointer(m.pc().pc());
@@ -317,7 +349,7 @@ TEST(PageMouseTest, AnyMouseStreamEndsWithThePageWhole) {
     for (const int event : events) {
       int command = 0;
       const bool known = event == kMouseRightButton || event == kMouseShortName ||
-                         event == kMouseMenuBar || event == ui::kKeyEnter ||
+                         event == kMouseMenuBar || event == kKeyEnter ||
                          ui::buttonFindKey(event, &command) != 0;
       EXPECT_TRUE(known) << seed << ": " << event;
     }

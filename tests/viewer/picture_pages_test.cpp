@@ -470,7 +470,7 @@ TEST(PicturePageTest, APictureTitlePageShowsForAMomentAndTheSessionGoesOnAtHome)
   ViewerMachine m(compileWithPictures(source));
   ASSERT_EQ(m.start(), 0);
   int result = -1;
-  m.pc().start([&result] { result = runSession(pgTitleColor); });
+  m.pc().start([&result] { result = resultCode(runSession(pgTitleColor)); });
   // No key was needed: the title went by, and the home page waits in text.
   ASSERT_FALSE(m.pc().finished());
   EXPECT_FALSE(platform::videoScreen(m.pc().pc()).graphics);

@@ -35,7 +35,7 @@ TEST(RandomKeysTest, TheTourSurvivesAnyKeys) {
         navigation::backtrackPush(pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
         result = -1;
         ++sessions;
-        m.pc().start([&result] { result = runSession(pgHome); });
+        m.pc().start([&result] { result = resultCode(runSession(pgHome)); });
       }
       for (int i = 0; i < 4; ++i) {
         const std::string key = keys[random() % std::size(keys)];

@@ -31,7 +31,7 @@ std::string longManual() {
 
 struct Session {
   explicit Session(ViewerMachine& m, std::int16_t first) : machine(m) {
-    m.pc().start([this, first] { result = runSession(first); });
+    m.pc().start([this, first] { result = resultCode(runSession(first)); });
   }
   void keys(std::initializer_list<const char*> names) {
     for (const char* name : names) machine.pc().key(name);
@@ -64,9 +64,9 @@ TEST(SessionTest, StartChecks) {
     m.settings.bufferSize = c.buffer;
     EXPECT_EQ(m.start(), c.code) << c.what;
     EXPECT_EQ(viewerReady(), c.code == 0) << c.what;
-    if (c.code == 0) EXPECT_EQ(startViewer(m.settings), 8) << c.what;
-    EXPECT_EQ(stopViewer(), c.code == 0 ? 0 : 6) << c.what;
-    EXPECT_EQ(runSession(pgHome), 6) << c.what;
+    if (c.code == 0) EXPECT_EQ(startViewer(m.settings), ViewerResult::alreadyStarted) << c.what;
+    EXPECT_EQ(stopViewer(), c.code == 0 ? ViewerResult::ok : ViewerResult::notStarted) << c.what;
+    EXPECT_EQ(runSession(pgHome), ViewerResult::notStarted) << c.what;
   }
 }
 
@@ -128,8 +128,11 @@ TEST(SessionTest, ANoteOpensBesideTheFollowedLinkAndGoesBack) {
   Session s(m, pgHome);
   s.keys({"tab"});  // "a note", on line 7
   ASSERT_EQ(pageKeys().linkCursor, 1);
+  const ui::Rect link = linkRect(1);
   s.keys({"enter"});
   EXPECT_TRUE(matchesGolden("viewer-note", m.screen()));
+  // The note's frame starts in the followed link's first column.
+  EXPECT_EQ(rowText(3, link.left - 1, 2), " \xDA");
   s.keys({"space"});
   EXPECT_EQ(currentPage().pageNumber, 1);
   EXPECT_EQ(pageKeys().linkCursor, 1);
@@ -250,7 +253,7 @@ TEST(SessionTest, PopUpRequests) {
     // As at installation: the entries are pushed over the open database,
     // which is closed before the program goes resident.
     ASSERT_EQ(m.start(), 0);
-    ASSERT_EQ(stopViewer(), 0);
+    ASSERT_EQ(stopViewer(), ViewerResult::ok);
     setPopUpSettings(&m.settings);
     int result = -1;
     m.pc().start([&result] { result = popUpEntry(); });

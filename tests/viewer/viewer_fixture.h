@@ -30,11 +30,11 @@
 #include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
-#include "viewer/commands.h"
 #include "viewer/page_keys.h"
 #include "viewer/page_layout.h"
 #include "viewer/session.h"
 #include "viewer/viewer_internal.h"
+#include "vocabulary/commands.h"
 
 namespace mirvo::viewer::test {
 
@@ -119,10 +119,8 @@ class ViewerMachine {
 
   // Starts the viewer and pushes the two permanent entries.
   int start() {
-    const int result = startViewer(settings);
-    navigation::backtrackReset();
-    navigation::backtrackPush(cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
-    navigation::backtrackPush(pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
+    const int result = resultCode(startViewer(settings));
+    navigation::backtrackPushPermanent();
     return result;
   }
 

@@ -7,10 +7,12 @@
 // ready, and every write to it is a critical error.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/emudos/emudos_internal.h"
 #include "platform/machine/bios_data.h"
@@ -66,8 +68,12 @@ RealAddress headerAddress(DosDevice device) {
                                           kHeadersOffset + headerIndex(device) * kHeaderStride)};
 }
 
+const std::string& printerCommand(const DosKernel& dos) {
+  return dos.printerCommand.empty() ? dos.config.printerCommand : dos.printerCommand;
+}
+
 bool printerConfigured(const DosKernel& dos) {
-  return !dos.config.printerPath.empty() || !dos.config.printerCommand.empty();
+  return !dos.config.printerPath.empty() || !printerCommand(dos).empty();
 }
 
 DosHostResult writeAll(int fd, std::span<const std::uint8_t> data, std::uint16_t& count) {
@@ -94,7 +100,11 @@ DosHostResult printerWrite(DosKernel& dos, std::span<const std::uint8_t> data,
     return writeAll(dos.printerFd, data, count);
   }
   if (dos.printerPipe == nullptr) {
-    dos.printerPipe = ::popen(dos.config.printerCommand.c_str(), "we");
+    // A printer command that exits early must not kill the program, and
+    // what it says must not land on the PC's screen.
+    ::signal(SIGPIPE, SIG_IGN);
+    const std::string command = "(" + printerCommand(dos) + "\n) >/dev/null 2>&1";
+    dos.printerPipe = ::popen(command.c_str(), "we");
     if (dos.printerPipe == nullptr) return {DosError::none, true, CriticalError::notReady};
   }
   if (std::fwrite(data.data(), 1, data.size(), dos.printerPipe) != data.size() ||
@@ -257,10 +267,18 @@ void emudosInstallDeviceHeaders(Pc& pc) {
         RealAddress{at.segment, static_cast<std::uint16_t>(at.offset + kHeaderName)}.linear(),
         std::span(reinterpret_cast<const std::uint8_t*>(header.name), 8));
   }
-  if (!emudosKernel(pc).config.printerCommand.empty()) {
-    // A printer command that exits early must not kill the program.
-    ::signal(SIGPIPE, SIG_IGN);
+}
+
+bool emudosEndPrintJob(DosKernel& dos) {
+  bool ok = true;
+  if (dos.printerPipe != nullptr) {
+    const int status = ::pclose(dos.printerPipe);
+    ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
+  if (dos.printerFd >= 0) ::close(dos.printerFd);
+  dos.printerFd = -1;
+  dos.printerPipe = nullptr;
+  return ok;
 }
 
 CriticalAnswer emudosRaiseCritical(Pc& pc, CriticalError code, bool writing, DosDevice device) {

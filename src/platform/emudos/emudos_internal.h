@@ -31,6 +31,7 @@ struct DosOpenFile {
   std::uint8_t mode = 0;  // access mode 0 read, 1 write, 2 both
   bool written = false;
   std::string hostPath;
+  std::string linkOnClose;  // an unnamed temporary file: the name it takes when closed
 };
 
 // A find-first search: the names matched when it began.
@@ -72,6 +73,7 @@ class DosKernel final : public PcDevice {
   std::optional<DosKeptProcess> kept;
   int printerFd = -1;
   FILE* printerPipe = nullptr;
+  std::string printerCommand;  // set by IOCTL 03h; empty: the configured one
 };
 
 DosKernel& emudosKernel(Pc& pc);
@@ -115,6 +117,9 @@ DosHostResult emudosDeviceWrite(Pc& pc, DosOpenFile& file, std::span<const std::
 DosHostResult emudosDeviceRead(Pc& pc, DosOpenFile& file, std::span<std::uint8_t> buffer,
                                std::uint16_t& count);
 bool emudosDeviceReady(Pc& pc, const DosOpenFile& file);
+// The end of a print job (the last printer handle closed): the command's
+// input ends and it is waited for; false when it failed.
+bool emudosEndPrintJob(DosKernel& dos);
 std::uint16_t emudosDeviceInfoWord(DosDevice device);
 void emudosInstallDeviceHeaders(Pc& pc);
 void emudosInstallInterrupts(Pc& pc);

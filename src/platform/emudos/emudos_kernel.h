@@ -61,6 +61,8 @@ enum class DosError : std::uint16_t {
   unknownUnit = 20,
   notReady = 21,
   seekError = 25,
+  sharingViolation = 32,
+  lockViolation = 33,
   writeFault = 29,
   readFault = 30,
   generalFailure = 31,
@@ -147,7 +149,10 @@ struct DosConfig {
   int stderrFd = 2;
   int stdinFd = -1;  // handle 0; -1 reads as end of file
   // The printer (PRN, LPT1-3): output is appended to `printerPath`, or piped
-  // into `printerCommand` (run by /bin/sh); with neither it is not ready.
+  // into `printerCommand` (run by /bin/sh, its output and errors to
+  // /dev/null); with neither it is not ready. Each print is one job: the
+  // command's input ends when the last handle open on the printer closes,
+  // and a command that fails makes that close fail (write fault).
   std::string printerPath;
   std::string printerCommand;
   DosExecHook exec;  // empty: record the call, fail with execError
@@ -156,7 +161,8 @@ struct DosConfig {
 
 void emudosKernelInstall(Pc& pc, const DosConfig& config);
 
-// What a program started on the host gets: the host's environment (with
+// What a program started on the host gets: the printer feeding the host's
+// print command (`lpr`, else `lp`, when one is on the PATH), the host's environment (with
 // COMSPEC=/bin/sh added when the host sets none, so command lines have an
 // interpreter), the executable's path (from /proc/self/exe, else argv[0]),
 // the arguments joined by spaces as the command tail (DOS keeps at most 126
@@ -212,6 +218,18 @@ inline constexpr std::uint16_t kMemoryTopSegment = 0xA000;  // 640 KiB
 // the host's rename does, so a program can replace a file safely.
 [[nodiscard]] DosError emudosRenameFile(Pc& pc, std::string_view from, std::string_view to);
 [[nodiscard]] DosError emudosMakeDirectory(Pc& pc, std::string_view path);
+// Create Temporary File (5Ah): a new file of a unique name (eight
+// hexadecimal digits, in `name`) in `directory`. The file takes its name in
+// the directory only when it is closed, so one that a run leaves unfinished
+// is never seen; the name is reserved until then.
+[[nodiscard]] DosError emudosCreateTempFile(Pc& pc, std::string_view directory,
+                                            std::uint16_t attribute, std::uint16_t& handle,
+                                            std::string& name);
+// Lock or unlock a region of an open file (5Ch): an advisory lock the host
+// shares with every other program (an open-file lock). A region another
+// program holds is waited for up to a few seconds, then lockViolation.
+[[nodiscard]] DosError emudosLockRegion(Pc& pc, std::uint16_t handle, bool lock,
+                                        std::uint32_t offset, std::uint32_t length);
 [[nodiscard]] DosError emudosRemoveDirectory(Pc& pc, std::string_view path);
 // Attributes: 01h read-only, 10h directory, 20h archive (a normal file).
 [[nodiscard]] DosError emudosGetAttributes(Pc& pc, std::string_view path,
@@ -224,6 +242,11 @@ inline constexpr std::uint16_t kMemoryTopSegment = 0xA000;  // 640 KiB
 // IOCTL 06h / 07h: true when ready.
 [[nodiscard]] DosError emudosInputStatus(Pc& pc, std::uint16_t handle, bool& ready);
 [[nodiscard]] DosError emudosOutputStatus(Pc& pc, std::uint16_t handle, bool& ready);
+// IOCTL 03h: control data for a character device. The printer takes it as
+// the host command its output feeds from then on (instead of the
+// configured one); other devices refuse it.
+[[nodiscard]] DosError emudosDeviceControl(Pc& pc, std::uint16_t handle,
+                                           std::span<const std::uint8_t> data);
 
 // The host path a DOS path names: each component matched without regard to
 // case, the name as given where nothing matches. Relative paths start at

@@ -6,6 +6,7 @@
 // program's block (PSP first) follows it, the rest is free. Both blocks
 // belong to the PSP.
 #include <limits.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/emudos/emudos_internal.h"
 
@@ -131,8 +134,32 @@ void emudosRestoreProcessVectors(Pc& pc) {
   pc.setVector(0x24, RealAddress::fromPacked(memory.read32(RealAddress{psp, kPspCriticalVector})));
 }
 
+namespace {
+
+// Whether `program` is an executable file in a directory of the PATH.
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "";
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find(':'), rest.size());
+    const std::string directory(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    const std::string candidate = (directory.empty() ? "." : directory) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 DosConfig emudosHostConfig(int argc, const char* const* argv) {
   DosConfig config;
+  for (const char* command : {"lpr", "lp"}) {
+    if (onPath(command)) {
+      config.printerCommand = command;
+      break;
+    }
+  }
   for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
     config.environment.emplace_back(*variable);
   }
@@ -208,10 +235,20 @@ DosError emudosRunHostProgram(const DosExecRequest& request, std::uint8_t& exitC
   if (!request.directory.empty()) {
     ::posix_spawn_file_actions_addchdir_np(&actions, request.directory.c_str());
   }
+  // The program gets the signals as the user's shell would give them: the
+  // file size limit's signal, which the viewer ignores, ends it as usual.
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGXFSZ);
+  ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
   const int started =
-      ::posix_spawn(&child, command[0].c_str(), &actions, nullptr, arguments.data(), environ);
+      ::posix_spawn(&child, command[0].c_str(), &actions, &attributes, arguments.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);
+  ::posix_spawnattr_destroy(&attributes);
   if (started != 0) {
     switch (started) {
       case ENOENT:

@@ -121,6 +121,12 @@ void installHandlers() {
   stop.sa_handler = onStop;
   sigemptyset(&stop.sa_mask);
   sigaction(SIGTSTP, &stop, &previousActions[SIGTSTP]);
+  // A write past the file size limit (ulimit -f) fails with EFBIG, an
+  // ordinary write error the program reports, instead of ending it.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &previousActions[SIGXFSZ]);
 }
 
 void removeHandlers() {
@@ -128,6 +134,7 @@ void removeHandlers() {
   for (int number : kEndingSignals) sigaction(number, &previousActions[number], nullptr);
   sigaction(SIGWINCH, &previousActions[SIGWINCH], nullptr);
   sigaction(SIGTSTP, &previousActions[SIGTSTP], nullptr);
+  sigaction(SIGXFSZ, &previousActions[SIGXFSZ], nullptr);
 }
 
 // Mouse modes: report presses and releases (1000), motion while a button is
@@ -154,8 +161,8 @@ TerminalFace::~TerminalFace() {
 bool TerminalFace::start(std::string& error) {
   if (started_) return true;
   termios saved{};
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) {
-    error = "needs a terminal: standard input and output are not one";
+  if (!terminalPresent() || tcgetattr(STDIN_FILENO, &saved) != 0) {
+    error = NoTerminal().what();
     return false;
   }
   std::string leave = "\x1b[0m";
@@ -203,6 +210,10 @@ bool TerminalFace::start(std::string& error) {
   terminalLog("terminal %s: %ux%u, colours %d, %s", caps_.term.c_str(), columns_, rows_,
               static_cast<int>(caps_.colors), caps_.utf8 ? "UTF-8" : "ASCII");
   return true;
+}
+
+bool TerminalFace::terminalPresent() {
+  return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
 }
 
 void TerminalFace::restore() {
@@ -406,6 +417,7 @@ void TerminalFace::shellIdle(Pc& pc) {
 }
 
 void TerminalFace::idle(Pc& pc) {
+  if (detached_) throw NoTerminal();
   if (!started_) return;
   if (host_ != nullptr) {
     const bool shell = host_->shellShown(pc);

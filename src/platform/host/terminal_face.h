@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,11 @@
 #include "platform/machine/face.h"
 
 namespace mirvo::platform {
+
+// What the first wait of a detached face throws.
+struct NoTerminal : std::runtime_error {
+  NoTerminal() : std::runtime_error("needs a terminal: standard input and output are not one") {}
+};
 
 class TerminalShellHost {
  public:
@@ -71,6 +77,12 @@ class TerminalFace final : public Face {
   // Takes the terminal over; false with a message when fds 0 and 1 are not
   // a terminal.
   bool start(std::string& error);
+  // Whether fds 0 and 1 are a terminal the face can take over.
+  static bool terminalPresent();
+  // Without a terminal the PC still runs what needs no screen and no keys
+  // (the usage, option and start-up errors, /U): the screen is not shown,
+  // and the first wait for input or time ends the run with NoTerminal.
+  void detach() { detached_ = true; }
   // Gives the terminal back as it was; safe to call more than once.
   void restore();
   // Lends the terminal to another program (a command the viewer runs) and
@@ -111,6 +123,7 @@ class TerminalFace final : public Face {
   std::uint16_t rows_ = 25;
   std::uint16_t columns_ = 80;
   bool started_ = false;
+  bool detached_ = false;
   std::string frame_;
   TerminalShellHost* host_ = nullptr;
   bool shellMode_ = false;

@@ -38,13 +38,14 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program) {
 int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
                   const TerminalRunHooks& hooks) {
   const std::string name = programName(argc, argv);
+  const bool terminal = TerminalFace::terminalPresent();
   const TerminalCaps caps = terminalProbeCaps(terminalEnvironment());
-  if (!caps.placesCursor) {
+  if (terminal && !caps.placesCursor) {
     std::fprintf(stderr, "%s: the terminal \"%s\" cannot place the cursor\n", name.c_str(),
                  caps.term.c_str());
     return 1;
   }
-  if (!caps.utf8) {
+  if (terminal && !caps.utf8) {
     std::fprintf(stderr,
                  "%s: the locale's character set is not UTF-8; the PC's glyphs are shown as "
                  "ASCII stand-ins\n",
@@ -53,7 +54,9 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
 
   TerminalFace face(caps);
   std::string error;
-  if (!face.start(error)) {
+  if (!terminal) {
+    face.detach();
+  } else if (!face.start(error)) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     return 1;
   }
@@ -85,6 +88,9 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
     if (hooks.prepare) hooks.prepare(pc);
     code = pc.runProgram(program);
     if (hooks.finish) code = hooks.finish(pc, face, code);
+  } catch (const NoTerminal& missing) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), missing.what());
+    code = 1;
   } catch (const PcFault& fault) {
     message = fault.what();
   } catch (const std::exception& failure) {

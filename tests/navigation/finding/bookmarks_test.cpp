@@ -15,7 +15,7 @@ const char* menuText(int id) {
 }
 
 int entry(int k) {
-  return kFirstBookmarkItem + k - 1;
+  return bookmarkSlotItem(k);
 }
 
 // Makes page `name` of the current database the current page.
@@ -159,7 +159,7 @@ TEST(Bookmarks, CtrlF3PlacesAndAlt3GoesBackToThePageAndScrollPosition) {
   source += "@page Next\nThe next page.\n";
   Finding f(source);
   ASSERT_EQ(f.machine.start(), 0);
-  f.session(viewer::pgHome);
+  f.session(pgHome);
   f.keys({"pgdn"});
   const std::int16_t scrolled = viewer::layout().scrollTop;
   ASSERT_GT(scrolled, 0);

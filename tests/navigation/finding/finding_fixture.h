@@ -67,7 +67,7 @@ class Finding {
 
   // Runs a session from `first` on the program thread; keys() feeds it.
   void session(std::int16_t first) {
-    machine.pc().start([this, first] { result = viewer::runSession(first); });
+    machine.pc().start([this, first] { result = viewer::resultCode(viewer::runSession(first)); });
   }
   void keys(std::initializer_list<const char*> names) {
     for (const char* name : names) machine.pc().key(name);

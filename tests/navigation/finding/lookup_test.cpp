@@ -7,9 +7,6 @@
 namespace mirvo::navigation::test {
 namespace {
 
-using viewer::cmdBacktrack;
-using viewer::pgNotFound;
-
 // A database whose index lists topics by links; `extra` adds pages.
 std::string withIndex(const std::string& title, const std::string& links,
                       const std::string& extra = "") {
@@ -61,7 +58,7 @@ TEST(LookupInIndex, WithHighlightPushesTheIndexPageAndTheWidenedLinkRectangle) {
   ASSERT_EQ(lookupInIndex("ban", true), pageNamed("Banana"));
   ASSERT_EQ(backtrackCount(), 3);
   const BacktrackEntry& entry = backtrackCurrent();
-  EXPECT_EQ(entry.pageNumber, viewer::pgIndex);
+  EXPECT_EQ(entry.pageNumber, pgIndex);
   EXPECT_EQ(entry.linkIndex, 3);
   EXPECT_EQ(entry.scrollTop, 3);
   EXPECT_EQ(entry.transition, kTransitionZoom);
@@ -161,7 +158,7 @@ TEST(TopicSearch, TheDialogThenHereThenEverywhereAndBackWhenNothingIsFound) {
     }
     EXPECT_EQ(backtrackCount(), 2 + c.pushed) << c.what;
     if (c.pushed != 0) {
-      EXPECT_EQ(backtrackCurrent().pageNumber, viewer::pgHome) << c.what;
+      EXPECT_EQ(backtrackCurrent().pageNumber, pgHome) << c.what;
       EXPECT_EQ(backtrackCurrent().databaseId, findFileEntry("Fruit")) << c.what;
     }
   }
@@ -184,7 +181,7 @@ TEST(StartupLookup, ASessionThatStartsWithALookup) {
     ASSERT_EQ(f.machine.start(), 0);
     Shelf shelf(f);
     std::strcpy(viewer::keywordBuffer(), c.keyword);
-    f.session(viewer::cmdTopicSearch);
+    f.session(cmdTopicSearch);
     EXPECT_FALSE(f.machine.pc().finished()) << c.what;
     EXPECT_TRUE(f.shows(c.shown)) << c.what << "\n" << f.machine.screen();
     EXPECT_EQ(currentTitle(), c.database) << c.what;
@@ -195,7 +192,7 @@ TEST(StartupLookup, EscFromTheTopicComesBackToTheIndexWithTheLinkSelected) {
   Finding f(kFruit);
   ASSERT_EQ(f.machine.start(), 0);
   std::strcpy(viewer::keywordBuffer(), "BANANA");
-  f.session(viewer::cmdTopicSearch);
+  f.session(cmdTopicSearch);
   ASSERT_TRUE(f.shows("┤Banana├"));
   f.keys({"esc"});
   EXPECT_TRUE(f.shows("┤Fruit index├"));
@@ -208,7 +205,7 @@ TEST(StartupLookup, FoundNowhereWithoutANotFoundPageEndsTheSessionWithSeven) {
   Finding f(withIndex("Plain", "{Apple -> Apple}\n", "@page Apple\nAn apple.\n"));
   ASSERT_EQ(f.machine.start(), 0);
   std::strcpy(viewer::keywordBuffer(), "QUINCE");
-  f.session(viewer::cmdTopicSearch);
+  f.session(cmdTopicSearch);
   ASSERT_TRUE(f.machine.pc().finished());
   EXPECT_EQ(f.result, 7);
 }

@@ -50,8 +50,8 @@ TEST(FindText, FindAndFindAgainThroughSeveralPages) {
   Finding f(kNeedles);
   ASSERT_EQ(f.machine.start(), 0);
   const std::int16_t first = pageNamed("First");
-  f.session(viewer::pgHome);
-  EXPECT_NE(ui::menuIsDisabled(kFindAgainItem), 0);
+  f.session(pgHome);
+  EXPECT_NE(ui::menuIsDisabled(kItemFindAgain), 0);
   f.keys({"f4"});
   EXPECT_TRUE(f.shows("┤Find Text├"));
   EXPECT_TRUE(f.shows("Text to Find: "));
@@ -65,7 +65,7 @@ TEST(FindText, FindAndFindAgainThroughSeveralPages) {
   EXPECT_EQ(attributeAt(kTextTop, kTextLeft), kColours[ui::kColorSelected]);
   EXPECT_EQ(findState().findLine, 1) << "the second needle on line 0 is skipped";
   EXPECT_EQ(backtrackCurrent().pageNumber, first);
-  EXPECT_EQ(ui::menuIsDisabled(kFindAgainItem), 0);
+  EXPECT_EQ(ui::menuIsDisabled(kItemFindAgain), 0);
 
   f.keys({"shift+f4"});
   EXPECT_EQ(cellAt(kTextTop + 1, kTextLeft + 1), kRightTriangle);
@@ -84,7 +84,7 @@ TEST(FindText, FindAndFindAgainThroughSeveralPages) {
   EXPECT_FALSE(f.shows("Text not found."));
   EXPECT_EQ(findState().findPage, 0);
   EXPECT_EQ(findState().findLine, 0);
-  EXPECT_NE(ui::menuIsDisabled(kFindAgainItem), 0);
+  EXPECT_NE(ui::menuIsDisabled(kItemFindAgain), 0);
   EXPECT_STREQ(findState().findText, "NEEDLE") << "the text stays for the next search";
   EXPECT_TRUE(f.shows("┤Second├")) << "back on the page the command came from";
 }
@@ -92,7 +92,7 @@ TEST(FindText, FindAndFindAgainThroughSeveralPages) {
 TEST(FindText, TextAcrossTwoLinesIsNotFound) {
   Finding f("@page Home\n@as home\nat the end of the\nline comes the next\n");
   ASSERT_EQ(f.machine.start(), 0);
-  f.session(viewer::pgHome);
+  f.session(pgHome);
   f.keys({"f4"});
   f.type("the line");
   f.keys({"enter"});
@@ -105,7 +105,7 @@ TEST(FindText, TheScrollPutsTheLineAboveTheMatchAtTheTop) {
   source += "the target\nend\n";
   Finding f(source);
   ASSERT_EQ(f.machine.start(), 0);
-  f.session(viewer::pgHome);
+  f.session(pgHome);
   f.keys({"f4"});
   f.type("target");
   f.keys({"enter"});
@@ -134,7 +134,7 @@ TEST(FindText, MarksBesideTheTextAndTheLinkChosenOnItsRow) {
     Finding f(std::string("@page Home\n@as home\nNothing.\n@page Found\n") + c.line +
               "\n@page Other\nOther.\n");
     ASSERT_EQ(f.machine.start(), 0);
-    f.session(viewer::pgHome);
+    f.session(pgHome);
     f.keys({"f4"});
     f.type(c.text);
     f.keys({"enter"});
@@ -158,7 +158,7 @@ TEST(FindText, EscDuringALongSearchCancelsItAndForgetsWhereItWas) {
   for (int i = 0; i < kPages; ++i) source += "@page Page " + std::to_string(i) + "\nnothing here\n";
   Finding f(source);
   ASSERT_EQ(f.machine.start(), 0);
-  f.session(viewer::pgHome);
+  f.session(pgHome);
   f.keys({"f4"});
   f.type("zzz");
   f.machine.pc().key("enter");
@@ -171,13 +171,13 @@ TEST(FindText, EscDuringALongSearchCancelsItAndForgetsWhereItWas) {
   EXPECT_TRUE(f.shows("┤Home├"));
   EXPECT_EQ(findState().findPage, 0);
   EXPECT_EQ(findState().findLine, 0);
-  EXPECT_NE(ui::menuIsDisabled(kFindAgainItem), 0);
+  EXPECT_NE(ui::menuIsDisabled(kItemFindAgain), 0);
 }
 
 TEST(FindText, EscInTheDialogKeepsTheTextAndFindAgainWithoutTextBeeps) {
   Finding f(kNeedles);
   ASSERT_EQ(f.machine.start(), 0);
-  f.session(viewer::pgHome);
+  f.session(pgHome);
   f.keys({"shift+f4"});
   EXPECT_EQ(f.machine.pc().face().bells(), 1);
   ui::strCopy(findState().findText, "needle");
@@ -197,7 +197,7 @@ TEST(FindText, OnThePlainTextPageOnlyThatPageIsSearched) {
   std::vector<std::int16_t> results;
   f.machine.pc().start([&results] {
     const char lines[] = "first line\0the alpha line\0last alpha\0";
-    if (kernel::kdbBuildPage(viewer::cmdTextFile, "notes.txt", 0, nullptr, 0, nullptr, 3, lines) !=
+    if (kernel::kdbBuildPage(cmdTextFile, "notes.txt", 0, nullptr, 0, nullptr, 3, lines) !=
         kernel::KdbResult::ok) {
       return;
     }
@@ -211,7 +211,7 @@ TEST(FindText, OnThePlainTextPageOnlyThatPageIsSearched) {
   });
   f.type("ALPHA");
   f.keys({"enter"});
-  EXPECT_EQ(findState().findPage, viewer::cmdTextFile);
+  EXPECT_EQ(findState().findPage, cmdTextFile);
   EXPECT_EQ(findState().findLine, 2);
   EXPECT_EQ(rowText(kTextTop + 1, kTextLeft + 4, 5), "alpha");
   f.keys({"shift+f4"});
@@ -221,9 +221,8 @@ TEST(FindText, OnThePlainTextPageOnlyThatPageIsSearched) {
   EXPECT_TRUE(f.shows("Text not found."));
   f.keys({"enter"});
   ASSERT_TRUE(f.machine.pc().finished());
-  EXPECT_EQ(results, (std::vector<std::int16_t>{viewer::cmdFindAgain, viewer::cmdFindAgain,
-                                                viewer::cmdTextFileAgain}));
-  EXPECT_EQ(viewer::currentPage().pageNumber, viewer::cmdTextFile) << "no database page loaded";
+  EXPECT_EQ(results, (std::vector<std::int16_t>{cmdFindAgain, cmdFindAgain, cmdTextFileAgain}));
+  EXPECT_EQ(viewer::currentPage().pageNumber, cmdTextFile) << "no database page loaded";
 }
 
 TEST(FindText, TheDialogTheProgressAndTheFoundPageOnTheScreen) {
@@ -231,7 +230,7 @@ TEST(FindText, TheDialogTheProgressAndTheFoundPageOnTheScreen) {
             "Here the {needle -> Other} is a link,\nand a needle stands in plain text.\n" +
             "@page Other\nOther.\n");
   ASSERT_EQ(f.machine.start(), 0);
-  f.session(viewer::pgHome);
+  f.session(pgHome);
   f.keys({"f4"});
   f.type("needle");
   f.keys({});

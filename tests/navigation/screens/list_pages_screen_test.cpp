@@ -27,7 +27,7 @@ class ListPagesScreen : public ::testing::Test {
     const std::string path = root + ";" + root + "b;" + root + "c";
     navigation::setSearchPath(path.c_str());
     EXPECT_EQ(machine.start(), 0);
-    machine.pc().start([this] { result = runSession(pgHome); });
+    machine.pc().start([this] { result = resultCode(runSession(pgHome)); });
     machine.pc().key("enter");  // to the second page
     machine.pc().run();
   }
