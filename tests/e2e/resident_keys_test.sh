@@ -23,7 +23,10 @@ PROBE="printf '\\033[?1000h\\033[?1006h\\033[?2004h'; stty raw -echo opost onlcr
 wait_line() {
   local deadline=$((SECONDS + E2E_DEADLINE))
   until e2e_tmux capture-pane -p -t "$1" | grep -q "^$2"; do
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "no line starting with $2 in $1"
+    [ "$SECONDS" -lt "$deadline" ] || {
+      e2e_tmux capture-pane -p -t "$1" >&2
+      e2e_fail "no line starting with $2 in $1"
+    }
     sleep 0.05
   done
 }
@@ -51,7 +54,7 @@ e2e_wait_for "rsh:"
 # The same probe in a shell straight in tmux, same size, same TERM.
 e2e_tmux new-session -d -s ref -x "$E2E_COLUMNS" -y "$E2E_ROWS" \
   "env -i PATH=/usr/bin:/bin HOME=$E2E_HOME LANG=C.UTF-8 TERM=$E2E_TERM PS1=rsh: /bin/sh"
-expected=$(probe ref)
+expected=$(probe ref) || exit 1
 # What od read, as one line of characters: F5, F12, Shift+F5, Ctrl+F1,
 # Shift+Tab, Ctrl+Left, Alt+0, Shift+Up, the mouse report and the paste.
 flat=$(sed 's/^[0-7]\{7\}//' <<<"$expected" | tr -s ' \n' ' ')
@@ -60,7 +63,7 @@ for bytes in '033 [ 1 5 ~' '033 [ 2 4 ~' '033 [ 1 5 ; 2 ~' '033 [ 1 ; 5 P' '033 
   grep -qF -- "$bytes" <<<"$flat" || e2e_fail "the reference shell did not get $bytes: $flat"
 done
 
-got=$(probe e2e)
+got=$(probe e2e) || exit 1
 [ "$got" = "$expected" ] || {
   diff <(echo "$expected") <(echo "$got") >&2
   e2e_fail "the shell under mirvo /I got other bytes than the terminal sent"

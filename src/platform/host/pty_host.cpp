@@ -72,6 +72,7 @@ class ShellSession final : public TerminalShellHost {
  public:
   static constexpr std::size_t kBacklogLimit = 16 * 1024 * 1024;
   static constexpr std::size_t kPumpChunk = 64 * 1024;
+  static constexpr int kHotKeyCatchUpMs = 40;
 
   ShellSession(Pc& pc, TerminalFace& face, int rows, int columns)
       : pc_(pc), face_(face), screen_(rows, columns), rows_(rows), columns_(columns) {}
@@ -195,6 +196,14 @@ class ShellSession final : public TerminalShellHost {
     flush();
   }
 
+  // Word capture and the pop-up read the PC's text screen: it catches up
+  // with what the terminal shows, unless a flood keeps the shadow behind
+  // (the hot key must act at once all the same).
+  void keyKept() override {
+    waitForShadow(std::chrono::milliseconds(kHotKeyCatchUpMs));
+    show();
+  }
+
   bool shellWantsMouse() override {
     const std::lock_guard lock(screenMutex_);
     return screen_.wantsMouse();
@@ -256,8 +265,13 @@ class ShellSession final : public TerminalShellHost {
 
   void waitForShadow() {
     std::unique_lock lock(backlogMutex_);
-    backlogChanged_.wait(lock, [this] { return (backlog_.empty() && !shadowBusy_) || stopping_; });
+    backlogChanged_.wait(lock, [this] { return shadowDone(); });
   }
+  void waitForShadow(std::chrono::milliseconds most) {
+    std::unique_lock lock(backlogMutex_);
+    backlogChanged_.wait_for(lock, most, [this] { return shadowDone(); });
+  }
+  bool shadowDone() const { return (backlog_.empty() && !shadowBusy_) || stopping_; }
 
   // The shell has ended: what it wrote last still reaches the terminal (a
   // program it left running may hold the pseudo-terminal open: then a

@@ -266,6 +266,17 @@ void TerminalFace::takeBack() {
   resized = 1;  // the other program may have resized it; repaint whole
 }
 
+// A resize the program sees only when the size changed: a stop and a
+// continue, or a command that had the terminal, repaint without one.
+void TerminalFace::followSize(Pc& pc) {
+  const std::uint16_t rows = rows_;
+  const std::uint16_t columns = columns_;
+  readSize();
+  if (rows == rows_ && columns == columns_) return;
+  videoResize(pc, rows_, columns_);
+  terminalLog("resized to %ux%u", columns_, rows_);
+}
+
 void TerminalFace::readSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -381,15 +392,17 @@ void TerminalFace::passToShell(Pc& pc, const TerminalUnit& unit) {
     if (event.kind == TerminalEvent::Kind::key && !terminalDeliver(pc, event)) reached = false;
   }
   keyboardDiscardWords(pc);
-  if (reached) host_->toShell(unit.bytes);
+  if (reached) {
+    host_->toShell(unit.bytes);
+  } else {
+    host_->keyKept();
+  }
 }
 
 void TerminalFace::shellIdle(Pc& pc) {
   if (resized) {
     resized = 0;
-    readSize();
-    videoResize(pc, rows_, columns_);
-    terminalLog("resized to %ux%u", columns_, rows_);
+    followSize(pc);
   }
   int timeoutMs = kIdleWaitMs;
   if (units_.hasPartial()) {
@@ -437,9 +450,7 @@ void TerminalFace::idle(Pc& pc) {
   if (resized) {
     resized = 0;
     renderer_.invalidate();
-    readSize();
-    videoResize(pc, rows_, columns_);
-    terminalLog("resized to %ux%u", columns_, rows_);
+    followSize(pc);
   }
   present(pc);
 

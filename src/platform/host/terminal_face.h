@@ -59,6 +59,9 @@ class TerminalShellHost {
   virtual void showShell() = 0;
   // The terminal's bytes of one key, mouse report or paste.
   virtual void toShell(std::string_view bytes) = 0;
+  // The PC kept a key (a hot key): a pop-up may come at the next tick, so
+  // the PC's text screen should show the shell's screen as it is now.
+  virtual void keyKept() = 0;
   virtual bool shellWantsMouse() = 0;
 };
 
@@ -103,6 +106,7 @@ class TerminalFace final : public Face {
 
  private:
   void readSize();
+  void followSize(Pc& pc);
   void askForSixel();
   void present(Pc& pc);
   void deliverQueued(Pc& pc);
