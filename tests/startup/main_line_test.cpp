@@ -256,7 +256,7 @@ TEST_F(MainLineTest, TheFirstPage) {
 TEST_F(MainLineTest, MessagesAndExitCodes) {
   const std::string usage =
       "\r\nHypertext Viewer Version " + std::string(kVersion) +
-      "\r\nFree software from the MIRVO project.\r\n\r\n"
+      "\r\nCopyright (c) 2026 the MIRVO developers; MIT License.\r\n\r\n"
       "mirvo [lookup] [/M=file[.qdb]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]\r\n";
   const std::string invalid = "Unknown or invalid command option.\r\n" + usage;
   const std::string noFiles =
@@ -284,7 +284,7 @@ TEST_F(MainLineTest, MessagesAndExitCodes) {
       {{"/ID"},
        true,
        1,
-       "Resident mode with swapping (/IE, /IX, /ID) is not yet available: use /I or /IC.\r\n"},
+       "Resident mode is not yet available here: there is no shell for it to pop up over.\r\n"},
       {{"/IE"}, true, 1, "Unable to go RAM-resident using requested option.\r\n" + usage},
       {{"/I=X"}, true, 1, "Unable to go RAM-resident using requested option.\r\n" + usage},
       {{"/IZ"}, true, 1, invalid},
