@@ -502,7 +502,10 @@ void TerminalFace::idle(Pc& pc) {
   deliverQueued(pc);
   if (queued_.size() != waiting) return;
 
-  int timeoutMs = kIdleWaitMs;
+  // An idle after a stretch of work (a long search looking for Esc between
+  // pages) only looks at the terminal; idles in quick succession (a loop
+  // waiting for a key) wait, so that they do not spin.
+  int timeoutMs = nowMs() - lastIdleMs_ >= kIdleWaitMs ? 0 : kIdleWaitMs;
   if (decoder_.hasPartial()) {
     const std::uint64_t since = nowMs() - lastInputMs_;
     timeoutMs = since >= TerminalDecoder::kEscapeWaitMs
@@ -537,6 +540,7 @@ void TerminalFace::idle(Pc& pc) {
   TerminalEvent event;
   while (decoder_.next(event)) queued_.push_back(event);
   deliverQueued(pc);
+  lastIdleMs_ = nowMs();
 }
 
 }  // namespace mirvo::platform

@@ -13,8 +13,10 @@
 // At each idle it presents the screen (TerminalRenderer, written in one
 // piece to fd 1, which nothing else writes), follows a terminal resize
 // (SIGWINCH → videoResize), reads the terminal's bytes, decodes them
-// (TerminalDecoder) and hands the keys and mouse reports to the devices. It
-// waits at most kIdleWaitMs for input, so the PC's clock moves on.
+// (TerminalDecoder) and hands the keys and mouse reports to the devices. An
+// idle that follows another within kIdleWaitMs waits up to that long for
+// input, so a program waiting for a key does not spin; one after a longer
+// stretch of work only looks.
 //
 // A resident host (the pty host) may lend the terminal to its shell: while
 // `TerminalShellHost::shellShown` says so, the face draws nothing and each
@@ -128,6 +130,7 @@ class TerminalFace final : public Face {
   std::deque<TerminalEvent> queued_;
   std::chrono::steady_clock::time_point start_;
   std::uint64_t lastInputMs_ = 0;
+  std::uint64_t lastIdleMs_ = 0;  // when the last idle ended
   std::uint16_t rows_ = 25;
   std::uint16_t columns_ = 80;
   bool started_ = false;
