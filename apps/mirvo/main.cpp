@@ -11,6 +11,7 @@
 #include "output/command_pages.h"
 #include "platform/host/pty_host.h"
 #include "resident/startup_code.h"
+#include "resident_client.h"
 #include "startup/main_line.h"
 #include "startup/messages.h"
 
@@ -79,6 +80,9 @@ class HeldStandardError {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--resident") == 0) {
+    return mirvo::app::residentClientMain(argc - 2, argv + 2, argv[0]);
+  }
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       printUsage(argv[0]);
