@@ -37,7 +37,7 @@ constexpr std::uint8_t kThumbRight = 0xDD;
 constexpr int kShortNameMax = 49;
 
 const config::ViewerSettings& settings() {
-  return viewerState().settings;
+  return context::session().settings;
 }
 std::uint8_t colour(int entry) {
   return settings().colors[static_cast<std::size_t>(entry)];
@@ -54,7 +54,7 @@ std::uint8_t byte(int value) {
 // border's last cell is the column of the scroll bar's top corner (or of its
 // tee), so the name and its two tees end one cell before it.
 int borderNameLength() {
-  const char* name = viewerState().currentPage.name;
+  const char* name = context::session().currentPage.name;
   const int length = name == nullptr ? 0 : static_cast<int>(std::strlen(name));
   return std::clamp(length, 0, std::max(0, layout().textWidth - 3));
 }
@@ -69,8 +69,9 @@ void shortNameText(char* text, std::size_t size) {
   const char* name = value;
   if (kernel::kdbGetDatabaseSetting(value, "ShortName", sizeof value) != kernel::KdbResult::ok ||
       value[0] == '\0') {
-    name =
-        viewerState().currentDatabase.title != nullptr ? viewerState().currentDatabase.title : "";
+    name = context::session().currentDatabase.title != nullptr
+               ? context::session().currentDatabase.title
+               : "";
   }
   const std::size_t length = std::min(std::strlen(name), static_cast<std::size_t>(kShortNameMax));
   std::snprintf(text, size, " %.*s ", static_cast<int>(length), name);
@@ -153,7 +154,7 @@ void drawFrame() {
   }
   drawScrollBar();
   ui::buttonDrawBar();
-  const char* path = viewerState().currentDatabase.path;
+  const char* path = context::session().currentDatabase.path;
   ui::strCopyMax(layout().frameDatabase.data(), path != nullptr ? path : "",
                  config::kPathFieldSize - 1);
   if (!option(config::kOptNoShadow) && w.right < ui::vidColumns() - 2 &&
@@ -174,7 +175,7 @@ void drawTitleBorder() {
   if (l.textWidth >= 2) {
     const int p = borderNameStart(n);
     ui::vidPutChar(kBoxTeeLeft, row, first + p, frame);
-    const char* name = viewerState().currentPage.name;
+    const char* name = context::session().currentPage.name;
     for (int i = 0; i < n; ++i) {
       ui::vidPutChar(static_cast<std::uint8_t>(name[i]), row, first + p + 1 + i,
                      colour(ui::kColorPageName));
@@ -185,7 +186,7 @@ void drawTitleBorder() {
 }
 
 bool frameShowsCurrentDatabase() {
-  const char* path = viewerState().currentDatabase.path;
+  const char* path = context::session().currentDatabase.path;
   return std::strcmp(layout().frameDatabase.data(), path != nullptr ? path : "") == 0;
 }
 
@@ -350,7 +351,7 @@ void openingTransition() {
   }
   Rect source = entry.highlightRect;
   Rect target = l.textRect;
-  if ((viewerState().viewerFlags & config::kViewerBacktracking) == 0) {
+  if ((context::session().viewerFlags & config::kViewerBacktracking) == 0) {
     if (kind == navigation::kTransitionBrowsePrevious) {
       kind = navigation::kTransitionBrowseNext;
     } else if (kind == navigation::kTransitionBrowseNext) {
