@@ -18,8 +18,11 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The sanitizer build: light optimisation and line tables only, which keeps
+# the reports' stacks readable and compiles faster on small machines.
 asan: deps
 	cmake -S . -B $(ASAN_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
 	  -DMIRVO_SANITIZE=ON -DMIRVO_FUZZ=ON -DMIRVO_FUZZ_SECONDS=$(FUZZ_SECONDS)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 

@@ -7,15 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "mirvo_version.h"
 #include "output/command_pages.h"
 #include "platform/host/pty_host.h"
 #include "resident/startup_code.h"
 #include "startup/main_line.h"
 #include "startup/messages.h"
-
-#ifndef MIRVO_VERSION
-#define MIRVO_VERSION "0"
-#endif
 
 namespace {
 
@@ -88,7 +85,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("mirvo %s (Hypertext Viewer Version 2.03)\n", MIRVO_VERSION);
+      std::printf("mirvo %s\n", mirvo::kVersion);
       return 0;
     }
   }

@@ -14,10 +14,7 @@
 #include "authoring/decompiler.h"
 #include "authoring/dump.h"
 #include "authoring/source_parser.h"
-
-#ifndef MIRVO_VERSION
-#define MIRVO_VERSION "0.1.0"
-#endif
+#include "mirvo_version.h"
 
 namespace mirvo::authoring {
 namespace {
@@ -35,6 +32,8 @@ constexpr const char* kUsage =
     "      --max-words N   use at most N words (0 to 255, default 255) for word tokens\n"
     "  -q, --quiet         print no summary after compiling\n"
     "  -n, --check         check the sources and report, but write nothing\n"
+    "  -t, --transliterate write the nearest forms for typographic characters that\n"
+    "                      code page 437 lacks (dashes, curly quotes, ...)\n"
     "      --decompile DB  write the source of a database (and its pictures beside it)\n"
     "      --dump DB       print a listing of a database's chunks, tables and pages\n"
     "  -h, --help          show this help and exit\n"
@@ -99,6 +98,7 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
   WriterOptions options;
   bool quiet = false;
   bool checkOnly = false;
+  ParseOptions parseOptions;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& into) {
@@ -111,7 +111,7 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       return kExitSuccess;
     }
     if (a == "-V" || a == "--version") {
-      out << "mirvoc " MIRVO_VERSION "\n";
+      out << "mirvoc " << kVersion << "\n";
       return kExitSuccess;
     }
     if (a == "-o" || a == "--output") {
@@ -135,6 +135,8 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       quiet = true;
     } else if (a == "-n" || a == "--check") {
       checkOnly = true;
+    } else if (a == "-t" || a == "--transliterate") {
+      parseOptions.transliterate = true;
     } else if (a == "--decompile") {
       if (!value(decompile)) return usageError(err, "'--decompile' needs a database");
     } else if (a == "--dump") {
@@ -193,10 +195,11 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (output.empty() && !checkOnly)
     return usageError(err, "say where to write the database with '-o DATABASE'");
   Diagnostics diagnostics;
-  Database db = parseSources(sources, diagnostics);
+  Database db = parseSources(sources, diagnostics, parseOptions);
   std::string bytes;
   WriterReport report;
   options.sourceName = sources.front();
+  options.warnViewerLimits = false;  // the parser reported them with their places
   bool written =
       !diagnostics.hasErrors() && writeDatabase(db, options, bytes, diagnostics, &report);
   // A file that is not a source at all could give thousands of messages.

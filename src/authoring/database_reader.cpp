@@ -150,10 +150,6 @@ bool parsePage(std::string_view record, const std::vector<std::string>& words, P
           problem = "has a picture shorter than its header";
           return false;
         }
-        if (page.pictures.size() >= fmt::kMaxPictures) {
-          problem = "has more than 9 pictures";
-          return false;
-        }
         Picture p;
         p.placement[0] = data[0];
         p.placement[1] = data[1];

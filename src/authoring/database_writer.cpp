@@ -49,15 +49,26 @@ std::string pageLabel(const Page& page, std::size_t number) {
   return label;
 }
 
-// Everything the format cannot hold, reported once each.
-void check(const Database& db, const Location& where, Diagnostics& diag) {
+// Everything the format cannot hold is an error; what it holds but the viewer
+// cuts or leaves out (long lines, names and titles, a tenth picture, a span
+// past its line's end) is a warning, so every database the kernel opens can
+// be written again.
+void check(const Database& db, const Location& where, bool warnViewerLimits, Diagnostics& all) {
+  // Warnings about the viewer's limits go nowhere when they are not wanted.
+  Diagnostics ignored;
+  struct Sink {
+    Diagnostics& errors;
+    Diagnostics& warnings;
+    void error(const Location& w, std::string m) { errors.error(w, std::move(m)); }
+    void warning(const Location& w, std::string m) { warnings.warning(w, std::move(m)); }
+  } diag{all, warnViewerLimits ? all : ignored};
   if (db.pages.empty()) diag.error(where, "the database has no pages; add at least one page");
   if (db.pages.size() > 32767)
     diag.error(where, "the database has " + std::to_string(db.pages.size()) +
                           " pages; it holds at most 32767");
   if (db.title.size() > kMaxTitleLength)
-    diag.error(where, "the title is " + std::to_string(db.title.size()) +
-                          " characters long; it holds at most 40");
+    diag.warning(where, "the title is " + std::to_string(db.title.size()) +
+                            " characters long; the viewer shows at most 40");
   if (db.title.find('\0') != std::string::npos)
     diag.error(where, "the title holds a NUL character");
   auto checkSettings = [&](const std::vector<Setting>& list, const std::string& owner) {
@@ -73,18 +84,20 @@ void check(const Database& db, const Location& where, Diagnostics& diag) {
     const Page& page = db.pages[n];
     std::string label = pageLabel(page, n);
     if (page.name.size() > kMaxNameLength)
-      diag.error(where, label + ": the name is " + std::to_string(page.name.size()) +
-                            " characters long; a page name holds at most 62");
+      diag.warning(where, label + ": the name is " + std::to_string(page.name.size()) +
+                              " characters long; the viewer shows at most 62 of a page name");
+    if (page.name.find('\0') != std::string::npos)
+      diag.error(where, label + ": the name holds a NUL character");
     if (page.pictures.size() > kMaxPictures)
-      diag.error(where, label + " has " + std::to_string(page.pictures.size()) +
-                            " pictures; a page holds at most 9");
+      diag.warning(where, label + " has " + std::to_string(page.pictures.size()) +
+                              " pictures; the viewer shows only the first 9");
     if (page.lines.size() > 65535)
       diag.error(where, label + " has more than 65535 lines; split it");
     for (std::size_t i = 0; i < page.lines.size(); ++i) {
       if (page.lines[i].size() > kMaxLineLength)
-        diag.error(where, label + ", line " + std::to_string(i + 1) + ": " +
-                              std::to_string(page.lines[i].size()) +
-                              " characters; a line holds at most 132");
+        diag.warning(where, label + ", line " + std::to_string(i + 1) + ": " +
+                                std::to_string(page.lines[i].size()) +
+                                " characters; the viewer shows at most 132 of a line");
       if (page.lines[i].find('\0') != std::string::npos)
         diag.error(where, label + ", line " + std::to_string(i + 1) + " holds a NUL character");
     }
@@ -92,11 +105,12 @@ void check(const Database& db, const Location& where, Diagnostics& diag) {
       std::uint16_t previous = 0;
       for (const Span& s : spans) {
         if (s.line < previous)
-          diag.error(where, label + ": the " + std::string(what) + "s are not in line order");
+          diag.warning(where, label + ": the " + std::string(what) +
+                                  "s are not in line order; the viewer misses those out of order");
         previous = s.line;
         if (s.line >= page.lines.size() || s.column + s.length > page.lines[s.line].size())
-          diag.error(where, label + ": a " + std::string(what) + " on line " +
-                                std::to_string(s.line + 1) + " reaches past the end of its line");
+          diag.warning(where, label + ": a " + std::string(what) + " on line " +
+                                  std::to_string(s.line + 1) + " reaches past the end of its line");
         if (s.kind > 7) diag.error(where, label + ": a span kind is 0 to 7");
       }
     };
@@ -171,13 +185,15 @@ constexpr std::uint32_t allocation(std::uint32_t n) {
 // The expander reads a compressed record into a buffer this much larger than
 // the record when the memory allows.
 constexpr std::uint32_t kExpanderSlack = 32;
+// The expander works from any free space of at least this much.
+constexpr std::uint32_t kExpanderMinimum = 128;
 
 }  // namespace
 
 bool writeDatabase(const Database& db, const WriterOptions& options, std::string& bytes,
                    Diagnostics& diag, WriterReport* report) {
   Location where{options.sourceName, 0, 0};
-  check(db, where, diag);
+  check(db, where, options.warnViewerLimits, diag);
   if (diag.hasErrors()) return false;
   bool compress = options.compress.value_or(db.compressed);
 
@@ -258,12 +274,21 @@ bool writeDatabase(const Database& db, const WriterOptions& options, std::string
                          allocation(static_cast<std::uint32_t>(settings.size()) - 2);
   if (!words.empty()) tables += allocation(static_cast<std::uint32_t>(wordData.size()) - 2);
   if (compress) tables += allocation(static_cast<std::uint32_t>(tree.size()) - 2);
-  // ... and the largest page: its record, line index and name, and for a
-  // compressed file the read buffer of the expander.
-  std::uint32_t largest = 0;
-  int largestPage = 0;
+  // ... and the largest page. The kernel itself needs the record, the copy
+  // of the page's name and, for a compressed file, the smallest read buffer
+  // the expander works with; it is faster with the line index and a read
+  // buffer as large as the record, and the viewer builds its generated pages
+  // (file list, history, about) in the same memory. Those extras are given
+  // where the limit allows, and a page that leaves no room for them is only
+  // a warning.
+  std::uint32_t largest = 0, largestStrict = 0;
+  int largestPage = 0, largestStrictPage = 0;
   for (std::size_t n = 0; n < db.pages.size(); ++n) {
-    std::uint32_t need = allocation(static_cast<std::uint32_t>(plain[n].size())) +
+    const std::uint32_t record = allocation(static_cast<std::uint32_t>(plain[n].size()));
+    const std::uint32_t name = allocation(
+        static_cast<std::uint32_t>(std::min(db.pages[n].name.size(), kMaxLineLength)) + 1);
+    std::uint32_t strict = record + (compress ? std::max(name, kExpanderMinimum) : name);
+    std::uint32_t need = record +
                          allocation(2 * static_cast<std::uint32_t>(db.pages[n].lines.size())) +
                          allocation(fmt::kLineBufferSize);
     if (compress) need += allocation(static_cast<std::uint32_t>(stored[n].size()) + kExpanderSlack);
@@ -271,21 +296,33 @@ bool writeDatabase(const Database& db, const WriterOptions& options, std::string
       largest = need;
       largestPage = static_cast<int>(n);
     }
+    if (strict > largestStrict) {
+      largestStrict = strict;
+      largestStrictPage = static_cast<int>(n);
+    }
   }
-  std::uint32_t pageTerm = std::max(largest, kMinimumPageReserve) + kPathReserve;
-  std::uint32_t memory =
-      fmt::kSizeBase + tables + pageTerm +
+  const std::uint32_t fixed =
+      fmt::kSizeBase + tables +
       fmt::kBytesPerWord * (static_cast<std::uint32_t>(words.size()) % fmt::kWordCountModulus);
-  if (memory > fmt::kSizeLimit) {
-    diag.error(where, "the database needs " + std::to_string(memory) +
+  if (fixed + largestStrict > fmt::kSizeLimit) {
+    diag.error(where, "the database needs " + std::to_string(fixed + largestStrict) +
                           " bytes of viewer memory, more than the 65500 it may: the header "
                           "tables take " +
                           std::to_string(tables) + " and the largest page (" +
-                          pageLabel(db.pages[largestPage], largestPage) + ") " +
-                          std::to_string(largest) +
+                          pageLabel(db.pages[largestStrictPage], largestStrictPage) + ") " +
+                          std::to_string(largestStrict) +
                           "; split the largest pages or the database into several");
     return false;
   }
+  std::uint32_t pageTerm = std::max(largest, kMinimumPageReserve) + kPathReserve;
+  if (fixed + pageTerm > fmt::kSizeLimit) {
+    pageTerm = fmt::kSizeLimit - fixed;
+    diag.warning(where, "the largest page (" + pageLabel(db.pages[largestPage], largestPage) +
+                            ") fills the viewer's memory of 65500 bytes: the viewer's own pages "
+                            "(file list, history, about) may not have room to show while this "
+                            "database is open; split the largest pages");
+  }
+  const std::uint32_t memory = fixed + pageTerm;
 
   std::string header;
   header.append(fmt::kMagic, fmt::kMagicSize);

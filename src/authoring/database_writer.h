@@ -2,7 +2,8 @@
 // the texts (runs, escapes, up to 255 words), compresses the page records when
 // asked, sets the sizing terms so that the memory the viewer reserves covers
 // the header tables and the largest page, and refuses, with a message saying
-// what to change, anything the format cannot hold. The same database and
+// what to change, anything the format cannot hold; what it holds but the
+// viewer cuts is a warning. The same database and
 // options always give the same bytes.
 #pragma once
 
@@ -20,6 +21,10 @@ struct WriterOptions {
   std::optional<bool> compress;  // unset: as the database says
   std::size_t maxWords = kMaxWords;
   std::string sourceName;  // named in messages
+  // Warn about what the viewer cuts (long lines, names, titles, a tenth
+  // picture, spans past their line); off where the parser has already said
+  // so with the place in the source.
+  bool warnViewerLimits = true;
 };
 
 // What the writer measured, for the command line's report and the tests.
@@ -32,12 +37,14 @@ struct WriterReport {
   int largestPage = -1;
 };
 
-// Host paths may be longer than a DOS path; the kernel keeps a copy of the
-// path in the same memory, so the writer reserves room for one.
+// Room the writer keeps beside the largest page where the 65500-byte limit
+// allows: the viewer builds its generated pages (the file list of 32
+// entries, the history of 20, the about page) in the same memory, and a
+// little more covers what the viewer allocates around them. A page that
+// leaves less is written with a warning; only what the kernel itself needs
+// (the header tables, the page record, its name, the expander's smallest
+// buffer) must fit.
 inline constexpr std::uint32_t kPathReserve = 256;
-// The viewer builds its generated pages (about, history, file list) in the
-// same memory; every database leaves at least this much for a page (the
-// file list of 32 entries, the history of 20, the about page).
 inline constexpr std::uint32_t kMinimumPageReserve = 8192;
 
 [[nodiscard]] bool writeDatabase(const Database& database, const WriterOptions& options,

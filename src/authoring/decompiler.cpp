@@ -241,7 +241,11 @@ bool Decompiler::inlineSpans(const Page& page) const {
     }
     return true;
   };
-  if (!ordered(page.links) || !ordered(page.highlights)) return false;
+  auto byLine = [](const Span& a, const Span& b) { return a.line < b.line; };
+  if (!ordered(page.links) || !ordered(page.highlights) ||
+      !std::is_sorted(page.links.begin(), page.links.end(), byLine) ||
+      !std::is_sorted(page.highlights.begin(), page.highlights.end(), byLine))
+    return false;
   for (const Span& s : page.links) all.push_back({s.line, s.column, s.column + s.length});
   for (const Span& s : page.highlights) all.push_back({s.line, s.column, s.column + s.length});
   for (const Span& s : page.links) {

@@ -55,10 +55,13 @@ bool pictureFromPng(const std::string& png, int planes, Picture& picture, std::s
     problem = std::string("is not a readable PNG file (") + image.message + ")";
     return false;
   }
-  if (image.width == 0 || image.height == 0 || image.width > kMaxPictureWidth ||
-      image.height > kMaxPictureHeight) {
+  // The stored header holds each size in a word; past the screen's size a
+  // picture is still stored (pictureFitsScreen says what the viewer does).
+  constexpr std::uint32_t kLargestPixels = 16u << 20;
+  if (image.width == 0 || image.height == 0 || image.width > 0xFFFF || image.height > 0xFFFF ||
+      static_cast<std::uint64_t>(image.width) * image.height > kLargestPixels) {
     problem = "is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-              " pixels; a picture is at most 640 x 480";
+              " pixels; a picture is at most 640 x 480 to show whole";
     png_image_free(&image);
     return false;
   }
@@ -105,6 +108,18 @@ bool pictureFromPng(const std::string& png, int planes, Picture& picture, std::s
     encodePictureRow(row.data(), row.size(), picture.rows);
   }
   return true;
+}
+
+std::string pictureFitsScreen(const Picture& picture) {
+  if (picture.width > kMaxPictureWidth)
+    return "is " + std::to_string(picture.width) +
+           " pixels wide, more than the 640 of the graphics screen, so the viewer does not "
+           "draw it; make it at most 640 pixels wide";
+  if (picture.height > kMaxPictureHeight)
+    return "is " + std::to_string(picture.height) +
+           " pixels tall, more than the 480 of the graphics screen, so the viewer shows only "
+           "its top; make it at most 480 pixels tall";
+  return {};
 }
 
 bool decodePicturePixels(const Picture& picture, std::vector<std::uint8_t>& pixels) {

@@ -27,6 +27,10 @@ extern const std::array<std::uint32_t, 16> kEgaColors;
 [[nodiscard]] bool pictureFromPng(const std::string& png, int planes, Picture& picture,
                                   std::string& problem);
 
+// Empty when the viewer shows the whole picture on its 640 x 480 screen, else
+// what it does instead (phrased to follow "the picture 'x.png' ").
+[[nodiscard]] std::string pictureFitsScreen(const Picture& picture);
+
 // The picture as colour indices 0..15, row by row (one plane gives 0 and 15).
 // False when the rows are shorter than the header says.
 [[nodiscard]] bool decodePicturePixels(const Picture& picture, std::vector<std::uint8_t>& pixels);

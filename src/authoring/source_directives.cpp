@@ -29,8 +29,8 @@ void Parser::doTitle(std::u32string_view args, int column) {
   auto bytes = toCp437(*text, start);
   if (!bytes) return;
   if (bytes->size() > kMaxTitleLength)
-    return error(start, "the title is " + std::to_string(bytes->size()) +
-                            " characters long; a title holds at most 40, so shorten it");
+    warning(start, "the title is " + std::to_string(bytes->size()) +
+                       " characters long; the viewer shows at most 40, so shorten it");
   titleSeen_ = true;
   db_.hasTitle = true;
   db_.title = *bytes;
@@ -167,8 +167,42 @@ bool Parser::parseLabel(std::u32string_view text, int column, std::string& label
   return true;
 }
 
+// The hot letters of the viewer's own menu bar: Alt and the letter opens the
+// first bar title that has it, and a button's hot letter is tried first.
+struct BuiltInMenu {
+  char hotLetter;
+  const char* title;
+};
+constexpr BuiltInMenu kBuiltInMenus[] = {
+    {'F', "File"}, {'C', "Configure"}, {'G', "Goto"}, {'H', "Help"}};
+
+void Parser::warnHotLetterClash(std::uint8_t hotLetter, int column, bool isButton) {
+  for (const BuiltInMenu& m : kBuiltInMenus) {
+    if (m.hotLetter != hotLetter) continue;
+    std::string key = std::string("Alt+") + m.hotLetter;
+    std::string what =
+        isButton ? key + " presses this button instead of opening the viewer's " + m.title + " menu"
+                 : key + " opens the viewer's " + std::string(m.title) +
+                       " menu, so this menu cannot be opened with it";
+    warning(column, "the hot letter '" + std::string(1, m.hotLetter) +
+                        "' clashes with the viewer's " + m.title + " menu: " + what +
+                        "; mark another letter with '&' (the viewer's menus use F, C, G and H)");
+    return;
+  }
+}
+
+// The column of the first character of `args` that is not blank, inside an
+// opening quote.
+static int textColumn(std::u32string_view args, int column) {
+  std::size_t i = 0;
+  while (i < args.size() && isBlank(args[i])) ++i;
+  if (i < args.size() && args[i] == U'"') ++i;
+  return column + static_cast<int>(i);
+}
+
 void Parser::addEntry(std::string name, std::u32string_view args, int column, bool isButton) {
   int labelColumn = column;
+  const int labelStart = textColumn(args, column);
   std::u32string_view t = trim(args);
   bool wasQuoted = !t.empty() && t.front() == U'"';
   auto text = takeString(args, column, U" -> ");
@@ -218,6 +252,7 @@ void Parser::addEntry(std::string name, std::u32string_view args, int column, bo
   PendingEntry entry;
   if (!parseLabel(labelText, labelColumn, entry.label, entry.hotLetter, entry.hotPosition)) return;
   if (entry.label.empty()) return error(labelColumn, "the label is empty; give it a text");
+  if (isButton) warnHotLetterClash(entry.hotLetter, labelStart, true);
   if (!entry.label.empty() && entry.label[0] == '-' && !isButton)
     return error(labelColumn,
                  "a label that starts with '-' is a separator; write '@item -' for "
@@ -238,11 +273,13 @@ void Parser::doButton(std::u32string_view args, int column) {
 void Parser::doMenu(std::u32string_view args, int column) {
   if (menuStarted_)
     return error(1, "a database has one menu of its own; put every @item under the first @menu");
+  const int labelStart = textColumn(args, column);
   auto text = takeString(args, column);
   if (!text) return;
   PendingEntry entry;
   if (!parseLabel(*text, column, entry.label, entry.hotLetter, entry.hotPosition)) return;
   if (entry.label.empty()) return error(column, "@menu needs the menu's title after it");
+  warnHotLetterClash(entry.hotLetter, labelStart, false);
   menuStarted_ = true;
   entry.setting = db_.settings.size();
   addSetting(db_.settings, "_mA", std::string(), column);
@@ -325,8 +362,8 @@ void Parser::doPage(std::u32string_view args, int column) {
   if (!text->empty() || wasQuoted) {
     auto bytes = toCp437(*text, start);
     if (bytes && bytes->size() > kMaxNameLength)
-      error(start, "the page name is " + std::to_string(bytes->size()) +
-                       " characters long; a name holds at most 62, so shorten it");
+      warning(start, "the page name is " + std::to_string(bytes->size()) +
+                         " characters long; the viewer shows at most 62, so shorten it");
     if (bytes) {
       page.hasName = true;
       page.name = *bytes;
@@ -465,6 +502,7 @@ void Parser::doPageSet(std::u32string_view args, int column) {
 
 void Parser::doPicture(std::u32string_view args, int column) {
   int fileColumn = column;
+  const int fileStart = textColumn(args, column);
   auto file = takeString(args, column, U" at ");
   if (!file) return;
   std::u32string rest(trim(args));
@@ -479,8 +517,8 @@ void Parser::doPicture(std::u32string_view args, int column) {
     }
   }
   if (name.empty()) return error(fileColumn, "@picture needs the name of a PNG file");
-  if (page_->pictures.size() >= kMaxPictures)
-    return error(1, "a page holds at most 9 pictures; move this one to another page");
+  if (page_->pictures.size() == kMaxPictures)
+    warning(1, "the viewer shows at most 9 pictures of a page; move this one to another page");
   Picture picture;
   picture.placement[0] = 'C';
   picture.placement[1] = 'C';
@@ -544,6 +582,8 @@ void Parser::doPicture(std::u32string_view args, int column) {
   std::string problem;
   if (!pictureFromPng(*png, planes, picture, problem))
     return error(fileColumn, "the picture '" + pathText + "' " + problem);
+  if (std::string fits = pictureFitsScreen(picture); !fits.empty())
+    warning(fileStart, "the picture '" + pathText + "' " + fits);
   page_->pictures.push_back(std::move(picture));
 }
 

@@ -21,6 +21,7 @@
 #include "authoring/picture.h"
 #include "authoring/setting_values.h"
 #include "authoring/source_parser_internal.h"
+#include "authoring/transliterate.h"
 
 namespace mirvo::authoring {
 
@@ -36,6 +37,19 @@ std::optional<std::string> readHostFile(const std::string& path) {
   text << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return text.str();
+}
+
+std::string noFormMessage(char32_t c) {
+  std::string message =
+      "the character " + describeCharacter(c) + " has no form in code page 437; replace it";
+  std::optional<std::u32string_view> near = transliteration(c);
+  if (!near) return message + " with one that has (for example a plain ASCII character)";
+  if (near->empty())
+    return message + " or remove it, or compile with --transliterate, which drops it";
+  std::string form;
+  for (char32_t x : *near) appendUtf8(form, x);
+  return message + " with one that has, or compile with --transliterate, which writes '" + form +
+         "' for it";
 }
 
 namespace parser {
@@ -191,17 +205,22 @@ void Parser::handleDirective(std::u32string_view line) {
 std::optional<std::string> Parser::toCp437(std::u32string_view text, int column) {
   std::string out;
   out.reserve(text.size());
+  bool ok = true;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    std::optional<std::uint8_t> byte = cp437FromUnicode(text[i]);
-    if (!byte) {
-      error(column + static_cast<int>(i),
-            "the character " + describeCharacter(text[i]) +
-                " has no form in code page 437; replace it with one that has (for example a "
-                "plain ASCII character)");
-      return std::nullopt;
+    if (std::optional<std::uint8_t> byte = cp437FromUnicode(text[i])) {
+      out += static_cast<char>(*byte);
+      continue;
     }
-    out += static_cast<char>(*byte);
+    if (options_.transliterate) {
+      if (std::optional<std::u32string_view> near = transliteration(text[i])) {
+        for (char32_t c : *near) out += static_cast<char>(*cp437FromUnicode(c));
+        continue;
+      }
+    }
+    error(column + static_cast<int>(i), noFormMessage(text[i]));
+    ok = false;
   }
+  if (!ok) return std::nullopt;
   return out;
 }
 
@@ -274,7 +293,17 @@ std::optional<int> Parser::takeNumber(std::u32string_view& rest, int& column,
 
 void Parser::addReference(int column, std::u32string_view name,
                           std::function<void(std::int16_t)> apply) {
-  references_.push_back({at(column), toUtf8(name), std::move(apply)});
+  // A name is written as the page's name is: transliterated when asked.
+  std::u32string written;
+  for (char32_t c : name) {
+    std::optional<std::u32string_view> near =
+        options_.transliterate && !cp437FromUnicode(c) ? transliteration(c) : std::nullopt;
+    if (near)
+      written += *near;
+    else
+      written += c;
+  }
+  references_.push_back({at(column), toUtf8(written), std::move(apply)});
 }
 
 void Parser::addSetting(std::vector<Setting>& list, std::string name, std::string value,
@@ -310,6 +339,15 @@ void Parser::handleText(std::u32string_view content, int firstColumn, bool kept)
   std::vector<Raw> spans;
   std::vector<int> sourceColumn;  // source column of each decoded character
   auto put = [&](char32_t c, int column) {
+    if (options_.transliterate && !cp437FromUnicode(c) && c != U'\t') {
+      if (std::optional<std::u32string_view> near = transliteration(c)) {
+        for (char32_t x : *near) {
+          text += x;
+          sourceColumn.push_back(column);
+        }
+        return;
+      }
+    }
     if (c == U'\t') {
       do {
         text += U' ';
@@ -324,9 +362,15 @@ void Parser::handleText(std::u32string_view content, int firstColumn, bool kept)
   for (std::size_t i = 0; i < content.size(); ++i) {
     int column = firstColumn + static_cast<int>(i);
     char32_t c = content[i];
-    if (c == U'}' && i + 1 < content.size() && content[i + 1] == U'}') {
+    if (c == U'}') {
+      if (i + 1 < content.size() && content[i + 1] == U'}') {
+        ++i;
+      } else {
+        warning(column,
+                "this '}' closes no span and is kept as text; write '}}' for a literal brace, "
+                "or open the span with '{'");
+      }
       put(U'}', column);
-      ++i;
       continue;
     }
     if (c != U'{') {
@@ -430,24 +474,34 @@ void Parser::handleText(std::u32string_view content, int firstColumn, bool kept)
   if (!ok) return;
   if (text.size() > kMaxLineLength) {
     int column = sourceColumn[kMaxLineLength];
-    error(column, "this line is " + std::to_string(text.size()) +
-                      " characters long; a line holds "
-                      "at most 132, so break it before column " +
-                      std::to_string(column));
-    return;
+    warning(column, "this line is " + std::to_string(text.size()) +
+                        " characters long; the viewer shows at most 132, so break it before "
+                        "column " +
+                        std::to_string(column));
   }
+  for (const Raw& raw : spans) {
+    if (raw.start + raw.length > 255) {
+      error(raw.column,
+            "a span must end within the first 255 characters of its line; break "
+            "the line before it");
+      return;
+    }
+  }
+  // Every character without a form is reported, not only the first.
   std::optional<std::string> bytes;
   {
     std::string out;
+    bool ok = true;
     for (std::size_t k = 0; k < text.size(); ++k) {
       std::optional<std::uint8_t> byte = cp437FromUnicode(text[k]);
       if (!byte) {
-        error(sourceColumn[k], "the character " + describeCharacter(text[k]) +
-                                   " has no form in code page 437; replace it with one that has");
-        return;
+        error(sourceColumn[k], noFormMessage(text[k]));
+        ok = false;
+        continue;
       }
       out += static_cast<char>(*byte);
     }
+    if (!ok) return;
     bytes = std::move(out);
   }
   std::size_t lineNumber = page_->lines.size();
@@ -495,15 +549,18 @@ void Parser::endPage() {
                   "@command so that following a link to it runs them");
   for (const PageState::Placed& placed : state.placed) {
     const Span& span = placed.link ? page_->links[placed.index] : page_->highlights[placed.index];
+    // The format holds such spans and the viewer paints none of what lies
+    // past the text, so they are kept, with a word to the author.
     if (span.line >= page_->lines.size()) {
-      diag_.error(placed.where, "line " + std::to_string(span.line + 1) +
-                                    " does not exist: the "
-                                    "page has " +
-                                    std::to_string(page_->lines.size()) + " lines");
+      diag_.warning(placed.where, "line " + std::to_string(span.line + 1) +
+                                      " does not exist: the page has " +
+                                      std::to_string(page_->lines.size()) +
+                                      " lines, so the viewer shows nothing of this span");
     } else if (span.column + span.length > page_->lines[span.line].size()) {
-      diag_.error(placed.where,
-                  "the span reaches past the end of line " + std::to_string(span.line + 1) + " (" +
-                      std::to_string(page_->lines[span.line].size()) + " characters); shorten it");
+      diag_.warning(placed.where, "the span reaches past the end of line " +
+                                      std::to_string(span.line + 1) + " (" +
+                                      std::to_string(page_->lines[span.line].size()) +
+                                      " characters); shorten it");
     }
   }
   page_ = nullptr;
@@ -609,11 +666,26 @@ Database Parser::finish() {
             ? formatEntryValue(0, 0, 0, 0, "-")
             : formatEntryValue(entry.command, entry.key, entry.hotLetter, entry.hotPosition,
                                entry.label);
-  for (Page& page : db_.pages) {
-    std::stable_sort(page.links.begin(), page.links.end(),
-                     [](const Span& a, const Span& b) { return a.line < b.line; });
-    std::stable_sort(page.highlights.begin(), page.highlights.end(),
-                     [](const Span& a, const Span& b) { return a.line < b.line; });
+  // Inline spans come in line order; spans written out of line join them in
+  // line order. A page whose spans are all out of line keeps the order
+  // written, which is the stored table's (the viewer visits and paints the
+  // spans in table order, and misses those out of line order).
+  for (std::size_t i = 0; i < db_.pages.size(); ++i) {
+    Page& page = db_.pages[i];
+    const PageState& state = pageStates_[i];
+    auto byLine = [](const Span& a, const Span& b) { return a.line < b.line; };
+    for (bool links : {true, false}) {
+      std::vector<Span>& spans = links ? page.links : page.highlights;
+      std::size_t placed = 0;
+      for (const PageState::Placed& p : state.placed) placed += p.link == links;
+      if (placed < spans.size() || std::is_sorted(spans.begin(), spans.end(), byLine)) {
+        std::stable_sort(spans.begin(), spans.end(), byLine);
+        continue;
+      }
+      diag_.warning(state.where, std::string("the ") + (links ? "@link" : "@highlight") +
+                                     " lines of this page are not in line order; the viewer "
+                                     "misses the spans that come after a later line");
+    }
   }
   if (db_.pages.empty() && !diag_.hasErrors())
     diag_.error({firstFile_, 0, 0},
@@ -622,8 +694,9 @@ Database Parser::finish() {
   for (const Redirect& r : db_.redirects) home = home || r.key == -8;
   if (!home && !db_.pages.empty())
     diag_.warning({firstFile_, 0, 0},
-                  "no page is the home page, so the viewer cannot open the "
-                  "database; add '@as home' to the first page");
+                  "no page is the home page: the database is written, but the viewer cannot "
+                  "open it (it has no page to start on); add '@as home' to the first page, or "
+                  "'@redirect @home -> PAGE'");
   if (!db_.hasTitle && !db_.pages.empty())
     diag_.warning({firstFile_, 0, 0},
                   "the database has no title; add '@title TEXT' so that lists "

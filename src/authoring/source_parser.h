@@ -25,7 +25,14 @@ using FileReader = std::function<std::optional<std::string>(const std::string& p
 struct ParseOptions {
   FileReader readFile = readHostFile;
   int maxIncludeDepth = 16;
+  // Write the nearest forms (transliterate.h) for typographic characters
+  // that code page 437 lacks, instead of reporting them.
+  bool transliterate = false;
 };
+
+// The message for a character without a form in code page 437: what it is,
+// and the mend (with the form --transliterate would write, where it has one).
+[[nodiscard]] std::string noFormMessage(char32_t c);
 
 // Parses the given files in order, as if each included the next. Returns the
 // database; `diagnostics.hasErrors()` tells whether it may be written.

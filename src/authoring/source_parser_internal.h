@@ -141,6 +141,8 @@ class Parser {
   bool parseLabel(std::u32string_view text, int column, std::string& label, std::uint8_t& hotLetter,
                   std::uint8_t& hotPosition);
   void addEntry(std::string name, std::u32string_view args, int column, bool isButton);
+  // A menu title's or button's hot letter that the viewer's own menu bar uses.
+  void warnHotLetterClash(std::uint8_t hotLetter, int column, bool isButton);
   std::optional<int> takeNumber(std::u32string_view& rest, int& column, std::string_view what);
 
   Diagnostics& diag_;

@@ -2,6 +2,7 @@
 // command.
 #include "config/config_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "config/colors.h"
@@ -180,6 +181,7 @@ void buildConfigPath() {
   char value[kPathFieldSize];
   bool ok = true;
   gConfig.createDirectory = false;
+  gConfig.tooLarge = false;
   if (dos::dosGetEnv("MIRVOINIT", value, sizeof value) == 1 && value[0] != '\0') {
     ui::strCopy(directory, value);
     if (!endsInSeparator(directory)) ok = appendPath(directory, "/");
@@ -256,7 +258,10 @@ void parseWindow(const char* text, ViewerSettings& settings) {
 
 void readGlobalConfig(ViewerSettings& settings) {
   gConfig.userSwitches = settings.optionFlags & kUserSwitches;
-  if (iniExists(gConfig.path) == 0 || iniOpen(gConfig.path) != IniResult::ok) return;
+  if (iniExists(gConfig.path) == 0) return;
+  const IniResult opened = iniOpen(gConfig.path);
+  gConfig.tooLarge = opened == IniResult::tooLarge;
+  if (opened != IniResult::ok) return;
   const char* s = kGlobalSection;
   std::uint16_t& flags = settings.optionFlags;
   readSwitch(s, "vidCtlCgaSnow", flags, kOptCgaSnow, false);
@@ -383,24 +388,39 @@ void showConfigMessage(const ConfigMessage& message) {
   ui::msgClose();
 }
 
+void reportTooLarge() {
+  if (!gConfig.tooLarge) return;
+  constexpr char kTooLarge[] = "Configuration file too large to read, kept as it is:";
+  int width =
+      static_cast<int>(std::max(std::strlen(gConfig.path), sizeof kTooLarge - 1)) + kMessageMargin;
+  if (width > screenColumns() - 2) width = screenColumns() - 2;
+  report(width, 5, kTooLarge, gConfig.path);
+}
+
+void reportSaveFailed() {
+  (void)reportSaved(IniResult::fileError);
+}
+
 SaveResult saveConfiguration(int perDatabase, int global, const ViewerSettings& settings,
                              const char* title, const char* databasePath) {
   const char* path = gConfig.path;
-  if (iniExists(path) == 0) {
-    // A new file always starts with the global section.
-    if (gConfig.createDirectory) makeConfigDirectory();
-    const int handle = path[0] != '\0' ? dos::dosCreate(path) : -1;
-    if (handle < 0 || dos::dosClose(handle) != 0 || iniOpen(path) != IniResult::ok) {
-      return reportSaved(IniResult::fileError);
-    }
-    writeGlobalConfig(settings, databasePath);
-    if (iniClose() != IniResult::ok) return reportSaved(IniResult::fileError);
-  }
-  if (iniOpen(path) != IniResult::ok) {
+  if (gConfig.tooLarge) {
+    // Never written over: the user's settings in it could not be read.
     report(40, 4, "Unable to open configuration file.", nullptr);
     return SaveResult::openFailed;
   }
-  if (global != 0) writeGlobalConfig(settings, databasePath);
+  const bool existed = iniExists(path) != 0;
+  if (!existed && gConfig.createDirectory) makeConfigDirectory();
+  // Made (when missing), read, changed and written under one lock, so two
+  // viewers saving at once keep each other's changes.
+  const IniResult opened = path[0] != '\0' ? iniOpenOrNew(path) : IniResult::fileError;
+  if (opened != IniResult::ok) {
+    if (!existed) return reportSaved(IniResult::fileError);
+    report(40, 4, "Unable to open configuration file.", nullptr);
+    return SaveResult::openFailed;
+  }
+  // A new file always starts with the global section.
+  if (global != 0 || iniFile().isNew != 0) writeGlobalConfig(settings, databasePath);
   if (perDatabase != 0) writeDatabaseConfig(settings, title);
   return reportSaved(iniClose());
 }

@@ -28,8 +28,9 @@ inline constexpr char kDefaultExtensions[] = "Qdb H! Hlp TXT";
 // The setup items whose check marks a save writes (menu ids).
 
 struct ConfigState {
-  char path[kPathFieldSize] = {};               // empty: no usable path, nothing is read or written
-  bool createDirectory = false;                 // the default directory, made by the first save
+  char path[kPathFieldSize] = {};  // empty: no usable path, nothing is read or written
+  bool createDirectory = false;    // the default directory, made by the first save
+  bool tooLarge = false;           // the file was too large to read at start-up: never written over
   char pasteFile[kPathFieldSize] = {};          // manPasteFile
   char extensionList[kExtensionListSize] = {};  // manExtensions
   char printCommand[kPathFieldSize] = {};       // prnCommand: the host command PRN feeds
@@ -83,6 +84,12 @@ using ConfigMessageHook = void (*)(const ConfigMessage& message);
 ConfigMessageHook setConfigMessageHook(ConfigMessageHook hook);
 // The default hook: the toolkit's message box, waiting for a key or click.
 void showConfigMessage(const ConfigMessage& message);
+// Says "Unable to save configuration." as a failed save does, for a change
+// written outside the save command (a bookmark).
+void reportSaveFailed();
+// Says that the configuration file was too large to read at start-up and is
+// left as it is (ConfigState::tooLarge); nothing when it was read.
+void reportTooLarge();
 
 enum class SaveResult {
   saved,       // "Configuration saved in:" and the path

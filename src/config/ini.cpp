@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 constexpr char kCtrlZ = 0x1A;
-constexpr char kTempSuffix[] = ".tmp";
+constexpr char kLockSuffix[] = ".lock";
 constexpr std::uint16_t kIntegerChars = 7;
 
 IniFile gIni;
@@ -140,35 +140,83 @@ const IniFile& iniFile() {
   return gIni;
 }
 bool iniIsOpen() {
-  return gIni.handle >= 0;
+  return gIni.text != nullptr;
 }
 
 int iniExists(const char* path) {
   return dos::dosFileExists(path) ? 1 : 0;
 }
 
-IniResult iniOpen(const char* path) {
+namespace {
+
+// The lock that makes a whole read-change-write one step against other
+// programs: a region lock on a file beside the configuration file, which is
+// never replaced (the configuration file itself is replaced by every save,
+// so a lock on it would be lost with it). A lock file that cannot be made
+// (a directory without write access, where no save can succeed either)
+// leaves the file unlocked; one that another program keeps locked is a
+// failure.
+IniResult takeLock(const char* path, std::int16_t& lockHandle) {
+  lockHandle = -1;
+  char name[sizeof gIni.path + sizeof kLockSuffix];
+  std::memcpy(name, path, std::strlen(path) + 1);
+  std::strcat(name, kLockSuffix);
+  int handle = dos::dosOpen(name, dos::kOpenReadWrite);
+  if (handle < 0 && !dos::dosFileExists(name)) handle = dos::dosCreate(name);
+  if (handle < 0) return IniResult::ok;
+  if (dos::dosLock(handle, 0, 1) != 0) {
+    (void)dos::dosClose(handle);
+    return IniResult::fileError;
+  }
+  lockHandle = static_cast<std::int16_t>(handle);
+  return IniResult::ok;
+}
+
+void releaseLock() {
+  if (gIni.lockHandle < 0) return;
+  (void)dos::dosUnlock(gIni.lockHandle, 0, 1);
+  (void)dos::dosClose(gIni.lockHandle);
+  gIni.lockHandle = -1;
+}
+
+void fail() {
+  if (gIni.handle >= 0) (void)dos::dosClose(gIni.handle);
+  gIni.handle = -1;
+  releaseLock();
+  reset();
+}
+
+IniResult openText(const char* path, bool create) {
   if (iniIsOpen()) return IniResult::fileError;
   const std::size_t pathLength = std::strlen(path);
   if (pathLength == 0 || pathLength >= sizeof gIni.path) return IniResult::fileError;
-  const int handle = dos::dosOpen(path, dos::kOpenReadWrite);
-  if (handle < 0) return IniResult::fileError;
-  gIni.handle = static_cast<std::int16_t>(handle);
+  std::int16_t lockHandle = -1;
+  if (takeLock(path, lockHandle) != IniResult::ok) return IniResult::fileError;
+  gIni.lockHandle = lockHandle;
   std::memcpy(gIni.path, path, pathLength + 1);
-
-  const std::uint32_t size = dos::dosFileLength(handle);
+  // Read under the lock, so a change applies to the file as it is now,
+  // with every other program's change in it.
+  const int handle = dos::dosOpen(path, dos::kOpenReadWrite);
+  std::uint32_t size = 0;
+  if (handle >= 0) {
+    gIni.handle = static_cast<std::int16_t>(handle);
+    size = dos::dosFileLength(handle);
+  } else if (!create || dos::dosFileExists(path)) {
+    fail();
+    return IniResult::fileError;
+  } else {
+    gIni.isNew = 1;
+  }
   kernel::NearHeap& heap = kernel::nearHeap();
   // A file too large for the heap is unreadable, not an internal error.
   if (size > 0xFFFFu - kIniGrowth || kernel::nearHeapLargestFree(heap) < size + kIniGrowth) {
-    (void)dos::dosClose(handle);
-    reset();
-    return IniResult::fileError;
+    fail();
+    return IniResult::tooLarge;
   }
   gIni.capacity = static_cast<std::uint16_t>(size + kIniGrowth);
   gIni.text = static_cast<char*>(kernel::nearHeapAllocate(heap, gIni.capacity));
   if (gIni.text == nullptr) {
-    (void)dos::dosClose(handle);
-    reset();
+    fail();
     return IniResult::fileError;
   }
   std::uint32_t total = 0;
@@ -178,8 +226,7 @@ IniResult iniOpen(const char* path) {
         dos::dosRead(handle, gIni.text + total, static_cast<std::uint16_t>(size - total), &count);
     if (result == -2) break;  // the file shrank since its length was taken
     if (result != 0) {
-      (void)dos::dosClose(handle);
-      reset();
+      fail();
       return IniResult::fileError;
     }
     total += count;
@@ -190,28 +237,39 @@ IniResult iniOpen(const char* path) {
   return IniResult::ok;
 }
 
+// Writes the whole text to a new temporary file beside the old one and
+// renames it over the old one: the file is replaced whole or not at all.
+IniResult replaceFile() {
+  char temp[sizeof gIni.path + 16];
+  dos::pathDirectory(gIni.path, temp, sizeof gIni.path);
+  const int out = dos::dosCreateTemp(temp, sizeof temp);
+  if (out < 0) return IniResult::fileError;
+  bool written = gIni.length == 0 || dos::dosWrite(out, gIni.text, gIni.length) == 0;
+  written = dos::dosClose(out) == 0 && written;
+  if (written && dos::dosRename(temp, gIni.path) == 0) return IniResult::ok;
+  (void)dos::dosDelete(temp);
+  return IniResult::fileError;
+}
+
+}  // namespace
+
+IniResult iniOpen(const char* path) {
+  return openText(path, false);
+}
+
+IniResult iniOpenOrNew(const char* path) {
+  return openText(path, true);
+}
+
 IniResult iniClose() {
   if (!iniIsOpen()) return IniResult::fileError;
   IniResult result = IniResult::ok;
-  if (dos::dosClose(gIni.handle) != 0 && !gIni.modified) result = IniResult::fileError;
-  if (gIni.modified) {
-    char temp[sizeof gIni.path + sizeof kTempSuffix];
-    std::memcpy(temp, gIni.path, std::strlen(gIni.path) + 1);
-    std::strcat(temp, kTempSuffix);
-    const int out = dos::dosCreate(temp);
-    if (out < 0) {
-      result = IniResult::fileError;
-    } else {
-      bool written = gIni.length == 0 || dos::dosWrite(out, gIni.text, gIni.length) == 0;
-      written = dos::dosClose(out) == 0 && written;
-      if (written && dos::dosRename(temp, gIni.path) == 0) {
-        result = IniResult::ok;
-      } else {
-        (void)dos::dosDelete(temp);
-        result = IniResult::fileError;
-      }
-    }
+  if (gIni.handle >= 0 && dos::dosClose(gIni.handle) != 0 && !gIni.modified) {
+    result = IniResult::fileError;
   }
+  gIni.handle = -1;
+  if (gIni.modified || gIni.isNew) result = replaceFile();
+  releaseLock();
   reset();
   return result;
 }

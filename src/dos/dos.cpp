@@ -214,17 +214,62 @@ int dosRead(int handle, void* buffer, std::uint16_t size, std::uint16_t* bytesRe
 int dosWrite(int handle, const void* buffer, std::uint16_t size) {
   critErrorCode = 0;
   if (const auto direct = inPcMemory(buffer, size)) {
-    return failed(transferCall(0x40, handle, *direct, size)) ? -1 : 0;
+    const Registers r = transferCall(0x40, handle, *direct, size);
+    return failed(r) || r.ax < size ? -1 : 0;
   }
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   std::uint32_t done = 0;
   do {  // a write of 0 bytes still reaches DOS (it truncates there)
     const auto chunk = static_cast<std::uint16_t>(std::min<std::uint32_t>(size - done, kDataSize));
     pc().memory().copyIn(transfer(kDataOffset).linear(), std::span(bytes + done, chunk));
-    if (failed(transferCall(0x40, handle, transfer(kDataOffset), chunk))) return -1;
+    const Registers r = transferCall(0x40, handle, transfer(kDataOffset), chunk);
+    if (failed(r) || r.ax < chunk) return -1;
     done += chunk;
   } while (done < size);
   return 0;
+}
+
+int dosCreateTemp(char* path, std::size_t size) {
+  critErrorCode = 0;
+  constexpr std::size_t kNameRoom = 13;  // what DOS may append: a name and its NUL
+  const std::size_t length = std::strlen(path);
+  if (length + kNameRoom > size || length + kNameRoom > kPathSize) return -1;
+  const int handle = openResult(pathCall(0x5A00, path, 0));
+  if (handle < 0) return -1;
+  const RealAddress at = transfer(kPathOffset);
+  for (std::size_t i = length; i + 1 < length + kNameRoom; ++i) {
+    path[i] =
+        static_cast<char>(pc().memory().read8(at.linear().plus(static_cast<std::uint32_t>(i))));
+    if (path[i] == '\0') return handle;
+  }
+  path[length + kNameRoom - 1] = '\0';
+  return handle;
+}
+
+namespace {
+
+Registers lockCall(std::uint8_t function, int handle, std::uint32_t offset, std::uint32_t length) {
+  Registers r;
+  r.setAh(0x5C);
+  r.setAl(function);
+  r.bx = static_cast<std::uint16_t>(handle);
+  r.cx = static_cast<std::uint16_t>(offset >> 16);
+  r.dx = static_cast<std::uint16_t>(offset);
+  r.si = static_cast<std::uint16_t>(length >> 16);
+  r.di = static_cast<std::uint16_t>(length);
+  return call(r);
+}
+
+}  // namespace
+
+int dosLock(int handle, std::uint32_t offset, std::uint32_t length) {
+  critErrorCode = 0;
+  return failed(lockCall(0, handle, offset, length)) ? -1 : 0;
+}
+
+int dosUnlock(int handle, std::uint32_t offset, std::uint32_t length) {
+  critErrorCode = 0;
+  return failed(lockCall(1, handle, offset, length)) ? -1 : 0;
 }
 
 int dosClose(int handle) {

@@ -38,19 +38,30 @@ inline constexpr std::uint8_t kOpenReadWrite = 0x02;
 // `bytesRead` (may be null) receives the count.
 [[nodiscard]] int dosRead(int handle, void* buffer, std::uint16_t size,
                           std::uint16_t* bytesRead = nullptr);
-int dosWrite(int handle, const void* buffer, std::uint16_t size);  // 0, or -1
-int dosClose(int handle);                                          // 0, or -1
-int dosSeekStart(int handle, std::uint32_t position);              // 0, or -1
-int dosSeekEnd(int handle, std::int32_t distance);                 // 0, or -1
-std::uint32_t dosTell(int handle);                                 // position, 0 on error
-std::uint32_t dosFileLength(int handle);                           // length, found by seeking
-int dosDelete(const char* path);                                   // 0, or -1
+// 0, or -1 (also for a short write: the disk or the host's file size limit is full).
+int dosWrite(int handle, const void* buffer, std::uint16_t size);
+int dosClose(int handle);                              // 0, or -1
+int dosSeekStart(int handle, std::uint32_t position);  // 0, or -1
+int dosSeekEnd(int handle, std::int32_t distance);     // 0, or -1
+std::uint32_t dosTell(int handle);                     // position, 0 on error
+std::uint32_t dosFileLength(int handle);               // length, found by seeking
+int dosDelete(const char* path);                       // 0, or -1
 // Renames a file, replacing one of the new name at once (how a program
 // replaces a file it writes: a temporary file, then the rename). 0, or -1.
 int dosRename(const char* from, const char* to);
 int dosMakeDirectory(const char* path);  // 0, or -1 (also when it exists)
-bool dosIsDevice(int handle);            // IOCTL 00h: bit 7 of the device information
-bool dosOutputReady(int handle);         // IOCTL 07h: AL = FFh
+// Create Temporary File (DOS 3.0): a new file of a unique name in the
+// directory `path` names (ending in a separator); the name is appended to
+// `path`, which has room for `size` bytes. The file is seen under its name
+// only once it is closed. Handle, or -1.
+[[nodiscard]] int dosCreateTemp(char* path, std::size_t size);
+// Lock and unlock a region of an open file (DOS 3.0), advisory and shared
+// with every other program on the host. 0, or -1 (a region another program
+// keeps locked for more than a few seconds).
+[[nodiscard]] int dosLock(int handle, std::uint32_t offset, std::uint32_t length);
+int dosUnlock(int handle, std::uint32_t offset, std::uint32_t length);
+bool dosIsDevice(int handle);     // IOCTL 00h: bit 7 of the device information
+bool dosOutputReady(int handle);  // IOCTL 07h: AL = FFh
 // IOCTL 03h: control data for a character device (for the printer: the
 // host command its output feeds). 0, or -1.
 int dosDeviceControl(int handle, const char* data, std::uint16_t size);

@@ -78,6 +78,12 @@ void backtrackReset() {
   state.current = BacktrackEntry{};
 }
 
+void backtrackPushPermanent() {
+  backtrackReset();
+  backtrackPush(cmdExit, -1, 0, kTransitionPlain, nullptr);
+  backtrackPush(pgHome, -1, 0, kTransitionPlain, nullptr);
+}
+
 int backtrackCount() {
   return state.count;
 }

@@ -38,6 +38,9 @@ void backtrackPush(std::int16_t page, std::int16_t link, std::int16_t scrollTop,
 // entry's database when it is not the current one.
 void backtrackPop();
 void backtrackReset();
+// Resets the stack to the two permanent entries the viewer starts with:
+// leaving the viewer (cmdExit) at the bottom and the home page above it.
+void backtrackPushPermanent();
 int backtrackCount();
 // The entry most recently pushed or popped.
 BacktrackEntry& backtrackCurrent();

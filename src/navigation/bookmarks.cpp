@@ -125,7 +125,8 @@ void save(int k) {
   char key[6];
   keyFor(key, k);
   (void)config::iniSetString(database.title, key, value);
-  (void)config::iniClose();
+  // The bookmark stays for this run; the user learns it was not kept.
+  if (config::iniClose() != config::IniResult::ok) config::reportSaveFailed();
 }
 
 const Bookmark* slot(int k) {

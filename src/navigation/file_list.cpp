@@ -16,6 +16,7 @@
 #include "kernel/kdb.h"
 #include "navigation/navigation_internal.h"
 #include "ui/dialogs.h"
+#include "ui/host_text.h"
 #include "ui/strings.h"
 
 namespace mirvo::navigation {
@@ -64,8 +65,11 @@ void probeAndAdd(const char* path) {
     return;
   }
   if (!probeTextFile(path, &memory)) return;
+  char hostName[kPathSize];
+  dos::pathFileName(path, hostName, sizeof hostName);
+  // The name is shown, so it takes its code page 437 form; the path opens it.
   char fileName[kPathSize];
-  dos::pathFileName(path, fileName, sizeof fileName);
+  ui::hostNameForDisplay(hostName, fileName, sizeof fileName);
   char name[kPathSize + 8];
   ui::strFormat(name, "%1 (text)", fileName, nullptr, nullptr, sizeof name);
   ui::strEllipsis(name, kTextNameSize - 1);

@@ -4,13 +4,11 @@
 #include "config/viewer_settings.h"
 #include "context/session_context.h"
 #include "kernel/kdb.h"
+#include "mirvo_version.h"
 #include "navigation/file_list.h"
 #include "ui/list_pages.h"
+#include "ui/strings.h"
 #include "vocabulary/commands.h"
-
-#ifndef MIRVO_VERSION
-#define MIRVO_VERSION "0.1.0"
-#endif
 
 namespace mirvo::output {
 
@@ -21,9 +19,8 @@ constexpr int kCreditSize = 133;
 constexpr int kTextSize = 3990;
 constexpr char kTitle[] = "<< About This Hypertext Database >>";
 constexpr char kContinue[] = "Press Enter to continue...";
-constexpr char kNameLine[] = "MIRVO Hypertext Viewer " MIRVO_VERSION;
+constexpr char kNameLine[] = "MIRVO Hypertext Viewer ";
 constexpr const char* kIdentification[] = {
-    kNameLine,
     "Written by the MIRVO developers",
     "Free software: you may use, copy and share it",
 };
@@ -47,6 +44,10 @@ std::int16_t showAboutPage() {
     }
   }
   failed |= ui::listLine("-", 0);
+  char nameLine[sizeof kNameLine + sizeof kVersion];
+  ui::strCopy(nameLine, kNameLine);
+  ui::strCopy(nameLine + sizeof kNameLine - 1, kVersion);
+  failed |= ui::listLine(nameLine, 1);
   for (const char* line : kIdentification) failed |= ui::listLine(line, 1);
   failed |= ui::listLine("", 0);
   failed |= ui::listChoice(kContinue, 1, cmdBacktrack);

@@ -1,5 +1,6 @@
 #include "resident/break_handlers.h"
 
+#include "platform/machine/interrupts.h"
 #include "platform/machine/pc.h"
 
 namespace mirvo::resident {
@@ -38,17 +39,18 @@ RealAddress ignoreBreakHandler() {
 
 BreakVectors breakEnterActivation(std::uint16_t dosVersion) {
   state.dosVersion = dosVersion;
-  const BreakVectors saved{pc().vector(0x1B), pc().vector(0x23), pc().vector(0x24)};
-  pc().setVector(0x1B, ignoreBreakHandler());
-  pc().setVector(0x23, ignoreBreakHandler());
-  pc().setVector(0x24, activationCriticalHandler());
+  const BreakVectors saved{pc().vector(platform::kIntBreak), pc().vector(platform::kIntControlC),
+                           pc().vector(platform::kIntCriticalError)};
+  pc().setVector(platform::kIntBreak, ignoreBreakHandler());
+  pc().setVector(platform::kIntControlC, ignoreBreakHandler());
+  pc().setVector(platform::kIntCriticalError, activationCriticalHandler());
   return saved;
 }
 
 void breakLeaveActivation(const BreakVectors& saved) {
-  pc().setVector(0x24, saved.criticalError);
-  pc().setVector(0x23, saved.controlC);
-  pc().setVector(0x1B, saved.breakKey);
+  pc().setVector(platform::kIntCriticalError, saved.criticalError);
+  pc().setVector(platform::kIntControlC, saved.controlC);
+  pc().setVector(platform::kIntBreak, saved.breakKey);
 }
 
 }  // namespace mirvo::resident

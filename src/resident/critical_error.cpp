@@ -1,6 +1,7 @@
 #include "resident/critical_error.h"
 
 #include "dos/dos.h"
+#include "platform/machine/interrupts.h"
 #include "platform/machine/pc.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
@@ -36,7 +37,7 @@ void handle(Registers& r) {
 RealAddress getVector(std::uint8_t number) {
   Registers r;
   r.ax = static_cast<std::uint16_t>(0x3500 | number);
-  platform::pcInt(0x21, r);
+  platform::pcInt(platform::kIntDos, r);
   return RealAddress{r.es, r.bx};
 }
 
@@ -45,7 +46,7 @@ void setVector(std::uint8_t number, RealAddress handler) {
   r.ax = static_cast<std::uint16_t>(0x2500 | number);
   r.ds = handler.segment;
   r.dx = handler.offset;
-  platform::pcInt(0x21, r);
+  platform::pcInt(platform::kIntDos, r);
 }
 
 }  // namespace
@@ -63,14 +64,14 @@ void installCritErrorHandler() {
   // A session inside a session (a pop-up's reopened database) keeps the
   // vector saved first, so the end of the outer one still restores DOS's.
   if (state.installed) return;
-  state.previous = getVector(0x24);
-  setVector(0x24, critErrorHandler());
+  state.previous = getVector(platform::kIntCriticalError);
+  setVector(platform::kIntCriticalError, critErrorHandler());
   state.installed = true;
 }
 
 void removeCritErrorHandler() {
   if (!state.installed) return;
-  setVector(0x24, state.previous);
+  setVector(platform::kIntCriticalError, state.previous);
   state.installed = false;
 }
 

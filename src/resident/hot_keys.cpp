@@ -3,6 +3,7 @@
 // a pending request and never reaches the application; every other key
 // goes on to the previous handler. Nothing here enters DOS or the BIOS.
 #include "platform/machine/bios_data.h"
+#include "platform/machine/interrupts.h"
 #include "platform/machine/pc.h"
 #include "resident/resident_internal.h"
 
@@ -11,7 +12,7 @@ namespace mirvo::resident {
 void hotKeyHandler(platform::Registers& r) {
   platform::Pc& machine = platform::pc();
   ResidentState& state = residentState();
-  const std::uint8_t code = machine.in8(0x60);
+  const std::uint8_t code = machine.in8(platform::kPortKeyboardData);
   const bool makeCode = (code & 0x80) == 0;
   if (makeCode && (code == (state.hotKeyPopUp & 0xFF) || code == (state.hotKeyLookup & 0xFF))) {
     const std::uint8_t shifts =
@@ -27,15 +28,15 @@ void hotKeyHandler(platform::Registers& r) {
       state.request = static_cast<std::uint16_t>(request);
       state.requestArgument = 0;
       // Acknowledge the key to the controller, end the interrupt.
-      const std::uint8_t control = machine.in8(0x61);
-      machine.out8(0x61, static_cast<std::uint8_t>(control | 0x80));
-      machine.out8(0x61, control);
-      machine.out8(0x20, 0x20);
+      const std::uint8_t control = machine.in8(platform::kPortKeyboardControl);
+      machine.out8(platform::kPortKeyboardControl, static_cast<std::uint8_t>(control | 0x80));
+      machine.out8(platform::kPortKeyboardControl, control);
+      machine.out8(platform::kPortInterruptController, platform::kEndOfInterrupt);
       state.countdown = kCountdownTicks;
       return;
     }
   }
-  machine.callFar(previousVector(0x09), r);
+  machine.callFar(previousVector(platform::kIntKeyboard), r);
 }
 
 }  // namespace mirvo::resident

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "dos/dos.h"
+#include "platform/machine/interrupts.h"
 #include "platform/machine/pc.h"
 #include "resident/resident_internal.h"
 #include "resident/resident_kernel.h"
@@ -22,7 +23,7 @@ Registers dosCall(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t es = 0) 
   r.ax = ax;
   r.bx = bx;
   r.es = es;
-  pc().interrupt(0x21, r);
+  pc().interrupt(platform::kIntDos, r);
   return r;
 }
 
@@ -119,13 +120,13 @@ int goResident(const InstallReport& report) {
   if (!locateCriticalErrorFlag(state)) return -1;
 
   Registers mouse;
-  pc().interrupt(0x33, mouse);
+  pc().interrupt(platform::kIntMouse, mouse);
   state.mousePresent = mouse.ax == 0xFFFF;
   state.mouseStateSize = 0;
   if (state.mousePresent) {
     Registers size;
     size.ax = 0x0015;
-    pc().interrupt(0x33, size);
+    pc().interrupt(platform::kIntMouse, size);
     state.mouseStateSize = size.bx;
   }
   // The pop-up's scratch area (extended-error record, directory, mouse
@@ -143,7 +144,7 @@ int goResident(const InstallReport& report) {
   Registers keep;
   keep.ax = 0x3100;
   keep.dx = state.programParagraphs;
-  pc().interrupt(0x21, keep);
+  pc().interrupt(platform::kIntDos, keep);
   // A DOS that returns from Keep Process: undo and fail.
   unhookVectors();
   (void)dosCall(0x4900, 0, state.mouseStateBuffer.segment);

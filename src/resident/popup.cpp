@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/machine/bios_data.h"
+#include "platform/machine/interrupts.h"
 #include "platform/machine/pc.h"
 #include "resident/break_handlers.h"
 #include "resident/resident_internal.h"
@@ -26,7 +27,7 @@ Registers dos(std::uint16_t ax, std::uint16_t bx = 0) {
   Registers r;
   r.ax = ax;
   r.bx = bx;
-  pc().interrupt(0x21, r);
+  pc().interrupt(platform::kIntDos, r);
   return r;
 }
 
@@ -45,7 +46,7 @@ void pspCall(std::uint16_t ax, std::uint16_t bx, Registers* out) {
 void bell() {
   Registers r;
   r.ax = 0x0E07;
-  pc().interrupt(0x10, r);
+  pc().interrupt(platform::kIntVideo, r);
 }
 
 struct ApplicationContext {
@@ -85,7 +86,7 @@ void saveContext(ApplicationContext& c) {
     set.ax = 0x1A00;
     set.ds = state.pspSegment;
     set.dx = 0x80;
-    pc().interrupt(0x21, set);
+    pc().interrupt(platform::kIntDos, set);
   }
   if (state.dosVersion >= 0x030A) {
     const Registers e = dos(0x5900, 0);
@@ -103,7 +104,7 @@ void saveContext(ApplicationContext& c) {
     dir.ds = scratch(0).segment;
     dir.si = kDirectory + 1;
     memory.write8(scratch(kDirectory), '/');
-    pc().interrupt(0x21, dir);
+    pc().interrupt(platform::kIntDos, dir);
     if (dir.carry()) memory.write8(scratch(kDirectory + 1), 0);
   }
   c.strategy = dos(0x5800).ax;
@@ -116,20 +117,20 @@ void saveContext(ApplicationContext& c) {
     save.ax = 0x0016;
     save.es = scratch(0).segment;
     save.dx = kMouseState;
-    pc().interrupt(0x33, save);
+    pc().interrupt(platform::kIntMouse, save);
     Registers reset;
-    pc().interrupt(0x33, reset);
+    pc().interrupt(platform::kIntMouse, reset);
   }
   Registers shifts;
   shifts.ax = 0x0200;
-  pc().interrupt(0x16, shifts);
+  pc().interrupt(platform::kIntKeyboardBios, shifts);
   c.shiftState = shifts.al();
-  c.int09 = pc().vector(0x09);
-  c.int16 = pc().vector(0x16);
+  c.int09 = pc().vector(platform::kIntKeyboard);
+  c.int16 = pc().vector(platform::kIntKeyboardBios);
   state.savedInt09 = c.int09;
   state.savedInt16 = c.int16;
-  pc().setVector(0x09, previousVector(0x09));
-  pc().setVector(0x16, previousVector(0x16));
+  pc().setVector(platform::kIntKeyboard, previousVector(platform::kIntKeyboard));
+  pc().setVector(platform::kIntKeyboardBios, previousVector(platform::kIntKeyboardBios));
 }
 
 void restoreContext(const ApplicationContext& c) {
@@ -142,7 +143,7 @@ void restoreContext(const ApplicationContext& c) {
     restore.ax = 0x0017;
     restore.es = scratch(0).segment;
     restore.dx = kMouseState;
-    pc().interrupt(0x33, restore);
+    pc().interrupt(platform::kIntMouse, restore);
   }
   (void)dos(0x5801, c.strategy);
   if (state.dosVersion >= 0x0500) (void)dos(0x5803, c.upperLink);
@@ -150,19 +151,19 @@ void restoreContext(const ApplicationContext& c) {
     Registers drive;
     drive.ax = 0x0E00;
     drive.dx = c.drive;
-    pc().interrupt(0x21, drive);
+    pc().interrupt(platform::kIntDos, drive);
     Registers dir;
     dir.ax = 0x3B00;
     dir.ds = scratch(0).segment;
     dir.dx = kDirectory;
-    pc().interrupt(0x21, dir);
+    pc().interrupt(platform::kIntDos, dir);
   }
   if (state.dosVersion >= 0x030A) {
     Registers set;
     set.ax = 0x5D0A;
     set.ds = scratch(0).segment;
     set.dx = kErrorRecord;
-    pc().interrupt(0x21, set);
+    pc().interrupt(platform::kIntDos, set);
   }
   pspCall(0x5000, c.psp, nullptr);
   {
@@ -170,11 +171,11 @@ void restoreContext(const ApplicationContext& c) {
     set.ax = 0x1A00;
     set.ds = c.dta.segment;
     set.dx = c.dta.offset;
-    pc().interrupt(0x21, set);
+    pc().interrupt(platform::kIntDos, set);
   }
   breakLeaveActivation(c.breaks);
-  pc().setVector(0x09, c.int09);
-  pc().setVector(0x16, c.int16);
+  pc().setVector(platform::kIntKeyboard, c.int09);
+  pc().setVector(platform::kIntKeyboardBios, c.int16);
 }
 
 }  // namespace

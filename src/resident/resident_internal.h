@@ -7,12 +7,16 @@
 #include <cstdint>
 
 #include "platform/machine/address.h"
+#include "platform/machine/interrupts.h"
 #include "platform/machine/registers.h"
 
 namespace mirvo::resident {
 
 inline constexpr int kHookedCount = 7;
-inline constexpr std::uint8_t kHooked[kHookedCount] = {0x08, 0x09, 0x10, 0x13, 0x16, 0x28, 0x2F};
+// The vectors the installed kernel hooks, in the order it hooks them.
+inline constexpr std::uint8_t kHooked[kHookedCount] = {
+    platform::kIntTimer,        platform::kIntKeyboard, platform::kIntVideo,    platform::kIntDisk,
+    platform::kIntKeyboardBios, platform::kIntDosIdle,  platform::kIntMultiplex};
 inline constexpr std::uint8_t kPopUpPending = 0xF1;
 inline constexpr std::uint8_t kCountdownTicks = 18;
 inline constexpr int kNameBufferSize = 64;

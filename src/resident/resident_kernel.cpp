@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/machine/interrupts.h"
 #include "platform/machine/pc.h"
 #include "resident/resident_internal.h"
 
@@ -28,7 +29,7 @@ void callPrevious(std::uint8_t number, Registers& r) {
 
 // The timer handler: the previous one first, then a pending request.
 void timerHandler(Registers& r) {
-  callPrevious(0x08, r);
+  callPrevious(platform::kIntTimer, r);
   if (state.inTimer != 0 || state.countdown == 0) return;
   ++state.inTimer;
   if (!residentBusy(true)) {
@@ -42,7 +43,7 @@ void timerHandler(Registers& r) {
 
 // Inside the idle call DOS may be entered although InDOS is set.
 void idleHandler(Registers& r) {
-  callPrevious(0x28, r);
+  callPrevious(platform::kIntDosIdle, r);
   if (state.inIdle != 0 || state.countdown == 0) return;
   if (residentBusy(false)) return;
   ++state.inIdle;
@@ -53,18 +54,18 @@ void idleHandler(Registers& r) {
 
 void videoHandler(Registers& r) {
   ++state.inVideo;
-  callPrevious(0x10, r);
+  callPrevious(platform::kIntVideo, r);
   --state.inVideo;
 }
 
 void diskHandler(Registers& r) {
   ++state.inDisk;
-  callPrevious(0x13, r);  // the flags it returns stay in `r`
+  callPrevious(platform::kIntDisk, r);  // the flags it returns stay in `r`
   --state.inDisk;
 }
 
 void keyboardBiosHandler(Registers& r) {
-  callPrevious(0x16, r);
+  callPrevious(platform::kIntKeyboardBios, r);
 }
 
 // Copies a NUL-terminated string of at most `limit` characters from the
@@ -155,11 +156,11 @@ void programmingInterface(Registers& r) {
     case 0x06:
       for (int i = 0; i < 2; ++i) {
         Registers idle;
-        pc().interrupt(0x28, idle);
+        pc().interrupt(platform::kIntDosIdle, idle);
         if (state.dosVersion >= 0x0300) {
           Registers release;
           release.ax = 0x1680;
-          pc().interrupt(0x2F, release);
+          pc().interrupt(platform::kIntMultiplex, release);
         }
       }
       r.ax = state.lastResult;
@@ -175,10 +176,10 @@ void multiplexHandler(Registers& r) {
     programmingInterface(r);
     // The call goes on down the chain with the answer kept.
     Registers chained = r;
-    callPrevious(0x2F, chained);
+    callPrevious(platform::kIntMultiplex, chained);
     return;
   }
-  callPrevious(0x2F, r);
+  callPrevious(platform::kIntMultiplex, r);
 }
 
 }  // namespace
@@ -232,13 +233,13 @@ void hookVectors() {
     }
     Registers get;
     get.ax = static_cast<std::uint16_t>(0x3500 | kHooked[i]);
-    pc().interrupt(0x21, get);
+    pc().interrupt(platform::kIntDos, get);
     state.previous[i] = RealAddress{get.es, get.bx};
     Registers set;
     set.ax = static_cast<std::uint16_t>(0x2500 | kHooked[i]);
     set.ds = state.handlers[i].segment;
     set.dx = state.handlers[i].offset;
-    pc().interrupt(0x21, set);
+    pc().interrupt(platform::kIntDos, set);
   }
   state.installed = true;
 }
@@ -249,7 +250,7 @@ void unhookVectors() {
     set.ax = static_cast<std::uint16_t>(0x2500 | kHooked[i]);
     set.ds = state.previous[i].segment;
     set.dx = state.previous[i].offset;
-    pc().interrupt(0x21, set);
+    pc().interrupt(platform::kIntDos, set);
   }
   state.installed = false;
 }

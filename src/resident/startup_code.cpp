@@ -4,6 +4,7 @@
 
 #include "dos/dos.h"
 #include "kernel/near_heap.h"
+#include "platform/machine/interrupts.h"
 #include "platform/machine/pc.h"
 #include "resident/break_handlers.h"
 #include "resident/resident_internal.h"
@@ -39,14 +40,14 @@ constexpr std::uint16_t kSlackParagraphs = 100;
 std::uint16_t dosVersion() {
   Registers r;
   r.ax = 0x3000;
-  pcInt(0x21, r);
+  pcInt(platform::kIntDos, r);
   return static_cast<std::uint16_t>((r.al() << 8) | r.ah());
 }
 
 RealAddress getVector(std::uint8_t number) {
   Registers r;
   r.ax = static_cast<std::uint16_t>(0x3500 | number);
-  pcInt(0x21, r);
+  pcInt(platform::kIntDos, r);
   return RealAddress{r.es, r.bx};
 }
 
@@ -55,20 +56,20 @@ void setVector(std::uint8_t number, RealAddress handler) {
   r.ax = static_cast<std::uint16_t>(0x2500 | number);
   r.ds = handler.segment;
   r.dx = handler.offset;
-  pcInt(0x21, r);
+  pcInt(platform::kIntDos, r);
 }
 
 bool detectXms() {
   Registers r;
   r.ax = 0x4300;
-  pcInt(0x2F, r);
+  pcInt(platform::kIntMultiplex, r);
   return r.al() == 0x80;
 }
 
 // An expanded-memory manager names itself "EMMXXXX0" at offset 0Ah of its
 // vector's segment and answers status, page frame and version.
 bool detectEms() {
-  const RealAddress vector = pc().vector(0x67);
+  const RealAddress vector = pc().vector(platform::kIntExpandedMemory);
   char name[8];
   for (int i = 0; i < 8; ++i) {
     name[i] = static_cast<char>(
@@ -78,7 +79,7 @@ bool detectEms() {
   for (std::uint16_t function : {0x4000, 0x4100, 0x4600}) {
     Registers r;
     r.ax = function;
-    pcInt(0x67, r);
+    pcInt(platform::kIntExpandedMemory, r);
     if (r.ah() != 0) return false;
   }
   return true;
@@ -128,7 +129,7 @@ std::uint16_t startupProgramParagraphs() {
 }
 
 void restoreStartupBreakVector() {
-  if (state.started) setVector(0x1B, state.savedBreakVector);
+  if (state.started) setVector(platform::kIntBreak, state.savedBreakVector);
 }
 
 KernelLink& kernelLink() {
@@ -139,13 +140,13 @@ void startupEntry(MainLine mainLine, int argc, const char* const* argv) {
   link = KernelLink{};
   Registers r;
   r.ax = 0x6200;  // the PSP
-  pcInt(0x21, r);
+  pcInt(platform::kIntDos, r);
   link.pspSegment = r.bx;
 
   link.dosVersion = dosVersion();
   if (link.dosVersion <= 0x0200) {
     Registers end;
-    pcInt(0x20, end);
+    pcInt(platform::kIntDosTerminate, end);
     pc().exitProcess(0);
   }
 
@@ -163,7 +164,7 @@ void startupEntry(MainLine mainLine, int argc, const char* const* argv) {
   resize.es = link.pspSegment;
   resize.bx = static_cast<std::uint16_t>(link.heapEnd / 16 + 1 + kSlackParagraphs);
   state.programParagraphs = resize.bx;
-  pcInt(0x21, resize);
+  pcInt(platform::kIntDos, resize);
   if (resize.carry()) {
     dos::dosWriteStdErr("Not enough memory.\r\n");
     exitProcess(1);
@@ -193,10 +194,10 @@ void startupEntry(MainLine mainLine, int argc, const char* const* argv) {
   }
   const int residentFlag = resident.residentCopy ? 1 : 0;
 
-  state.savedBreakVector = getVector(0x1B);
-  state.savedControlC = getVector(0x23);
-  setVector(0x1B, ignoreBreakHandler());
-  setVector(0x23, ignoreBreakHandler());
+  state.savedBreakVector = getVector(platform::kIntBreak);
+  state.savedControlC = getVector(platform::kIntControlC);
+  setVector(platform::kIntBreak, ignoreBreakHandler());
+  setVector(platform::kIntControlC, ignoreBreakHandler());
   state.started = true;
 
   link.xmsPresent = detectXms() ? 1 : 0;
@@ -206,10 +207,10 @@ void startupEntry(MainLine mainLine, int argc, const char* const* argv) {
 }
 
 void exitProcess(int code) {
-  if (state.started) setVector(0x1B, state.savedBreakVector);
+  if (state.started) setVector(platform::kIntBreak, state.savedBreakVector);
   Registers r;
   r.ax = static_cast<std::uint16_t>(0x4C00 | (code & 0xFF));
-  pcInt(0x21, r);
+  pcInt(platform::kIntDos, r);
   pc().exitProcess(code);  // a PC without DOS: unwind all the same
 }
 

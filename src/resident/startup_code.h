@@ -34,6 +34,13 @@ struct KernelLink {
 
 KernelLink& kernelLink();
 
+// The requests of `popUpRequest`, with the argument each takes.
+inline constexpr std::uint16_t kRequestResume = 0;        // where the user left off
+inline constexpr std::uint16_t kRequestWordAtCursor = 1;  // the word at the application's cursor
+inline constexpr std::uint16_t kRequestName = 2;          // far pointer to a topic name
+inline constexpr std::uint16_t kRequestDatabase = 3;      // far pointer to path, topic, page
+inline constexpr std::uint16_t kRequestPage = 4;          // the page number
+
 // The main line: takes the program's arguments and the resident flag (1 when
 // a resident copy of the viewer was found), returns the exit code.
 using MainLine = int (*)(int argc, const char* const* argv, int residentFlag);

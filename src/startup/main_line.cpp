@@ -231,9 +231,10 @@ void restoreUserScreen() {
   ui::winRestoreScreen(1);
 }
 
-[[noreturn]] void failAfterScreen(int code, const char* name) {
+[[noreturn]] void failAfterScreen(int code, const char* name,
+                                  ErrorSource source = ErrorSource::anywhere) {
   restoreUserScreen();
-  fatalStartupError(code, name, quiet());
+  fatalStartupError(code, name, quiet(), source);
 }
 
 void buildSearchPath() {
@@ -368,9 +369,7 @@ void dataDirectory(char* out, std::uint16_t size) {
   ui::mouHide();
   ui::mouReset();
   ui::winRestoreScreen(1);
-  navigation::backtrackReset();
-  navigation::backtrackPush(cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
-  navigation::backtrackPush(pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
+  navigation::backtrackPushPermanent();
   (void)dos::dosFree(settings.pageBuffer);
   settings.pageBuffer = dos::dosAllocate(std::uint32_t{settings.bufferSize} + dos::kBlockOffset);
   (void)viewerEntry().stopViewer();
@@ -421,7 +420,8 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   if (state.uninstall) {
     if (residentFlag == 0) messageExit(kNotResident, 1);
     const resident::UninstallResult removed = resident::uninstallResident();
-    if (removed == resident::UninstallResult::fromOwnShell) messageExit(kUninstallOwnShell, 1);
+    // An uninstall attempt by a resident copy ends with 0, whatever came of it.
+    if (removed == resident::UninstallResult::fromOwnShell) messageExit(kUninstallOwnShell, 0);
     if (removed != resident::UninstallResult::removed) messageExit(kUninstallFailed, 0);
     if (quiet()) resident::exitProcess(0);
     char line[64];
@@ -481,14 +481,13 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   // 15. The viewer (every later pop-up starts it with the same settings).
   viewerEntry().setPopUpSettings(&settings);
   const viewer::ViewerResult started = viewerEntry().startViewer(settings);
-  if (started != viewer::ViewerResult::ok)
-    failAfterScreen(viewer::resultCode(started), settings.databaseName);
+  if (started != viewer::ViewerResult::ok) {
+    failAfterScreen(viewer::resultCode(started), settings.databaseName, ErrorSource::opening);
+  }
 
   // 16-17. The title page and the two permanent backtrack entries.
   const std::int16_t title = chooseTitlePage();
-  navigation::backtrackReset();
-  navigation::backtrackPush(cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
-  navigation::backtrackPush(pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
+  navigation::backtrackPushPermanent();
 
   // 18. Install: the title page, then the viewer goes resident.
   if ((context::session().runFlags & config::kRunInstall) != 0) install(title);
@@ -496,6 +495,7 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   // 19. The session.
   ui::mouReset();
   ui::mouShow();
+  config::reportTooLarge();
   std::int16_t first = title;
   if (state.keywordGiven) {
     first = cmdTopicSearch;

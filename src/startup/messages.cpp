@@ -1,6 +1,7 @@
 #include "startup/messages.h"
 
 #include "dos/dos.h"
+#include "mirvo_version.h"
 #include "platform/machine/pc.h"
 #include "ui/strings.h"
 
@@ -20,15 +21,18 @@ char programNameField[kProgramNameSize] = "MIRVO";
 
 ExitRoutine exitRoutine = nullptr;
 
+// The kernel's "not found" when opening: the database maps no home page.
+constexpr int kNoHomePage = 7;
+
 [[noreturn]] void leave(int code) {
   if (exitRoutine != nullptr) exitRoutine(code);
   terminate(code);
 }
 
-constexpr const char* kBanner = "Hypertext Viewer Version 2.03";
+constexpr const char* kBanner = "Hypertext Viewer Version ";
 constexpr const char* kOwnerNotice = "Free software from the MIRVO project.";
 constexpr const char* kUsageLines[] = {
-    " [lookup] [/M=file[.H!]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]",
+    " [lookup] [/M=file[.qdb]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]",
     " lookup  keyword to lookup. Surround with \"s to locate a phrase.",
     "    /M=  Selects initial hypertext database full filename.",
     "    /B   Forces Black-and-White colors only.",
@@ -95,6 +99,7 @@ void usageText(const char* message, char* out, std::uint16_t size) {
   if (message != nullptr) appendLimited(out, size, message);
   appendLimited(out, size, "\r\n");
   appendLimited(out, size, kBanner);
+  appendLimited(out, size, kVersion);
   appendLimited(out, size, "\r\n");
   appendLimited(out, size, kOwnerNotice);
   appendLimited(out, size, "\r\n\r\n");
@@ -123,10 +128,15 @@ void usageExit(const char* message) {
   leave(1);
 }
 
-void fatalStartupError(int code, const char* databaseName, bool quiet) {
+void fatalStartupError(int code, const char* databaseName, bool quiet, ErrorSource source) {
   if (quiet) leave(code);
   char text[129];
-  startupMessage(code, databaseName, text, sizeof text);
+  const char* name = databaseName != nullptr ? databaseName : "";
+  if (source == ErrorSource::opening && code == kNoHomePage) {
+    ui::strFormat(text, "File '%1' has no home page.", name, "", "", sizeof text);
+  } else {
+    startupMessage(code, databaseName, text, sizeof text);
+  }
   messageExit(text, 1);
 }
 

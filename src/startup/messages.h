@@ -18,6 +18,10 @@ void setProgramNameFromPath(const char* path);
 // code; `databaseName` fills "%1" for the file errors.
 void startupMessage(int code, const char* databaseName, char* out, std::uint16_t size);
 
+// Where a result code came from: for opening the start database, 7 says the
+// file has no home page (elsewhere 7 is an internal error).
+enum class ErrorSource { anywhere, opening };
+
 // The usage text with the banner and the program name, after `message` (may
 // be null), as written by `usageExit`.
 void usageText(const char* message, char* out, std::uint16_t size);
@@ -27,7 +31,8 @@ void usageText(const char* message, char* out, std::uint16_t size);
 [[noreturn]] void messageExit(const char* text, int exitCode);
 [[noreturn]] void usageExit(const char* message);
 // Quiet: ends with `code` and no message; otherwise the message, exit code 1.
-[[noreturn]] void fatalStartupError(int code, const char* databaseName, bool quiet);
+[[noreturn]] void fatalStartupError(int code, const char* databaseName, bool quiet,
+                                    ErrorSource source = ErrorSource::anywhere);
 
 using ExitRoutine = void (*)(int code);  // must not return
 void setExitRoutine(ExitRoutine routine);

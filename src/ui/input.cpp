@@ -1,6 +1,8 @@
 // Keyboard through int 16h, the mouse through int 33h in text cells.
 #include "ui/input.h"
 
+#include <algorithm>
+
 #include "platform/machine/pc.h"
 
 #include "ui/input_internal.h"
@@ -104,6 +106,16 @@ void mouGetState() {
   mouseState.mouseColumn = static_cast<std::uint16_t>(r.cx / kUnitsPerCell);
   mouseState.mouseRow = static_cast<std::uint16_t>(r.dx / kUnitsPerCell);
   mouseState.mouseButtons = r.bx & 0x07;
+  // A driver without the wheel leaves BH at 0.
+  const auto notches = static_cast<std::int8_t>(r.bx >> 8);
+  mouseState.wheel =
+      static_cast<std::int16_t>(std::clamp(mouseState.wheel + notches, -0x100, 0x100));
+}
+
+int mouTakeWheel() {
+  const int notches = mouseState.wheel;
+  mouseState.wheel = 0;
+  return notches;
 }
 
 void mouHide() {

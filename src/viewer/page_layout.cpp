@@ -158,6 +158,10 @@ int delayCalibration() {
   return calibratedPasses;
 }
 
+void setDelayCalibration(int passesPerMs) {
+  calibratedPasses = passesPerMs;
+}
+
 int delayMs(int ms) {
   platform::Pc& pc = platform::pc();
   const std::uint64_t end = pc.nowMs() + static_cast<std::uint64_t>(std::max(ms, 0));

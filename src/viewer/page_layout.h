@@ -60,6 +60,8 @@ void openingTransition();
 // Loop passes of the key-waiting test per millisecond (measured once) and
 // the transitions' step delay it gives.
 int delayCalibration();
+// Sets the calibration as if measured (for tests on a virtual clock).
+void setDelayCalibration(int passesPerMs);
 int stepDelayMs(int passesPerMs, bool snowControl);
 // Waits `ms` milliseconds of the PC's clock, returning early when a key is
 // waiting. 1 when it ended on a key.

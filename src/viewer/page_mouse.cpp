@@ -34,6 +34,7 @@ using ui::Rect;
 PageMouseState mouseState;
 
 constexpr int kFirstDelayTicks = 6;  // before the first repeat or drag step
+constexpr int kWheelLines = 3;       // lines a notch of the wheel scrolls
 constexpr int kTrackDelayTicks = 2;  // between two pages of the track
 constexpr int kNearLines = 6;        // a thumb this close moves the page line by line
 constexpr std::uint8_t kTextPointer = 0x12;
@@ -208,6 +209,13 @@ void trackLinkUnderPointer(int column, int row, std::int16_t& linkCursor) {
   setLinkEntry(linkCursor);
 }
 
+// The wheel: kWheelLines a notch, away from the user towards the top.
+void wheelScroll(int notches) {
+  const int direction = notches > 0 ? -1 : +1;
+  for (int line = std::abs(notches) * kWheelLines; line > 0; --line) scrollByLine(direction);
+  drawScrollBar();
+}
+
 int readPageMouseEvent(std::int16_t& linkCursor) {
   ui::hotSetHandler(ui::kHotRepeat, repeatScroll);
   ui::hotSetHandler(ui::kHotThumb, dragThumb);
@@ -218,6 +226,11 @@ int readPageMouseEvent(std::int16_t& linkCursor) {
     ui::mouGetState();
     setPointer(0);
     if (ui::kbdPeek() != 0) return ui::kbdRead();
+    if (const int notches = ui::mouTakeWheel(); notches != 0) {
+      wheelScroll(notches);
+      // The page loop keeps the link cursor on a link still in view.
+      return kEventNone;
+    }
     const ui::MouseState& m = ui::mouState();
     const int column = m.mouseColumn;
     const int row = m.mouseRow;

@@ -1,7 +1,7 @@
 // The viewer session: starting and stopping over a database, the session
 // from its first page, the command loop over page numbers and command codes,
-// showing one page (title pages, note pages, ordinary pages) and the pop-up
-// entry of the resident copy.
+// showing one page (title pages, note pages, ordinary pages). The resident
+// copy's pop-up entry is in pop_up_entry.cpp.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -90,26 +90,6 @@ bool windowFillsScreen() {
          s.windowColumns >= ui::vidColumns();
 }
 
-// The "* Internal Error *" box, in black on light grey whatever the scheme.
-void showInternalErrorBox(const char* message) {
-  // The box takes a heap block for what it covers; with the heap full that
-  // allocation reports again, so only the first report is shown.
-  if (state.showingInternalError) return;
-  state.showingInternalError = true;
-  constexpr std::uint8_t kErrorAttribute = 0x70;
-  ui::ColorScheme& colours = context::session().settings.colors;
-  const std::uint8_t saved = colours[ui::kColorDialog];
-  colours[ui::kColorDialog] = kErrorAttribute;
-  ui::msgOpen(kernel::kInternalErrorTitle, 60, 6, ui::kMsgNoButtons);
-  ui::msgLine(message, 2, 1);
-  ui::msgLine("-", 3, 0);
-  ui::msgLine(kernel::kInternalErrorPrompt, 4, 1);
-  (void)ui::kbdWaitKeyOrClick();
-  ui::msgClose();
-  colours[ui::kColorDialog] = saved;
-  state.showingInternalError = false;
-}
-
 // The full-screen text title page, then a key (or, when installing, a
 // moment) before the session goes on.
 void showTitlePage() {
@@ -186,21 +166,26 @@ void showNoteWindow() {
   ui::msgClose();
 }
 
-// Copies a NUL-terminated string from the PC's memory, at most `limit`
-// characters.
-void readFarString(std::uint32_t farPointer, char* text, int limit) {
-  const platform::PcMemory& memory = platform::pc().memory();
-  platform::LinearAddress at = platform::RealAddress::fromPacked(farPointer).linear();
-  int n = 0;
-  for (; n < limit; ++n, at = at.plus(1)) {
-    const std::uint8_t c = memory.read8(at);
-    if (c == 0) break;
-    text[n] = static_cast<char>(c);
-  }
-  text[n] = '\0';
-}
-
 }  // namespace
+
+void showInternalErrorBox(const char* message) {
+  // The box takes a heap block for what it covers; with the heap full that
+  // allocation reports again, so only the first report is shown.
+  if (state.showingInternalError) return;
+  state.showingInternalError = true;
+  constexpr std::uint8_t kErrorAttribute = 0x70;
+  ui::ColorScheme& colours = context::session().settings.colors;
+  const std::uint8_t saved = colours[ui::kColorDialog];
+  colours[ui::kColorDialog] = kErrorAttribute;
+  ui::msgOpen(kernel::kInternalErrorTitle, 60, 6, ui::kMsgNoButtons);
+  ui::msgLine(message, 2, 1);
+  ui::msgLine("-", 3, 0);
+  ui::msgLine(kernel::kInternalErrorPrompt, 4, 1);
+  (void)ui::kbdWaitKeyOrClick();
+  ui::msgClose();
+  colours[ui::kColorDialog] = saved;
+  state.showingInternalError = false;
+}
 
 ViewerState& viewerState() {
   return state;
@@ -229,9 +214,6 @@ void viewerReset() {
   pageMouse() = PageMouseState{};
   setupReset();
   output::outputReset();
-}
-void setPopUpSettings(const config::ViewerSettings* settings) {
-  state.popUpSettings = settings;
 }
 
 void showNotAvailable() {
@@ -439,101 +421,6 @@ std::int16_t showPage(std::int16_t page) {
   drawPage();
   ui::mouShow();
   return pageInteraction(page);
-}
-
-void setWordCapture(WordCapture capture) {
-  state.wordCapture = capture;
-}
-
-int popUpEntry() {
-  context::session().viewerFlags |= config::kViewerResident;
-  context::session().runFlags &= static_cast<std::uint8_t>(~config::kRunInstall);
-  if (state.popUpSettings == nullptr) return resultCode(ViewerResult::notStarted);
-  config::ViewerSettings settings = *state.popUpSettings;
-  const resident::KernelLink& link = resident::kernelLink();
-  settings.pageBuffer = platform::RealAddress{link.pageBufferSegment, dos::kBlockOffset};
-  settings.bufferSize = static_cast<std::uint16_t>(
-      std::min<std::uint32_t>(std::uint32_t{link.pageBufferParagraphs} * 16, 0xFFFF));
-  ui::vidDetect();
-  const std::uint16_t mode = ui::vidMode();
-  if (mode > 3 && mode != 7) {
-    ui::beepIfAllowed();
-    return resultCode(ViewerResult::textModeNeeded);
-  }
-  const auto report = [](const char* format, int value) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%d", value);
-    char message[41];
-    ui::strFormat(message, format, number, nullptr, nullptr, sizeof message);
-    showInternalErrorBox(message);
-    ui::beepIfAllowed();
-  };
-  const ViewerResult started = startViewer(settings);
-  if (started != ViewerResult::ok) {
-    report("Err %1 initializing Viewer.", resultCode(started));
-    return resultCode(started);
-  }
-  (void)ui::winSaveScreen();
-  ui::vidSetBlink(1);
-  ui::mouShow();
-  ui::vidHideCursor();
-  ViewerResult result = ViewerResult::ok;
-  switch (link.popUpRequest) {
-    case 0:
-      result = runSession(cmdBacktrack);
-      if (result == ViewerResult::notFound) {
-        navigation::backtrackReset();
-        navigation::backtrackPush(cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
-        navigation::backtrackPush(pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
-        result = runSession(cmdBacktrack);
-      }
-      break;
-    case 4:
-      result = runSession(static_cast<std::int16_t>(link.requestArgument & 0xFFFF));
-      break;
-    case 1:
-      if (state.wordCapture == nullptr) {
-        showNotAvailable();
-        result = runSession(cmdBacktrack);
-        break;
-      }
-      state.wordCapture(context::session().keyword, kKeywordSize - 1);
-      result = runSession(cmdTopicSearch);
-      break;
-    case 2:
-      readFarString(link.requestArgument, context::session().keyword, kKeywordSize - 2);
-      result = runSession(cmdTopicSearch);
-      break;
-    case 3: {
-      const std::uint32_t record = link.requestArgument;
-      const platform::PcMemory& memory = platform::pc().memory();
-      const platform::LinearAddress at = platform::RealAddress::fromPacked(record).linear();
-      readFarString(memory.read32(at), state.popUpPath, kPopUpPathSize - 1);
-      const std::uint32_t topic = memory.read32(at.plus(4));
-      const auto page = static_cast<std::int16_t>(memory.read16(at.plus(8)));
-      std::snprintf(context::session().settings.databaseName,
-                    sizeof context::session().settings.databaseName, "%s", state.popUpPath);
-      settings = context::session().settings;
-      (void)stopViewer();
-      result = startViewer(settings);
-      if (result != ViewerResult::ok) break;
-      if (topic != 0) {
-        readFarString(topic, context::session().keyword, kKeywordSize - 2);
-        result = runSession(cmdTopicSearch);
-      } else {
-        result = runSession(page);
-      }
-      break;
-    }
-    default:
-      result = ViewerResult::unknownPopUpRequest;
-      break;
-  }
-  if (result != ViewerResult::ok) report("Err %1 in hypertext Viewer.", resultCode(result));
-  ui::winRestoreScreen(1);
-  (void)stopViewer();
-  ui::mouHide();
-  return resultCode(result);
 }
 
 }  // namespace mirvo::viewer

@@ -28,6 +28,9 @@ struct ViewerState {
 
 ViewerState& viewerState();
 
+// The "* Internal Error *" box, in black on light grey whatever the scheme,
+// until a key or a click.
+void showInternalErrorBox(const char* message);
 // The message box of a command that a later release brings.
 void showNotAvailable();
 // Called while waiting for input: when the terminal changed size, the window

@@ -160,20 +160,6 @@ TEST(DatabaseWriter, RefusesWhatTheFormatCannotHold) {
     const char* message;
   };
   const Case cases[] = {
-      {"title", [](Database& db) { db.title = std::string(41, 't'); },
-       "the title is 41 characters long; it holds at most 40"},
-      {"name",
-       [](Database& db) { db.pages[0].hasName = true, db.pages[0].name = std::string(63, 'n'); },
-       "the name is 63 characters long; a page name holds at most 62"},
-      {"line", [](Database& db) { db.pages[0].lines[0] = std::string(133, 'x'); },
-       "line 1: 133 characters; a line holds at most 132"},
-      {"pictures", [](Database& db) { db.pages[0].pictures.resize(10); },
-       "has 10 pictures; a page holds at most 9"},
-      {"span",
-       [](Database& db) {
-         db.pages[0].links.push_back({0, 2, 5, 0, 0});
-       },
-       "a link on line 1 reaches past the end of its line"},
       {"no pages", [](Database& db) { db.pages.clear(); }, "the database has no pages"},
       {"settings",
        [](Database& db) {
@@ -184,7 +170,7 @@ TEST(DatabaseWriter, RefusesWhatTheFormatCannotHold) {
       {"memory",
        [](Database& db) {
          // Text without runs or repeated words, so coding cannot shrink it.
-         for (int i = 0; i < 640; ++i) {
+         for (int i = 0; i < 645; ++i) {
            std::string line;
            for (int k = 0; k < 100; ++k)
              line += k % 2 ? '.' : static_cast<char>('a' + (i * 7 + k * 13) % 26);
@@ -203,6 +189,112 @@ TEST(DatabaseWriter, RefusesWhatTheFormatCannotHold) {
     EXPECT_FALSE(writeDatabase(db, options, bytes, d)) << c.what;
     EXPECT_NE(d.format().find(c.message), std::string::npos) << c.what << ": " << d.format();
   }
+}
+
+// What the format holds but the viewer cuts or leaves out is written, with a
+// warning, so that every database the kernel opens can be written again.
+TEST(DatabaseWriter, WarnsAboutWhatTheViewerCuts) {
+  auto base = [] {
+    Database db;
+    db.pages.resize(1);
+    db.pages[0].lines = {"text"};
+    db.redirects = {{-8, 0}};
+    return db;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Database&)> change;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"title", [](Database& db) { db.title = std::string(41, 't'); },
+       "warning: the title is 41 characters long; the viewer shows at most 40"},
+      {"name",
+       [](Database& db) { db.pages[0].hasName = true, db.pages[0].name = std::string(63, 'n'); },
+       "': the name is 63 characters long; the viewer shows at most 62"},
+      {"line", [](Database& db) { db.pages[0].lines[0] = std::string(133, 'x'); },
+       "warning: page 0, line 1: 133 characters; the viewer shows at most 132"},
+      {"pictures",
+       [](Database& db) {
+         Picture p;
+         p.width = 8, p.height = 1, p.bytesPerRow = 1, p.rows = {0};
+         db.pages[0].pictures.assign(10, p);
+       },
+       "warning: page 0 has 10 pictures; the viewer shows only the first 9"},
+      {"span",
+       [](Database& db) {
+         db.pages[0].links.push_back({0, 2, 5, 0, 0});
+       },
+       "warning: page 0: a link on line 1 reaches past the end of its line"},
+      {"order",
+       [](Database& db) {
+         db.pages[0].lines.push_back("more");
+         db.pages[0].highlights = {{1, 0, 2, 0, 0}, {0, 0, 2, 0, 0}};
+       },
+       "warning: page 0: the highlights are not in line order"},
+  };
+  for (const Case& c : cases) {
+    Database db = base();
+    c.change(db);
+    Diagnostics d;
+    std::string bytes;
+    WriterOptions options;
+    options.compress = false;
+    WriterReport report;
+    ASSERT_TRUE(writeDatabase(db, options, bytes, d, &report)) << c.what << ": " << d.format();
+    EXPECT_NE(d.format().find(c.message), std::string::npos) << c.what << ": " << d.format();
+    EXPECT_LE(report.memoryNeeded, kMaxArenaSize) << c.what;
+    Database back;
+    DatabaseLayout layout;
+    std::string problem;
+    ASSERT_TRUE(readDatabase(bytes, back, layout, problem)) << c.what << ": " << problem;
+    EXPECT_EQ(back.pages[0].lines, db.pages[0].lines) << c.what;
+    EXPECT_EQ(back.pages[0].pictures, db.pages[0].pictures) << c.what;
+    EXPECT_EQ(back.pages[0].highlights, db.pages[0].highlights) << c.what;
+    // Not asked for: the parser has said so with the place in the source.
+    Diagnostics quiet;
+    options.warnViewerLimits = false;
+    ASSERT_TRUE(writeDatabase(db, options, bytes, quiet)) << c.what;
+    EXPECT_TRUE(quiet.all().empty()) << c.what << ": " << quiet.format();
+  }
+}
+
+// Between the page that leaves the viewer room for its own pages and the one
+// the kernel cannot load lie pages that are written with a warning.
+TEST(DatabaseWriter, APageThatFillsTheMemoryIsAWarningBeforeItIsAnError) {
+  Database db;
+  db.pages.resize(1);
+  db.redirects = {{-8, 0}};
+  // Text without runs or repeated words, so coding cannot shrink it.
+  auto addLines = [&](int count) {
+    for (int k = 0; k < count; ++k) {
+      const int i = static_cast<int>(db.pages[0].lines.size());
+      std::string line;
+      for (int c = 0; c < 100; ++c)
+        line += c % 2 ? '.' : static_cast<char>('a' + (i * 7 + c * 13) % 26);
+      db.pages[0].lines.push_back(line);
+    }
+  };
+  addLines(550);
+  WriterOptions options;
+  options.compress = false;
+  bool warned = false;
+  for (int round = 0; round < 200; ++round) {
+    Diagnostics d;
+    std::string bytes;
+    WriterReport report;
+    if (!writeDatabase(db, options, bytes, d, &report)) {
+      EXPECT_NE(d.format().find("more than the 65500 it may"), std::string::npos) << d.format();
+      break;
+    }
+    if (d.format().find("fills the viewer's memory") != std::string::npos) {
+      warned = true;
+      EXPECT_EQ(report.memoryNeeded, kMaxArenaSize);
+      EXPECT_FALSE(d.hasErrors());
+    }
+    addLines(2);
+  }
+  EXPECT_TRUE(warned);
 }
 
 TEST(DatabaseWriter, TooManyDistinctWordsKeepsTheBest255) {

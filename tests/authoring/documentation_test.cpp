@@ -2,6 +2,7 @@
 // the examples of its error section are the messages the parser gives.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "authoring/picture.h"
@@ -36,23 +37,52 @@ std::string blockAfter(const std::string& text, const std::string& heading) {
   return block;
 }
 
-TEST(Documentation, TheWorkedExampleCompiles) {
-  std::string example = blockAfter(reference(), "## Worked example");
+// Exactly as printed, beside the files of docs/ (the picture it names is
+// there): no message at all, the title box is square on the screen, and the
+// command page's commands are programs of this system's shell.
+TEST(Documentation, TheWorkedExampleCompilesAsPrinted) {
+  const std::string example = blockAfter(reference(), "## Worked example");
   ASSERT_NE(example.find("@page Welcome"), std::string::npos);
-  Picture teapot;
-  teapot.width = 8;
-  teapot.height = 1;
-  teapot.planes = 4;
-  teapot.bytesPerRow = 1;
-  teapot.rows = {0xC1, 0xFF, 0, 0, 0};  // one blue row: plane 0 only
-  std::string png, problem;
-  ASSERT_TRUE(pictureToPng(teapot, png, problem));
-  testing::MemoryFiles files;
-  files.files["teapot.png"] = png;
+  const std::string path = std::string(MIRVO_SOURCE_DIR) + "/docs/tea.mvs";
+  ParseOptions options;
+  options.readFile = [&](const std::string& name) -> std::optional<std::string> {
+    if (name == path) return example;
+    return readHostFile(name);
+  };
   Diagnostics d;
-  std::string bytes = testing::compileText(example, d, {}, files);
-  EXPECT_FALSE(bytes.empty()) << d.format() << example;
+  Database db = parseSources({path}, d, options);
+  std::string bytes;
+  ASSERT_FALSE(d.hasErrors()) << d.format() << example;
+  ASSERT_TRUE(writeDatabase(db, {}, bytes, d)) << d.format();
   EXPECT_TRUE(d.all().empty()) << d.format();
+
+  // The box's lines are as wide as each other on the screen.
+  const Page& welcome = db.pages.at(0);
+  std::vector<std::size_t> widths;
+  for (const std::string& line : welcome.lines) {
+    const char corner = static_cast<char>(0xC9), side = static_cast<char>(0xBA),
+               bottom = static_cast<char>(0xC8);
+    if (!line.empty() && (line[0] == corner || line[0] == side || line[0] == bottom))
+      widths.push_back(line.size());
+  }
+  ASSERT_EQ(widths.size(), 3u);
+  EXPECT_EQ(widths[0], widths[1]);
+  EXPECT_EQ(widths[1], widths[2]);
+
+  // Each command's program is one the shell finds.
+  int commands = 0;
+  for (const Page& page : db.pages) {
+    for (const Setting& s : page.settings) {
+      if (s.name.rfind("_r", 0) != 0) continue;
+      const std::string command = s.value.substr(1);
+      const std::string program = command.substr(0, command.find(' '));
+      ASSERT_EQ(program.find('\''), std::string::npos);
+      const std::string probe = "command -v '" + program + "' >/dev/null 2>&1";
+      EXPECT_EQ(std::system(probe.c_str()), 0) << "'" << program << "' is not a program here";
+      ++commands;
+    }
+  }
+  EXPECT_GE(commands, 1);
 }
 
 TEST(Documentation, TheErrorExamplesAreTheParsersMessages) {

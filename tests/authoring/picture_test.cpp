@@ -84,14 +84,22 @@ TEST(Picture, PixelsComeBackThroughPng) {
   for (int i = 0; i < 48; ++i) EXPECT_EQ(pixels[i], i % 16);
 }
 
-TEST(Picture, RefusesWhatTheViewerCannotShow) {
+TEST(Picture, RefusesWhatCannotBeStoredAndWarnsAboutWhatTheViewerCuts) {
   Picture p;
   std::string problem;
   EXPECT_FALSE(pictureFromPng("not a png", 0, p, problem));
   EXPECT_NE(problem.find("is not a readable PNG file"), std::string::npos);
+  // Past the screen a picture is stored as it is; the caller warns.
   std::vector<std::uint32_t> wide(641, 0);
-  EXPECT_FALSE(pictureFromPng(pngOf(641, 1, wide), 0, p, problem));
-  EXPECT_NE(problem.find("is 641 x 1 pixels; a picture is at most 640 x 480"), std::string::npos);
+  ASSERT_TRUE(pictureFromPng(pngOf(641, 1, wide), 0, p, problem)) << problem;
+  EXPECT_EQ(p.width, 641);
+  EXPECT_NE(pictureFitsScreen(p).find("is 641 pixels wide, more than the 640"), std::string::npos);
+  std::vector<std::uint32_t> tall(481, 0);
+  ASSERT_TRUE(pictureFromPng(pngOf(1, 481, tall), 0, p, problem)) << problem;
+  EXPECT_NE(pictureFitsScreen(p).find("is 481 pixels tall, more than the 480"), std::string::npos);
+  std::vector<std::uint32_t> fits(640, 0);
+  ASSERT_TRUE(pictureFromPng(pngOf(640, 1, fits), 0, p, problem)) << problem;
+  EXPECT_EQ(pictureFitsScreen(p), "");
   Picture shortRows;
   shortRows.width = 8;
   shortRows.height = 2;

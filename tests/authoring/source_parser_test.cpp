@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "authoring/picture.h"
 #include "authoring/setting_values.h"
 #include "authoring/source_fixture.h"
 
@@ -188,11 +189,13 @@ TEST(SourceParser, ErrorsNameThePlaceAndTheMend) {
       {"@page Home\n@as home\n{x}\n", "t.mvs:3:2: error: no page is named 'x'"},
       {"@note\n", "t.mvs:1:1: error: @note belongs to a page; put it after an @page line"},
       {"@title " + std::string(41, 't') + "\n",
-       "error: the title is 41 characters long; a title holds at most 40"},
+       "warning: the title is 41 characters long; the viewer shows at most 40"},
       {"@page A name that is far too long for the viewer to show, by some way\n",
-       "t.mvs:1:7: error: the page name is 63 characters long; a name holds at most 62"},
+       "t.mvs:1:7: warning: the page name is 63 characters long; the viewer shows at most 62"},
       {"@page Home\n@as home\n" + std::string(133, 'x') + "\n",
-       "t.mvs:3:133: error: this line is 133 characters long; a line holds at most 132"},
+       "t.mvs:3:133: warning: this line is 133 characters long; the viewer shows at most 132"},
+      {"@page Home\n@as home\n" + std::string(252, 'x') + "{Home}\n",
+       "t.mvs:3:253: error: a span must end within the first 255 characters of its line"},
       {"@include missing.mvs\n", "t.mvs:1:10: error: cannot read 'missing.mvs'"},
       {"@include t.mvs\n", "error: 't.mvs' includes itself"},
       {"@button \"X\" key F99 -> @home\n", "error: unknown key 'F99'"},
@@ -205,8 +208,10 @@ TEST(SourceParser, ErrorsNameThePlaceAndTheMend) {
       {"@page Home\n@as hom\n", "error: 'hom' is not a special page"},
       {"@page Home\n@as home\n@run X dir\n", "error: the run mode is one letter"},
       {"@page Home\n@as home\n@picture none.png\n", "error: cannot read the picture 'none.png'"},
-      {"@page Home\n@as home\nx\n@link 2 1 1 -> Home\n", "error: line 2 does not exist"},
-      {"@page Home\n@as home\nabc\n@highlight 1 2 5\n", "error: the span reaches past the end"},
+      {"@page Home\n@as home\nx\n@link 2 1 1 -> Home\n", "warning: line 2 does not exist"},
+      {"@page Home\n@as home\nabc\n@highlight 1 2 5\n", "warning: the span reaches past the end"},
+      {"@page Home\n@as home\na\nb\n@highlight 2 1 1\n@highlight 1 1 1\n",
+       "t.mvs:1:1: warning: the @highlight lines of this page are not in line order"},
       {"@page A\n@page A\n@page Home\n@as home\n{A}\n", "error: several pages are named 'A'"},
       {"@page Home\n", "warning: no page is the home page"},
       {"@compress maybe\n", "error: write '@compress yes' or '@compress no'"},
@@ -240,6 +245,124 @@ TEST(SourceParser, ReportsEveryErrorInOneRun) {
   EXPECT_NE(d.format().find("t.mvs:4:"), std::string::npos);
   EXPECT_NE(d.format().find("t.mvs:5:"), std::string::npos);
   EXPECT_NE(d.format().find("t.mvs:6:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mirvo::authoring
+
+namespace mirvo::authoring {
+namespace {
+
+// The warnings that do not stop the compiler, each with its place and mend.
+TEST(SourceParser, WarningsNameThePlaceAndTheMend) {
+  struct Case {
+    std::string source;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"@page Home\n@as home\nab} c\n",
+       "t.mvs:3:3: warning: this '}' closes no span and is kept as text; write '}}' for a "
+       "literal brace"},
+      {"@page Home\n@as home\n{Home} x}\n", "t.mvs:3:9: warning: this '}' closes no span"},
+      {"@menu \"&File things\"\n@page Home\n@as home\n",
+       "t.mvs:1:8: warning: the hot letter 'F' clashes with the viewer's File menu: Alt+F opens "
+       "the viewer's File menu, so this menu cannot be opened with it; mark another letter with "
+       "'&' (the viewer's menus use F, C, G and H)"},
+      {"@menu \"&configure\"\n@page Home\n@as home\n",
+       "warning: the hot letter 'C' clashes with the viewer's Configure menu"},
+      {"@button \"&Go home\" key F2 -> @home\n@page Home\n@as home\n",
+       "t.mvs:1:10: warning: the hot letter 'G' clashes with the viewer's Goto menu: Alt+G presses "
+       "this button instead of opening the viewer's Goto menu"},
+      {"@button \"F1:&Help\" key F1 -> @home\n@page Home\n@as home\n",
+       "warning: the hot letter 'H' clashes with the viewer's Help menu"},
+      {"@page Home\n",
+       "t.mvs: warning: no page is the home page: the database is written, but the viewer "
+       "cannot open it (it has no page to start on); add '@as home' to the first page"},
+  };
+  for (const Case& c : cases) {
+    Diagnostics d;
+    (void)parseText(c.source, d);
+    EXPECT_FALSE(d.hasErrors()) << c.source << d.format();
+    EXPECT_NE(d.format().find(c.expected), std::string::npos)
+        << "source:\n"
+        << c.source << "\nexpected: " << c.expected << "\ngot:\n"
+        << d.format();
+  }
+  // Letters the viewer's menus leave free, and items inside the database's
+  // own menu, give no warning.
+  Diagnostics quiet;
+  (void)parseText(
+      "@title T\n@menu \"&Tea\"\n@item \"&File it\" -> @home\n@button \"&Back\" key Esc -> "
+      "!back\n@page Home\n@as home\n{Home} {{x}}\n",
+      quiet);
+  EXPECT_TRUE(quiet.all().empty()) << quiet.format();
+}
+
+TEST(SourceParser, PicturesLargerThanTheScreenAreStoredWithAWarning) {
+  Picture wide;
+  wide.width = 641;
+  wide.height = 1;
+  wide.planes = 1;
+  wide.bytesPerRow = 81;
+  wide.rows = {0xC0 | 63, 0, 0xC0 | 18, 0};
+  std::string png, problem;
+  ASSERT_TRUE(pictureToPng(wide, png, problem)) << problem;
+  testing::MemoryFiles files;
+  files.files["wide.png"] = png;
+  Diagnostics d;
+  Database db = parseText("@page Home\n@as home\n@picture wide.png\n", d, files);
+  EXPECT_FALSE(d.hasErrors()) << d.format();
+  EXPECT_NE(d.format().find("t.mvs:3:10: warning: the picture 'wide.png' is 641 pixels wide, "
+                            "more than the 640 of the graphics screen, so the viewer does not "
+                            "draw it"),
+            std::string::npos)
+      << d.format();
+  ASSERT_EQ(db.pages[0].pictures.size(), 1u);
+  EXPECT_EQ(db.pages[0].pictures[0].width, 641);
+}
+
+// Every character without a form is reported, with the form that
+// --transliterate would write where there is one.
+TEST(SourceParser, EveryCharacterWithoutAFormIsReported) {
+  Diagnostics d;
+  (void)parseText("@page Home\n@as home\na — b – c ☃\n@title “Tea”\n", d);
+  const std::string all = d.format();
+  for (const char* expected :
+       {"t.mvs:3:3: error: the character U+2014 '\xE2\x80\x94' has no form in code page 437; "
+        "replace it with one that has, or compile with --transliterate, which writes '-' for it",
+        "t.mvs:3:7: error: the character U+2013",
+        "t.mvs:3:11: error: the character U+2603 '\xE2\x98\x83' has no form in code page 437; "
+        "replace it with one that has (for example a plain ASCII character)",
+        "t.mvs:4:8: error: the character U+201C", "t.mvs:4:12: error: the character U+201D"})
+    EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
+}
+
+TEST(SourceParser, TransliterateWritesTheNearestForms) {
+  testing::MemoryFiles files;
+  files.files["t.mvs"] =
+      "@title “Tea” – notes\n@page Home\n@as home\n"
+      "“Quoted” — it’s… {done -> Home} ‘x’\xE2\x80\xAF"
+      "y\xE2\x80\x8B"
+      "z • ‣ ●\n"
+      "{“Home” -> Home} — {*a…b*}\n";
+  ParseOptions options = files.options();
+  options.transliterate = true;
+  Diagnostics d;
+  Database db = parseSources({"t.mvs"}, d, options);
+  ASSERT_FALSE(d.hasErrors()) << d.format();
+  EXPECT_EQ(db.title, "\"Tea\" - notes");
+  ASSERT_EQ(db.pages[0].lines.size(), 2u);
+  EXPECT_EQ(db.pages[0].lines[0], "\"Quoted\" - it's... done 'x'\xFFyz \x07 \x07 \x07");
+  EXPECT_EQ(db.pages[0].lines[1], "\"Home\" - a...b");
+  // Spans cover the written forms.
+  ASSERT_EQ(db.pages[0].links.size(), 2u);
+  EXPECT_EQ(db.pages[0].links[0].column, 19);
+  EXPECT_EQ(db.pages[0].links[0].length, 4);
+  EXPECT_EQ(db.pages[0].links[1].column, 0);
+  EXPECT_EQ(db.pages[0].links[1].length, 6);
+  ASSERT_EQ(db.pages[0].highlights.size(), 1u);
+  EXPECT_EQ(db.pages[0].highlights[0].column, 9);
+  EXPECT_EQ(db.pages[0].highlights[0].length, 5);
 }
 
 }  // namespace

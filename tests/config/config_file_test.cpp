@@ -133,6 +133,11 @@ TEST(GlobalKeys, ColourListsAndWindowsAsStored) {
       {"window=0,0,265,80\r\n", 25, defaultColors, {0, 0, 25, 80}},  // not cut to 9 first
       {"window=0x2, 3 ,0x10,40\r\n", 25, defaultColors, {2, 3, 16, 40}},
       {"window=0,0,40,80\r\n", 50, defaultColors, {0, 0, 40, 80}},
+      // Ending exactly on the last row or column is inside the screen.
+      {"window=5,0,20,80\r\n", 25, defaultColors, {5, 0, 20, 80}},
+      {"window=5,0,21,80\r\n", 25, defaultColors, {0, 0, 25, 80}},
+      {"window=0,10,10,70\r\n", 25, defaultColors, {0, 10, 10, 70}},
+      {"window=0,11,10,70\r\n", 25, defaultColors, {0, 0, 10, 80}},
       {"window=\r\n", 25, defaultColors, {1, 2, 3, 4}},  // empty: unchanged
   };
   for (const Case& c : cases) {
@@ -232,6 +237,27 @@ TEST_F(DatabaseSettings, ApplyInOrderWithTheFileSectionLast) {
   EXPECT_EQ(settings.windowColumns, 80);
   EXPECT_EQ(settings.optionFlags, kOptCgaSnow | kOptMouseIgnore | kOptNoBlink | kOptNoBeep |
                                       kOptNoCopy | kOptThinScrollBar | kOptNoZoom);
+}
+
+// The window gets a shadow when two columns are free on its right and one
+// row below it.
+TEST_F(DatabaseSettings, AShadowNeedsTwoColumnsAndOneRowOfRoom) {
+  struct Case {
+    const char* window;
+    bool shadow;
+  };
+  const Case cases[] = {
+      {"0,0,23,77", true}, {"0,0,23,78", false}, {"0,0,24,77", false},
+      {"1,3,22,74", true}, {"1,4,22,74", false}, {"2,3,22,74", false},
+  };
+  for (const Case& c : cases) {
+    DatabaseMachine machine;
+    databaseSettings() = {{"Window", c.window}};
+    ViewerSettings settings = startSettings();
+    settings.optionFlags = kOptNoShadow;
+    applyDatabaseSettings(settings, "Shadows");
+    EXPECT_EQ((settings.optionFlags & kOptNoShadow) == 0, c.shadow) << c.window;
+  }
 }
 
 TEST_F(DatabaseSettings, WithoutSettingsTheBuiltInsApply) {
@@ -412,13 +438,16 @@ TEST_F(Saving, FailuresSayWhatHappenedAndKeepTheOldFile) {
   };
   const Case cases[] = {
       {0x3D, SaveResult::openFailed, 40, 4, "Unable to open configuration file.", false},
+      {0x5A, SaveResult::saveFailed, 35, 5, "Unable to save configuration.", true},
       {0x40, SaveResult::saveFailed, 35, 5, "Unable to save configuration.", true},
       {0x56, SaveResult::saveFailed, 35, 5, "Unable to save configuration.", true},
   };
   for (const Case& c : cases) {
     ConfigMachine machine;
     machine.writeConfig(before);
-    platform::emudosAddFault(machine.pc(), {.function = c.function, .after = 0});
+    // The first open is the lock file's.
+    const int after = c.function == 0x3D ? 1 : 0;
+    platform::emudosAddFault(machine.pc(), {.function = c.function, .after = after});
     EXPECT_EQ(saveConfiguration(1, 1, startSettings(), "Tour", "/t.qdb"), c.result);
     EXPECT_EQ(machine.readConfig(), before);
     EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"});

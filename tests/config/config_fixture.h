@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,11 +85,15 @@ class ConfigMachine {
   void writeConfig(const std::string& bytes) const { writeFile(configFile(), bytes); }
   std::string readConfig() const { return readFile(configFile()); }
   // Every name in the directory (a temporary file left behind shows here).
+  // The files in the directory, but for the lock file beside the
+  // configuration file, which the engine makes once and leaves (ini.h).
   std::vector<std::string> names() const {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
-      found.push_back(entry.path().filename().string());
+      const std::string name = entry.path().filename().string();
+      if (name != std::string(kConfigFileName) + ".lock") found.push_back(name);
     }
+    std::sort(found.begin(), found.end());
     return found;
   }
 

@@ -42,6 +42,10 @@ TEST(IniRead, FindsSectionsAndKeysAsTheFileSyntaxSays) {
       {"no = after the key", "[A]\r\nk 1\r\n", "A", "k", nullptr},
       {"key before any header", "k=1\r\n[A]\r\n", "A", "k", nullptr},
       {"first header of two", "[A]\r\n[a]\r\nk=1\r\n", "A", "k", nullptr},
+      {"a longer name is another section", "[AB]\r\nk=1\r\n[A]\r\nk=2\r\n", "A", "k", "2"},
+      {"a title that starts with the name", "[Tour of Mirvo]\r\nk=1\r\n[Tour]\r\nk=2\r\n", "Tour",
+       "k", "2"},
+      {"a shorter name is another section", "[A]\r\nk=1\r\n[AB]\r\nk=2\r\n", "AB", "k", "2"},
       {"unknown lines skipped", "[A]\r\n\r\ngarbage\r\nk=1\r\n", "A", "k", "1"},
       {"last line without line end", "[A]\r\nk=tail", "A", "k", "tail"},
       {"Ctrl-Z as last byte", "[A]\r\nk=z\x1a", "A", "k", "z"},
@@ -234,14 +238,15 @@ TEST(IniOpen, FailsCleanlyOnFilesItCannotUse) {
   const auto previous = kernel::setInternalErrorReporter([](const char*) { ++reports; });
   machine.writeConfig(std::string(19500, ';'));
   EXPECT_EQ(iniExists(path.c_str()), 1);
-  EXPECT_EQ(iniOpen(path.c_str()), IniResult::fileError);
+  EXPECT_EQ(iniOpen(path.c_str()), IniResult::tooLarge);
   EXPECT_FALSE(iniIsOpen());
   EXPECT_EQ(reports, 0);
   kernel::setInternalErrorReporter(previous);
 
-  // A file that cannot be opened for writing fails like a missing one.
+  // A file that cannot be opened for writing fails like a missing one (the
+  // first open is the lock file's).
   machine.writeConfig("[A]\r\n");
-  platform::emudosAddFault(machine.pc(), {.function = 0x3D, .after = 0});
+  platform::emudosAddFault(machine.pc(), {.function = 0x3D, .after = 1});
   EXPECT_EQ(iniOpen(path.c_str()), IniResult::fileError);
   EXPECT_EQ(platform::emudosOpenHandles(machine.pc()), 0);
 
@@ -260,9 +265,9 @@ TEST(IniOpen, FailsCleanlyOnFilesItCannotUse) {
 }
 
 TEST(IniClose, AFailedWriteLeavesTheOldFileWhole) {
-  // The calls of a rewrite: create the temporary file (3Ch), write it (40h),
+  // The calls of a rewrite: create the temporary file (5Ah), write it (40h),
   // rename it over the old one (56h).
-  for (const std::uint8_t function : {0x3C, 0x40, 0x56}) {
+  for (const std::uint8_t function : {0x5A, 0x40, 0x56}) {
     ConfigMachine machine;
     const std::string before = "; mine\r\n[A]\r\nk=1\r\n";
     machine.writeConfig(before);

@@ -22,7 +22,7 @@ e2e_start mirvo /x
 e2e_wait_exit 1
 e2e_expect_restored
 e2e_wait_for "Unknown or invalid command option."
-e2e_wait_for "mirvo [lookup] [/M=file[.H!]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]"
+e2e_wait_for "mirvo [lookup] [/M=file[.qdb]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]"
 next_case
 
 e2e_start mirvo /M=NOSUCH

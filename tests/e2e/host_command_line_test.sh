@@ -40,7 +40,7 @@ next_case
 e2e_start mirvo --bogus
 e2e_wait_exit 1
 e2e_wait_for "Unknown or invalid command option."
-e2e_wait_for "mirvo [lookup] [/M=file[.H!]]"
+e2e_wait_for "mirvo [lookup] [/M=file[.qdb]]"
 next_case
 
 e2e_start mirvo -h

@@ -1,7 +1,10 @@
 // Files, handles, devices and directories of the DOS kernel, through int
 // 21h and through the typed functions.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include "platform/emudos_fixture.h"
 
@@ -326,6 +329,82 @@ TEST_F(DosFiles, DiskSpaceOfTheOneDrive) {
   r.ax = 0x3600;
   r.setDl(1);
   EXPECT_EQ(dos(r).ax, 0xFFFF);
+}
+
+}  // namespace
+}  // namespace mirvo::platform
+
+namespace mirvo::platform {
+namespace {
+
+using DosHostFiles = DosFixture;
+
+TEST_F(DosHostFiles, OnlyRegularFilesOpenForReading) {
+  writeFile("x.qdb/inside", "");  // a directory named like a database
+  ASSERT_EQ(::mkfifo(path("pipe.qdb").c_str(), 0600), 0);
+  boot();
+  const struct {
+    std::string name;
+    std::uint8_t access;
+  } refused[] = {
+      {"x.qdb", 0},    {"pipe.qdb", 0},  {"pipe.qdb", 2},
+      {"pipe.qdb", 1}, {"/dev/zero", 0}, {"/dev/zero", 2},
+  };
+  for (const auto& c : refused) {
+    std::uint16_t handle = 0;
+    // At once: a FIFO with no writer would block an open for reading.
+    EXPECT_EQ(emudosOpenFile(pc(), c.name, c.access, handle), DosError::accessDenied)
+        << c.name << " access " << int(c.access);
+  }
+  std::uint16_t handle = 0;
+  EXPECT_EQ(emudosCreateFile(pc(), "pipe.qdb", 0, handle), DosError::accessDenied);
+  // A character device still takes output (a printer, /dev/null).
+  ASSERT_EQ(emudosOpenFile(pc(), "/dev/null", 1, handle), DosError::none);
+  EXPECT_EQ(emudosCloseHandle(pc(), handle), DosError::none);
+}
+
+TEST_F(DosHostFiles, ATemporaryFileHasItsNameOnlyOnceClosed) {
+  boot();
+  const RealAddress directoryName = putString(directory().string() + "/");
+  Registers r = dos(0x5A00, directoryName);
+  ASSERT_FALSE(r.carry());
+  const std::uint16_t handle = r.ax;
+  const std::string full = getString(directoryName);
+  const std::string name = full.substr(directory().string().size() + 1);
+  ASSERT_EQ(name.size(), 8u) << full;
+  EXPECT_FALSE(exists(name)) << "named before it is complete";
+  const RealAddress text = putString("complete", 0x300);
+  r = dos(0x4000, text, handle, 8);
+  ASSERT_FALSE(r.carry());
+  Registers second = dos(0x5A00, putString(directory().string() + "/", 0x400));
+  ASSERT_FALSE(second.carry());
+  EXPECT_NE(getString(scratch(0x400)), full) << "two temporary files, two names";
+  r = Registers{};
+  r.ax = 0x3E00;
+  r.bx = handle;
+  ASSERT_FALSE(dos(r).carry());
+  EXPECT_EQ(readFile(name), "complete");
+  // Never closed (the run ends): nothing is left.
+  const std::string other = getString(scratch(0x400)).substr(directory().string().size() + 1);
+  boot();
+  EXPECT_FALSE(exists(other));
+}
+
+TEST_F(DosHostFiles, ALockedRegionIsRefusedToAnotherOpenFileUntilUnlocked) {
+  writeFile("MIRVO.INI.lock", "");
+  boot();
+  std::uint16_t first = 0, second = 0;
+  ASSERT_EQ(emudosOpenFile(pc(), "MIRVO.INI.lock", 2, first), DosError::none);
+  ASSERT_EQ(emudosOpenFile(pc(), "MIRVO.INI.lock", 2, second), DosError::none);
+  EXPECT_EQ(emudosLockRegion(pc(), first, true, 0, 1), DosError::none);
+  // The other holder is waited for a few seconds: let it go from another thread.
+  std::thread release([&] {
+    ::usleep(200 * 1000);
+    (void)emudosLockRegion(pc(), first, false, 0, 1);
+  });
+  EXPECT_EQ(emudosLockRegion(pc(), second, true, 0, 1), DosError::none);
+  release.join();
+  EXPECT_EQ(emudosLockRegion(pc(), second, false, 0, 1), DosError::none);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Terminal input as the PC receives it: byte sequences of xterm, tmux and
-// the Linux console, with modifiers, through libtermkey and the key mapping
+// the Linux console, with modifiers, through the decoder and the key mapping
 // to the scan codes a PC keyboard sends, and on through int 09h to the code
 // the viewer's kbdRead gets from int 16h (the character, or the negated
 // scan code for AL = 00h or E0h). Mouse reports reach the driver in cells.
@@ -160,6 +160,15 @@ const KeyCase kKeyCases[] = {
     {xterm, "\x01", {0x1D, 0x1E, 0x9E, 0x9D}, 1},  // Ctrl+A
     {xterm, "\xc3\xa9", {}, 0x82},                 // é, code page 437 82h
     {xterm, "\xe2\x95\x94", {}, 0xC9},             // ╔
+    // Forms of other terminals and protocols.
+    {linuxConsole, "\x1b[[E", {0x3F, 0xBF}, -63},                 // F5
+    {xterm, "\x1bO2P", {0x2A, 0x3B, 0xBB, 0xAA}, -84},            // Shift+F1, modifier alone
+    {xterm, "\x1b[27u", {0x01, 0x81}, 27},                        // Esc in the CSI u form
+    {xterm, "\x1b[13;5u", {0x1D, 0x1C, 0x9C, 0x9D}, kUnchecked},  // Ctrl+Enter
+    {xterm, "\x1b[1;9A", {0x38, 0xE0, 0x48, 0xE0, 0xC8, 0xB8}, kUnchecked},  // Meta+Up as Alt+Up
+    {xterm, "\x1b[25~", {0x2A, 0x3B, 0xBB, 0xAA}, -84},  // F13 (VT220) as Shift+F1
+    {xterm, "\x1b\x01", {0x1D, 0x38, 0x1E, 0x9E, 0xB8, 0x9D}, kUnchecked},  // Alt+Ctrl+A
+    {xterm, "\x1c", {0x1D, 0x2B, 0xAB, 0x9D}, 28},                          // Ctrl+Backslash
 };
 
 TEST(TerminalKeys, SequencesBecomeScanCodesAndKbdReadCodes) {
@@ -200,13 +209,51 @@ TEST(TerminalKeys, ModifierCombinationsGiveTheBiosCode) {
 }
 
 TEST(TerminalKeys, IgnoresWhatThePcCannotType) {
-  // A character outside code page 437, an unknown sequence, the wheel, a
-  // bracketed-paste marker, a device attributes answer, a focus report.
-  const std::string cases[] = {"\xe2\x82\xac", "\x1b[99;99z", "\x1b[<64;3;3M",
-                               "\x1b[200~",    "\x1b[?1;2c",  "\x1b[I"};
+  // A character outside code page 437, an unknown sequence, a bracketed-
+  // paste marker, a device attributes answer, a focus report. (The wheel
+  // reaches the mouse driver: TerminalMouse below.)
+  const std::string cases[] = {"\xe2\x82\xac", "\x1b[99;99z", "\x1b[200~", "\x1b[?1;2c", "\x1b[I"};
   for (const std::string& bytes : cases) {
     EXPECT_TRUE(decode(xterm, bytes).empty()) << printable(bytes);
   }
+}
+
+TEST(TerminalKeys, MalformedTextTypesNothing) {
+  // UTF-8 that is no character: an overlong form, a surrogate, a lead byte
+  // cut short by a plain one (which still arrives), bytes no UTF-8 has.
+  const struct {
+    std::string bytes;
+    std::size_t events;
+  } cases[] = {
+      {"\xc0\xaf", 0},
+      {"\xed\xa0\x80", 0},
+      {"\xe2\x95"
+       "a",
+       1},
+      {"\xf8\x88\x80\x80\x80", 0},
+      {"\x80\xbf", 0},
+      {"\xc2\x9b", 0},  // a C1 control written in UTF-8
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode(xterm, c.bytes).size(), c.events) << printable(c.bytes);
+  }
+}
+
+TEST(TerminalKeys, RawTerminalsSendLatin1AndThe8BitCsi) {
+  TerminalDecoder decoder(xterm, /*utf8=*/false);
+  decoder.push(
+      "\x9b"
+      "A"
+      "\xe9",
+      3);
+  decoder.flush();
+  TerminalEvent event;
+  ASSERT_TRUE(decoder.next(event));
+  EXPECT_EQ(event.key.key, PcKey::up);
+  ASSERT_TRUE(decoder.next(event));
+  EXPECT_EQ(event.key.kind, TerminalKey::Kind::character);
+  EXPECT_EQ(event.key.character, 0x82);  // é
+  EXPECT_FALSE(decoder.next(event));
 }
 
 TEST(TerminalKeys, EscWaitsForTheRestOfASequence) {
@@ -236,6 +283,14 @@ TEST(TerminalKeys, EscWaitsForTheRestOfASequence) {
     EXPECT_FALSE(event.key.modifiers.alt);
   }
   EXPECT_FALSE(decoder.next(event));
+  // Esc and "[" with nothing after them, once the wait is over: Alt+[.
+  decoder.push("\x1b[", 2);
+  EXPECT_TRUE(decoder.hasPartial());
+  decoder.flush();
+  ASSERT_TRUE(decoder.next(event));
+  EXPECT_EQ(event.key.key, PcKey::leftBracket);
+  EXPECT_TRUE(event.key.modifiers.alt);
+  EXPECT_FALSE(decoder.hasPartial());
 }
 
 TEST(TerminalKeys, AKeyAfterABadSequenceStillArrives) {
@@ -247,7 +302,7 @@ TEST(TerminalKeys, AKeyAfterABadSequenceStillArrives) {
       "\x1b]0;title",                    // an unterminated operating system command
       std::string(5000, '\x1b'),         // more escapes than the buffer holds
       "\x1b[" + std::string(3000, '1'),  // a parameter longer than the buffer
-      // These crashed libtermkey 0.22 itself:
+      // These crashed libtermkey 0.22, the decoder used before:
       "\x1b[ S",                     // an intermediate byte
       std::string("\x1b[\0(2S", 7),  // a control inside a sequence
       "\x9b\"S",                     // the 8-bit CSI with an intermediate
@@ -285,8 +340,12 @@ TEST(TerminalMouse, ReportsBecomeCellsAndButtonsHeld) {
     std::string bytes;
     std::uint16_t column, row;
     std::uint8_t buttons;
+    std::int8_t wheel = 0;
   } steps[] = {
+      {"\x1b[<64;4;3M", 3, 2, 0, -1},     // the wheel away from the user
+      {"\x1b[<65;4;3M", 3, 2, 0, +1},     // and towards
       {"\x1b[<0;10;5M", 9, 4, 1},         // left pressed at column 10, row 5 (counted from 1)
+      {"\x1b[<65;10;5M", 9, 4, 1, +1},    // the wheel with the left button held
       {"\x1b[<32;12;6M", 11, 5, 1},       // dragged
       {"\x1b[<2;12;6M", 11, 5, 3},        // right pressed as well
       {"\x1b[<0;12;6m", 11, 5, 2},        // left released
@@ -308,6 +367,7 @@ TEST(TerminalMouse, ReportsBecomeCellsAndButtonsHeld) {
     EXPECT_EQ(event.column, step.column);
     EXPECT_EQ(event.row, step.row);
     EXPECT_EQ(event.buttons, step.buttons);
+    EXPECT_EQ(event.wheel, step.wheel);
     EXPECT_FALSE(decoder.next(event));
   }
 }
@@ -326,6 +386,29 @@ TEST(TerminalMouse, AClickReachesTheDriverInItsUnits) {
   EXPECT_EQ(r.bx, 1);
   EXPECT_EQ(r.cx, 20 * 8);
   EXPECT_EQ(r.dx, 7 * 8);
+  // The wheel: its notches in BH of function 03h, once; function 11h says
+  // the driver has one.
+  // (One decoder, so it knows the left button is still held.)
+  for (const TerminalEvent& event :
+       decode(xterm, "\x1b[<0;21;8M\x1b[<65;21;8M\x1b[<65;21;8M\x1b[<64;21;8M")) {
+    terminalDeliver(machine.pc(), event);
+  }
+  r.ax = 0x0003;
+  machine.pc().interrupt(0x33, r);
+  EXPECT_EQ(r.bx, 0x0101);
+  r.ax = 0x0003;
+  machine.pc().interrupt(0x33, r);
+  EXPECT_EQ(r.bx, 0x0001);
+  for (const TerminalEvent& event : decode(xterm, "\x1b[<0;21;8M\x1b[<64;21;8M")) {
+    terminalDeliver(machine.pc(), event);
+  }
+  r.ax = 0x0003;
+  machine.pc().interrupt(0x33, r);
+  EXPECT_EQ(r.bx, 0xFF01);
+  r.ax = 0x0011;
+  machine.pc().interrupt(0x33, r);
+  EXPECT_EQ(r.ax, 0x574D);
+  EXPECT_EQ(r.cx, 1);
 }
 
 }  // namespace

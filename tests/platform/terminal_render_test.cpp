@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 #include "platform/machine/cp437.h"
@@ -247,6 +248,30 @@ TEST(TerminalRender, WritesOnlyTheCellsThatChanged) {
   EXPECT_EQ(terminal.character(3, 11), U'a');
   EXPECT_EQ(terminal.character(20, 79), U'─');
   EXPECT_EQ(terminal.cell(3, 10).bg.indexed.idx, 1);  // red: PC colour 4
+}
+
+// The adapter switching between blinking and bright backgrounds changes how
+// every cell with attribute bit 7 shows, though no cell changed: one
+// renderer, both ways and back.
+TEST(TerminalRender, SwitchingBlinkAndBrightBackgroundsRedrawsOnOneRenderer) {
+  for (const TerminalColors colors : {TerminalColors::sixteen, TerminalColors::direct}) {
+    TerminalRenderer renderer(capsWith(colors));
+    Screen screen(4, 10);
+    screen.put(1, 2, 'B', 0x9E);  // bit 7 with a blue background
+    screen.put(2, 3, 'p', 0x1E);  // no bit 7: the same either way
+    VtermScreen terminal(4, 10);
+    for (const bool blink : {true, false, true}) {
+      screen.blink = blink;
+      terminal.feed(render(renderer, screen));
+      for (const auto& [row, column, attribute] :
+           {std::tuple{1, 2, 0x9E}, std::tuple{2, 3, 0x1E}}) {
+        EXPECT_EQ(describeShown(terminal, row, column),
+                  describeExpected(row == 1 ? 'B' : 'p', static_cast<std::uint8_t>(attribute),
+                                   blink, colors))
+            << (blink ? "blinking" : "bright") << " backgrounds, cell " << row << "," << column;
+      }
+    }
+  }
 }
 
 TEST(TerminalRender, EveryRunStartsWithAnAbsoluteMove) {

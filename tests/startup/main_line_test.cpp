@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "config/colors.h"
+#include "mirvo_version.h"
 #include "navigation/navigation_fixture.h"
 #include "resident/install.h"
 #include "resident/resident_kernel.h"
@@ -241,8 +242,9 @@ TEST_F(MainLineTest, TheFirstPage) {
 
 TEST_F(MainLineTest, MessagesAndExitCodes) {
   const std::string usage =
-      "\r\nHypertext Viewer Version 2.03\r\nFree software from the MIRVO project.\r\n\r\n"
-      "mirvo [lookup] [/M=file[.H!]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]\r\n";
+      "\r\nHypertext Viewer Version " + std::string(kVersion) +
+      "\r\nFree software from the MIRVO project.\r\n\r\n"
+      "mirvo [lookup] [/M=file[.qdb]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]\r\n";
   const std::string invalid = "Unknown or invalid command option.\r\n" + usage;
   const std::string noFiles =
       "No hypertext files found.\r\nUse export MIRVOPATH=/path/to/databases to ensure files are "
@@ -300,6 +302,17 @@ TEST_F(MainLineTest, MessagesAndExitCodes) {
   }
 }
 
+// /U in the shell a resident copy runs cannot remove that copy, but it is
+// an uninstall attempt by a resident copy all the same: it ends with 0.
+TEST_F(MainLineTest, UninstallFromTheResidentShellEndsWithZero) {
+  put("lib/first.qdb", database("First"));
+  const Outcome outcome = run({"/U"}, {"MIRVO_RESIDENT=1"});
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.error,
+            "Can't uninstall from the shell the resident viewer runs: leave the shell (exit) to "
+            "remove it.\r\n");
+}
+
 TEST_F(MainLineTest, OptionsReachTheSettingsTheViewerStartsWith) {
   put("lib/first.qdb", database("First"));
   ASSERT_EQ(run({"/b/h", "/K=CF10,NONE", "/L=\".,\",\";:"}).code, 0);
@@ -338,6 +351,18 @@ TEST_F(MainLineTest, ThePageBufferAndTheStartFileCanFail) {
   EXPECT_EQ(outcome.error, "File error in '" + spoilt + "'.\r\n");
   outcome = run({"/q"});
   EXPECT_EQ(outcome.code, 5);
+  EXPECT_EQ(outcome.error, "");
+
+  // A database without a home page: what is wrong with the file, and in
+  // quiet mode the kernel's own code.
+  const std::string homeless = put(
+      "elsewhere/homeless.qdb", compileSource("@title Homeless\n@page Topics\n@as index\nText.\n"));
+  put("config/MIRVO.INI", "[Viewer Global]\nmanStartupFile=" + homeless + "\n");
+  outcome = run({});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.error, "File '" + homeless + "' has no home page.\r\n");
+  outcome = run({"/q"});
+  EXPECT_EQ(outcome.code, 7);
   EXPECT_EQ(outcome.error, "");
 }
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "mirvo_version.h"
+
 namespace mirvo::startup {
 namespace {
 
@@ -47,10 +49,11 @@ TEST(StartupMessages, UsageTextHasTheBannerTheNameAndEveryLine) {
   char text[1400];
   usageText("Unknown or invalid command option.\r\n", text, sizeof text);
   const std::string usage = text;
-  EXPECT_EQ(
-      usage.rfind("Unknown or invalid command option.\r\n\r\nHypertext Viewer Version 2.03\r\n", 0),
-      0u);
-  EXPECT_NE(usage.find("\r\n\r\nmirvo [lookup] [/M=file[.H!]] [/B] [/H] [/I[swap]]"),
+  EXPECT_EQ(usage.rfind("Unknown or invalid command option.\r\n\r\nHypertext Viewer Version " +
+                            std::string(kVersion) + "\r\n",
+                        0),
+            0u);
+  EXPECT_NE(usage.find("\r\n\r\nmirvo [lookup] [/M=file[.qdb]] [/B] [/H] [/I[swap]]"),
             std::string::npos);
   EXPECT_NE(usage.find("    /Q   (Quiet) Don't display logo; minimize messages.\r\n\r\n"),
             std::string::npos);

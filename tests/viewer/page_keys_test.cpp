@@ -203,6 +203,42 @@ TEST(PageKeysTest, MovesAtTheEdgesOfTheWindow) {
   }
 }
 
+// A page down keeps the window's last line as its first, and a page up its
+// first as its last, so the eye keeps its place.
+TEST(PageKeysTest, PageDownAndUpOverlapByOneLine) {
+  std::string source = "@page Home\n@as home\n";
+  for (int i = 0; i < 80; ++i) source += "Line " + std::to_string(i) + "\n";
+  const struct {
+    std::vector<std::string> keys;
+    int firstLine;
+  } cases[] = {
+      {{"pgdn"}, 20},
+      {{"pgdn", "pgdn"}, 40},
+      {{"3", "3", "pgup"}, 20},  // the keypad's 3 and 9 without Num Lock
+      {{"pgdn", "pgdn", "9"}, 20},
+  };
+  for (const auto& c : cases) {
+    ViewerMachine m(source);
+    ASSERT_EQ(m.start(), 0);
+    std::vector<std::string> before(c.keys.begin(), c.keys.end() - 1);
+    (void)cursorAfter(m, pgHome, before);
+    const ui::Rect text = layout().textRect;
+    ASSERT_EQ(text.bottom - text.top + 1, 21);
+    const bool down = c.keys.back() == "pgdn" || c.keys.back() == "3";
+    const std::string kept = rowText(down ? text.bottom : text.top, text.left, 8);
+    if (c.keys.back().size() == 1) {
+      m.pc().type(c.keys.back());
+    } else {
+      m.pc().key(c.keys.back());
+    }
+    m.pc().run();
+    EXPECT_EQ(layout().scrollTop, c.firstLine) << c.keys.size();
+    EXPECT_EQ(rowText(down ? text.top : text.bottom, text.left, 8), kept) << c.keys.size();
+    EXPECT_EQ(rowText(text.top, text.left, 8).substr(0, 7),
+              ("Line " + std::to_string(c.firstLine)).substr(0, 7));
+  }
+}
+
 TEST(PageKeysTest, ALinkToThePageItselfDoesNothing) {
   const std::string source = "@page Home\n@as home\n{Myself -> Home} and {home -> @home}\n";
   ViewerMachine m(source);

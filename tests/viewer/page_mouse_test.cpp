@@ -186,6 +186,39 @@ TEST(PageMouseTest, DraggingTheThumbMapsTheTrackOntoThePage) {
   }
 }
 
+// The wheel scrolls three lines a notch anywhere over the window, and
+// stops at either end; the shown text and the scroll bar follow.
+TEST(PageMouseTest, TheWheelScrollsThreeLinesANotch) {
+  const struct {
+    int startTop;
+    std::vector<int> notches;  // positive: towards the user
+    int top;
+  } cases[] = {
+      {0, {1}, 3},
+      {0, {2, 1}, 9},
+      {10, {-1}, 7},
+      {1, {-1}, 0},                 // the top stops it
+      {kMaxTop - 2, {1}, kMaxTop},  // and the end
+      {20, {3, -3}, 20},
+  };
+  for (const auto& c : cases) {
+    PageMachine m(kManual);
+    ASSERT_EQ(m.start(), 0);
+    layout().scrollTop = static_cast<std::int16_t>(c.startTop);
+    drawPage();
+    const std::vector<int> events = eventsAfter(m, [&] {
+      for (const int n : c.notches) {
+        m.pc().wheel(40, 10, n);
+        m.pc().wait(10);
+      }
+    });
+    EXPECT_EQ(layout().scrollTop, c.top) << c.startTop;
+    EXPECT_EQ(rowText(2, 1, 7 + topDigits()), "Line " + std::to_string(layout().scrollTop) + " ")
+        << c.startTop;
+    for (const int event : events) EXPECT_EQ(event, kEventNone) << "the wheel gives no key";
+  }
+}
+
 TEST(PageMouseTest, DraggingTheTextPullsThePage) {
   const struct {
     int toRow;

@@ -128,8 +128,11 @@ TEST(SessionTest, ANoteOpensBesideTheFollowedLinkAndGoesBack) {
   Session s(m, pgHome);
   s.keys({"tab"});  // "a note", on line 7
   ASSERT_EQ(pageKeys().linkCursor, 1);
+  const ui::Rect link = linkRect(1);
   s.keys({"enter"});
   EXPECT_TRUE(matchesGolden("viewer-note", m.screen()));
+  // The note's frame starts in the followed link's first column.
+  EXPECT_EQ(rowText(3, link.left - 1, 2), " \xDA");
   s.keys({"space"});
   EXPECT_EQ(context::session().currentPage.pageNumber, 1);
   EXPECT_EQ(pageKeys().linkCursor, 1);

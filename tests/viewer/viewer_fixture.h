@@ -120,9 +120,7 @@ class ViewerMachine {
   // Starts the viewer and pushes the two permanent entries.
   int start() {
     const int result = resultCode(startViewer(settings));
-    navigation::backtrackReset();
-    navigation::backtrackPush(cmdExit, -1, 0, navigation::kTransitionPlain, nullptr);
-    navigation::backtrackPush(pgHome, -1, 0, navigation::kTransitionPlain, nullptr);
+    navigation::backtrackPushPermanent();
     return result;
   }
 

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/emudos/emudos_internal.h"
 
@@ -25,6 +27,8 @@ constexpr std::uint8_t kDriveC = 2;          // drive numbers count from A = 0
 constexpr std::size_t kMaximumFiles = 0xFE;  // table indexes fit a byte, FFh is "closed"
 constexpr std::uint16_t kDeviceInfoNotWritten = 0x0040;
 constexpr std::uint32_t kClusterBytes = 32768;  // 64 sectors of 512 bytes
+constexpr int kLockWaitMs = 5000;
+constexpr int kLockPollMs = 10;
 
 char foldCase(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -96,10 +100,30 @@ DosError addHandle(Pc& pc, DosOpenFile file, std::uint16_t& handle) {
   return DosError::none;
 }
 
-void releaseFile(DosOpenFile& file) {
-  if (--file.references > 0) return;
+// Gives an unnamed temporary file (made by emudosCreateTempFile) its name,
+// once all its data is written: until then a run that ends leaves nothing.
+bool linkTemporary(const DosOpenFile& file) {
+  if (file.linkOnClose.empty()) return true;
+  const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.linkOnClose.c_str(), AT_SYMLINK_FOLLOW) ==
+         0;
+}
+
+// false when the file was a temporary one that could not be given its name.
+bool releaseFile(DosOpenFile& file) {
+  if (--file.references > 0) return true;
+  const bool linked = linkTemporary(file);
   if (file.ownsFd && file.fd >= 0) ::close(file.fd);
   file = DosOpenFile{};
+  return linked;
+}
+
+// Only regular files are opened for reading: a FIFO, a socket or a device
+// of the host would block the PC or read without end, and a directory is no
+// file. Writing may go to a character device (a printer, /dev/null).
+bool openable(const struct stat& info, bool readable) {
+  if (S_ISREG(info.st_mode)) return true;
+  return !readable && S_ISCHR(info.st_mode);
 }
 
 // The error of a failed open or lookup: no file in an existing directory is
@@ -220,17 +244,23 @@ DosError emudosOpenFile(Pc& pc, std::string_view path, std::uint8_t mode, std::u
   }
   const std::string hostPath = emudosResolvePath(pc, path);
   const int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
+  struct stat info;
+  // Looked at first, so that a FIFO is never opened (opening one waits for
+  // its other end); checked again on the descriptor, which cannot change.
+  if (::stat(hostPath.c_str(), &info) == 0 && !openable(info, access != 1)) {
+    return DosError::accessDenied;
+  }
   int fd = -1;
   const DosError error =
       emudosWithCritical(pc, access != 0, DosDevice::file, [&]() -> DosHostResult {
-        fd = ::open(hostPath.c_str(), flags | O_CLOEXEC);
+        fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) return hostOpenError(errno, hostPath, access != 0);
         return {};
       });
   if (error != DosError::none || fd < 0)
     return error == DosError::none ? DosError::accessDenied : error;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !openable(info, access != 1) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return DosError::accessDenied;
   }
@@ -249,16 +279,24 @@ DosError emudosCreateFile(Pc& pc, std::string_view path, std::uint16_t attribute
   if (path.empty()) return DosError::pathNotFound;
   if (emudosDeviceByName(path)) return emudosOpenFile(pc, path, 2, handle);
   const std::string hostPath = emudosResolvePath(pc, path);
-  if (isDirectory(hostPath)) return DosError::accessDenied;
+  struct stat info;
+  if (::stat(hostPath.c_str(), &info) == 0 && !openable(info, false)) {
+    return DosError::accessDenied;
+  }
   const mode_t permissions = (attribute & 0x01) ? 0444 : 0666;  // bit 0: read-only
   int fd = -1;
   const DosError error = emudosWithCritical(pc, true, DosDevice::file, [&]() -> DosHostResult {
-    fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, permissions);
+    fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, permissions);
     if (fd < 0) return hostOpenError(errno, hostPath, true);
     return {};
   });
   if (error != DosError::none || fd < 0)
     return error == DosError::none ? DosError::accessDenied : error;
+  if (::fstat(fd, &info) != 0 || !openable(info, false) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return DosError::accessDenied;
+  }
   DosOpenFile file;
   file.fd = fd;
   file.ownsFd = true;
@@ -275,9 +313,78 @@ DosError emudosCloseHandle(Pc& pc, std::uint16_t handle) {
   if (file == nullptr) return DosError::invalidHandle;
   *handleSlot(pc, handle) = kClosedHandle;
   const bool lastOnPrinter = file->device == DosDevice::printer && file->references == 1;
-  releaseFile(*file);
+  const bool linked = releaseFile(*file);
   if (lastOnPrinter && !emudosEndPrintJob(emudosKernel(pc))) return DosError::writeFault;
-  return DosError::none;
+  return linked ? DosError::none : DosError::accessDenied;
+}
+
+DosError emudosCreateTempFile(Pc& pc, std::string_view directory, std::uint16_t attribute,
+                              std::uint16_t& handle, std::string& name) {
+  std::string hostDirectory = emudosResolvePath(pc, directory.empty() ? "." : directory);
+  if (!isDirectory(hostDirectory)) return DosError::pathNotFound;
+  if (hostDirectory.back() != '/') hostDirectory += '/';
+  const mode_t permissions = (attribute & 0x01) ? 0444 : 0666;
+  // The file has no name until it is closed (linkTemporary), so a run that
+  // ends while writing it leaves nothing; where the file system cannot make
+  // unnamed files, it is made under its name at once.
+  const int unnamed = ::open(hostDirectory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, permissions);
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    char candidate[9];
+    std::snprintf(candidate, sizeof candidate, "%08X",
+                  static_cast<unsigned>(std::rand()) ^ static_cast<unsigned>(::getpid() << 8) ^
+                      static_cast<unsigned>(attempt * 0x9E3779B9u));
+    const std::string target = hostDirectory + candidate;
+    int fd = unnamed;
+    if (unnamed >= 0) {
+      struct stat info;
+      if (::lstat(target.c_str(), &info) == 0) continue;
+    } else {
+      fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0) return emudosHostError(errno, true).error;
+    }
+    DosOpenFile file;
+    file.fd = fd;
+    file.ownsFd = true;
+    file.mode = 2;
+    file.written = true;
+    file.hostPath = target;
+    if (unnamed >= 0) file.linkOnClose = target;
+    const DosError added = addHandle(pc, std::move(file), handle);
+    if (added != DosError::none) {
+      ::close(fd);
+      if (unnamed < 0) ::unlink(target.c_str());
+      return added;
+    }
+    name = candidate;
+    return DosError::none;
+  }
+  if (unnamed >= 0) ::close(unnamed);
+  return DosError::accessDenied;
+}
+
+DosError emudosLockRegion(Pc& pc, std::uint16_t handle, bool lock, std::uint32_t offset,
+                          std::uint32_t length) {
+  DosOpenFile* file = openFile(pc, handle);
+  if (file == nullptr) return DosError::invalidHandle;
+  if (file->device != DosDevice::file) return DosError::none;
+  struct flock region {};
+  region.l_type = lock ? F_WRLCK : F_UNLCK;
+  region.l_whence = SEEK_SET;
+  region.l_start = offset;
+  region.l_len = length;
+  // Locks belong to the open file, as DOS's do, not to the process. DOS
+  // answers a locked region at once; here the host waits a little for the
+  // other program, which only holds its lock while it saves, so that a
+  // program need not spin on the PC's clock.
+  for (int waitedMs = 0;; waitedMs += kLockPollMs) {
+    if (::fcntl(file->fd, F_OFD_SETLK, &region) == 0) return DosError::none;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
+      return errno == EINVAL ? DosError::invalidFunction : DosError::accessDenied;
+    }
+    if (!lock || waitedMs >= kLockWaitMs) return DosError::lockViolation;
+    ::usleep(kLockPollMs * 1000);
+  }
 }
 
 DosError emudosReadHandle(Pc& pc, std::uint16_t handle, std::span<std::uint8_t> buffer,

@@ -31,6 +31,7 @@ struct DosOpenFile {
   std::uint8_t mode = 0;  // access mode 0 read, 1 write, 2 both
   bool written = false;
   std::string hostPath;
+  std::string linkOnClose;  // an unnamed temporary file: the name it takes when closed
 };
 
 // A find-first search: the names matched when it began.

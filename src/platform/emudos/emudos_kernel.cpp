@@ -421,6 +421,30 @@ void dispatch(Pc& pc, Registers& r) {
       error = from && to ? emudosRenameFile(pc, *from, *to) : DosError::pathNotFound;
       break;
     }
+    case 0x5A: {  // create temporary file in the directory DS:DX; the name is appended there
+      const auto name = path(dsdx);
+      std::uint16_t handle = 0;
+      std::string created;
+      error =
+          name ? emudosCreateTempFile(pc, *name, r.cx, handle, created) : DosError::pathNotFound;
+      if (error == DosError::none) {
+        const std::uint32_t end = static_cast<std::uint32_t>(name->size());
+        pc.memory().copyIn(
+            dsdx.linear().plus(end),
+            std::span(reinterpret_cast<const std::uint8_t*>(created.data()), created.size()));
+        pc.memory().write8(dsdx.linear().plus(end + static_cast<std::uint32_t>(created.size())), 0);
+        r.ax = handle;
+      }
+      break;
+    }
+    case 0x5C:  // AL 0 lock, 1 unlock: handle BX, offset CX:DX, length SI:DI
+      if (r.al() > 1) {
+        error = DosError::invalidFunction;
+        break;
+      }
+      error = emudosLockRegion(pc, r.bx, r.al() == 0, (std::uint32_t{r.cx} << 16) | r.dx,
+                               (std::uint32_t{r.si} << 16) | r.di);
+      break;
     case 0x58:  // allocation strategy and upper-memory link
       switch (r.al()) {
         case 0x00:

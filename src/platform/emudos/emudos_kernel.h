@@ -61,6 +61,8 @@ enum class DosError : std::uint16_t {
   unknownUnit = 20,
   notReady = 21,
   seekError = 25,
+  sharingViolation = 32,
+  lockViolation = 33,
   writeFault = 29,
   readFault = 30,
   generalFailure = 31,
@@ -216,6 +218,18 @@ inline constexpr std::uint16_t kMemoryTopSegment = 0xA000;  // 640 KiB
 // the host's rename does, so a program can replace a file safely.
 [[nodiscard]] DosError emudosRenameFile(Pc& pc, std::string_view from, std::string_view to);
 [[nodiscard]] DosError emudosMakeDirectory(Pc& pc, std::string_view path);
+// Create Temporary File (5Ah): a new file of a unique name (eight
+// hexadecimal digits, in `name`) in `directory`. The file takes its name in
+// the directory only when it is closed, so one that a run leaves unfinished
+// is never seen; the name is reserved until then.
+[[nodiscard]] DosError emudosCreateTempFile(Pc& pc, std::string_view directory,
+                                            std::uint16_t attribute, std::uint16_t& handle,
+                                            std::string& name);
+// Lock or unlock a region of an open file (5Ch): an advisory lock the host
+// shares with every other program (an open-file lock). A region another
+// program holds is waited for up to a few seconds, then lockViolation.
+[[nodiscard]] DosError emudosLockRegion(Pc& pc, std::uint16_t handle, bool lock,
+                                        std::uint32_t offset, std::uint32_t length);
 [[nodiscard]] DosError emudosRemoveDirectory(Pc& pc, std::string_view path);
 // Attributes: 01h read-only, 10h directory, 20h archive (a normal file).
 [[nodiscard]] DosError emudosGetAttributes(Pc& pc, std::string_view path,

@@ -6,6 +6,7 @@
 // program's block (PSP first) follows it, the rest is free. Both blocks
 // belong to the PSP.
 #include <limits.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -234,10 +235,20 @@ DosError emudosRunHostProgram(const DosExecRequest& request, std::uint8_t& exitC
   if (!request.directory.empty()) {
     ::posix_spawn_file_actions_addchdir_np(&actions, request.directory.c_str());
   }
+  // The program gets the signals as the user's shell would give them: the
+  // file size limit's signal, which the viewer ignores, ends it as usual.
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGXFSZ);
+  ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
   const int started =
-      ::posix_spawn(&child, command[0].c_str(), &actions, nullptr, arguments.data(), environ);
+      ::posix_spawn(&child, command[0].c_str(), &actions, &attributes, arguments.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);
+  ::posix_spawnattr_destroy(&attributes);
   if (started != 0) {
     switch (started) {
       case ENOENT:

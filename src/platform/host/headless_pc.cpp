@@ -103,6 +103,14 @@ void HeadlessPc::click(std::uint16_t column, std::uint16_t row, std::uint8_t but
   mouse(column, row, 0);
 }
 
+void HeadlessPc::wheel(std::uint16_t column, std::uint16_t row, int notches) {
+  Event event{Event::Kind::wheel, {}};
+  event.column = column;
+  event.row = row;
+  event.notches = notches;
+  script_.push_back(std::move(event));
+}
+
 void HeadlessPc::wait(std::uint64_t ms) {
   Event event{Event::Kind::wait, {}};
   event.ms = ms;
@@ -122,6 +130,10 @@ bool HeadlessPc::deliverNext() {
       break;
     case Event::Kind::mouse:
       mouseDriverEvent(pc_, event.column, event.row, event.buttons);
+      break;
+    case Event::Kind::wheel:
+      mouseDriverEvent(pc_, event.column, event.row, mouseDriverButtons(pc_));
+      mouseDriverWheel(pc_, event.notches);
       break;
     case Event::Kind::wait:
       face_.waitUntilMs_ = face_.nowMs_ + event.ms;

@@ -121,6 +121,12 @@ void installHandlers() {
   stop.sa_handler = onStop;
   sigemptyset(&stop.sa_mask);
   sigaction(SIGTSTP, &stop, &previousActions[SIGTSTP]);
+  // A write past the file size limit (ulimit -f) fails with EFBIG, an
+  // ordinary write error the program reports, instead of ending it.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &previousActions[SIGXFSZ]);
 }
 
 void removeHandlers() {
@@ -128,6 +134,7 @@ void removeHandlers() {
   for (int number : kEndingSignals) sigaction(number, &previousActions[number], nullptr);
   sigaction(SIGWINCH, &previousActions[SIGWINCH], nullptr);
   sigaction(SIGTSTP, &previousActions[SIGTSTP], nullptr);
+  sigaction(SIGXFSZ, &previousActions[SIGXFSZ], nullptr);
 }
 
 // Mouse modes: report presses and releases (1000), motion while a button is

@@ -1,7 +1,8 @@
 #include "platform/host/terminal_input.h"
 
-#include <cstring>
-#include <vector>
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
 
 #include "platform/devices/keyboard.h"
 #include "platform/devices/mouse_driver.h"
@@ -11,29 +12,147 @@ namespace mirvo::platform {
 
 namespace {
 
-// Newer terminfo entries give key_mouse as "\E[<", the start of an SGR
-// report, which libtermkey would then read as an old-style report of three
-// bytes. Hiding it leaves every report form to libtermkey's CSI decoder.
-const char* hideMouseKey(const char* name, const char* value, void*) {
-  return std::strcmp(name, "key_mouse") == 0 ? nullptr : value;
+constexpr unsigned char kEsc = 0x1B;
+
+// The parameters of a control sequence: an optional private marker
+// ("<", "=", ">", "?"), numbers separated by ";" (a ":" sub-parameter is
+// skipped), and whether an intermediate byte (20h-2Fh) came, which no key
+// sends.
+struct Parameters {
+  unsigned char marker = 0;
+  std::array<std::uint32_t, 8> values{};
+  std::size_t count = 0;
+  bool intermediate = false;
+
+  std::uint32_t at(std::size_t index, std::uint32_t absent) const {
+    return index < count ? values[index] : absent;
+  }
+};
+
+Parameters parseParameters(const unsigned char* bytes, std::size_t size, std::uint32_t largest) {
+  Parameters result;
+  std::size_t at = 0;
+  if (at < size && bytes[at] >= '<' && bytes[at] <= '?') result.marker = bytes[at++];
+  bool inSub = false;
+  bool any = false;
+  std::uint32_t value = 0;
+  for (; at < size; ++at) {
+    const unsigned char byte = bytes[at];
+    if (byte >= '0' && byte <= '9') {
+      if (!inSub) value = std::min(largest, value * 10 + static_cast<std::uint32_t>(byte - '0'));
+      any = true;
+    } else if (byte == ';') {
+      if (result.count < result.values.size()) result.values[result.count++] = value;
+      value = 0;
+      inSub = false;
+      any = true;
+    } else if (byte == ':') {
+      inSub = true;
+    } else if (byte >= 0x20 && byte <= 0x2F) {
+      result.intermediate = true;
+    }
+  }
+  if (any && result.count < result.values.size()) result.values[result.count++] = value;
+  return result;
 }
 
-// libtermkey numbers the buttons 1 left, 2 middle, 3 right; the driver
-// holds them as bits 1 left, 2 right, 4 middle.
-std::uint8_t buttonBit(int button) {
+TerminalKey cursorKey(unsigned char final, KeyModifiers modifiers) {
+  switch (final) {
+    case 'A':
+      return terminalKeyStroke(PcKey::up, modifiers);
+    case 'B':
+      return terminalKeyStroke(PcKey::down, modifiers);
+    case 'C':
+      return terminalKeyStroke(PcKey::right, modifiers);
+    case 'D':
+      return terminalKeyStroke(PcKey::left, modifiers);
+    case 'E':
+      return terminalKeyStroke(PcKey::keypad5, modifiers);
+    case 'F':
+      return terminalKeyStroke(PcKey::end, modifiers);
+    case 'H':
+      return terminalKeyStroke(PcKey::home, modifiers);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return terminalKeyFromFunction(final - 'P' + 1, modifiers);
+    default:
+      return {};
+  }
+}
+
+// "Esc [ n ~": the editing keys and the function keys of the VT220 layout.
+TerminalKey tildeKey(std::uint32_t number, KeyModifiers modifiers) {
+  struct Entry {
+    std::uint8_t number;
+    PcKey key;
+  };
+  static constexpr Entry kEditing[] = {
+      {1, PcKey::home},   {2, PcKey::insert},   {3, PcKey::del},  {4, PcKey::end},
+      {5, PcKey::pageUp}, {6, PcKey::pageDown}, {7, PcKey::home}, {8, PcKey::end},
+  };
+  for (const Entry& entry : kEditing) {
+    if (entry.number == number) return terminalKeyStroke(entry.key, modifiers);
+  }
+  // 11-15 F1-F5, 17-21 F6-F10, 23-26 F11-F14, 28-29 F15-F16, 31-34 F17-F20.
+  static constexpr std::uint8_t kFunctions[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21,
+                                                23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
+  for (std::size_t i = 0; i < std::size(kFunctions); ++i) {
+    if (kFunctions[i] == number) return terminalKeyFromFunction(static_cast<int>(i) + 1, modifiers);
+  }
+  return {};
+}
+
+// "Esc O x" in keypad mode: the keypad's operators and digits. The digits
+// are typed as Shift+keypad key, which a PC BIOS reads as the digit whatever
+// Num Lock says.
+TerminalKey keypadKey(unsigned char final, KeyModifiers modifiers) {
+  if (final >= 'p' && final <= 'y') {
+    static constexpr PcKey kDigits[] = {
+        PcKey::keypad0, PcKey::keypad1, PcKey::keypad2, PcKey::keypad3, PcKey::keypad4,
+        PcKey::keypad5, PcKey::keypad6, PcKey::keypad7, PcKey::keypad8, PcKey::keypad9};
+    modifiers.shift = true;
+    return terminalKeyStroke(kDigits[final - 'p'], modifiers);
+  }
+  switch (final) {
+    case 'M':
+      return terminalKeyStroke(PcKey::keypadEnter, modifiers);
+    case 'j':
+      return terminalKeyStroke(PcKey::keypadMultiply, modifiers);
+    case 'k':
+      return terminalKeyStroke(PcKey::keypadPlus, modifiers);
+    case 'm':
+      return terminalKeyStroke(PcKey::keypadMinus, modifiers);
+    case 'l':
+    case 'n':
+      modifiers.shift = true;
+      return terminalKeyStroke(PcKey::keypadPeriod, modifiers);
+    case 'o':
+      return terminalKeyStroke(PcKey::keypadDivide, modifiers);
+    case 'X':
+      return terminalKeyStroke(PcKey::equals, modifiers);
+    default:
+      return cursorKey(final, modifiers);
+  }
+}
+
+// The mouse reports number the buttons 0 left, 1 middle, 2 right (3: none);
+// the driver holds them as bits 1 left, 2 right, 4 middle.
+std::uint8_t buttonBit(std::uint32_t button) {
   switch (button) {
-    case 1:
+    case 0:
       return 1;
-    case 2:
+    case 1:
       return 4;
-    case 3:
+    case 2:
       return 2;
     default:
       return 0;
   }
 }
 
-std::uint16_t cellFromOrdinal(int ordinal) {
+std::uint16_t cellFromOrdinal(std::uint32_t ordinal) {
   if (ordinal < 1) return 0;
   if (ordinal > 0xFFFF) return 0xFFFF;
   return static_cast<std::uint16_t>(ordinal - 1);
@@ -41,223 +160,303 @@ std::uint16_t cellFromOrdinal(int ordinal) {
 
 }  // namespace
 
-TerminalDecoder::TerminalDecoder(const std::string& term, bool utf8) : utf8_(utf8) {
-  const int flags = TERMKEY_FLAG_NOSTART | (utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW);
-  termKey_ = termkey_new_abstract(term.c_str(), flags);
-  if (termKey_ == nullptr) termKey_ = termkey_new_abstract("xterm", flags);
-  if (termKey_ == nullptr) return;
-  termkey_hook_terminfo_getstr(termKey_, hideMouseKey, nullptr);
-  termkey_start(termKey_);
-  termkey_set_waittime(termKey_, kEscapeWaitMs);
-}
-
-TerminalDecoder::~TerminalDecoder() {
-  if (termKey_ != nullptr) termkey_destroy(termKey_);
-}
+TerminalDecoder::TerminalDecoder(const std::string& term, bool utf8)
+    : keyStrings_(terminalKeyStrings(term.empty() ? "xterm" : term)), utf8_(utf8) {}
 
 void TerminalDecoder::push(const char* bytes, std::size_t size) {
-  std::string clean;
-  for (std::size_t i = 0; i < size; ++i) screen(bytes[i], clean);
-  feed(clean.data(), clean.size());
+  for (std::size_t i = 0; i < size; ++i) step(static_cast<unsigned char>(bytes[i]));
 }
 
-void TerminalDecoder::drop(std::string& clean) {
-  // What libtermkey has been given so far ends here, so that the bytes
-  // before and after the dropped ones never join into a new sequence; an
-  // Esc just before them goes with them.
-  if (!clean.empty() && clean.back() == '\x1b') clean.pop_back();
-  feed(clean.data(), clean.size());
-  clean.clear();
-  if (termKey_ != nullptr) drain(true);
+void TerminalDecoder::hold(unsigned char byte) {
+  if (heldSize_ < held_.size()) {
+    held_[heldSize_++] = byte;
+  } else {
+    overlong_ = true;
+  }
 }
 
-void TerminalDecoder::endSequence(std::string& clean) {
-  const bool dropped = dropHeld_;
-  const bool mouse = !dropped && held_.size() == 3 && held_[1] == '[' && held_[2] == 'M';
-  if (!dropped) clean += held_;
-  held_.clear();
-  dropHeld_ = false;
-  state_ = State::plain;
-  // The old mouse report form carries three raw bytes after "\e[M".
-  if (mouse) rawBytes_ = 3;
-  if (dropped) drop(clean);
-}
-
-void TerminalDecoder::screen(char byte, std::string& clean) {
-  const auto value = static_cast<unsigned char>(byte);
+void TerminalDecoder::step(unsigned char byte) {
   switch (state_) {
-    case State::plain:
+    case State::ground:
       break;
     case State::escape:
       if (byte == '[') {
-        held_.push_back(byte);
-        state_ = State::sequence;
-        parameter_ = 0;
+        hold(byte);
+        state_ = State::csi;
+      } else if (byte == 'O') {
+        hold(byte);
+        state_ = State::ss3;
+      } else if (byte == kEsc) {
+        // Esc pressed twice is two Escs; the second may begin a sequence.
+        addKey(terminalKeyStroke(PcKey::escape, {}));
+        heldSize_ = 1;
+      } else {
+        state_ = State::ground;
+        typed(byte, /*alt=*/true);
+      }
+      return;
+    case State::csi:
+      if (heldSize_ == 2 && byte == '[') {
+        hold(byte);
+        state_ = State::linuxKey;
         return;
       }
-      endSequence(clean);
-      if (byte == '\x1b') {
-        // Esc pressed twice is two Escs (libtermkey would make Alt+Esc of
-        // them, a key nothing here uses).
-        feed(clean.data(), clean.size());
-        clean.clear();
-        if (termKey_ != nullptr) drain(true);
+      if (byte >= 0x20 && byte <= 0x3F) {
+        hold(byte);
+        return;
       }
+      if (byte >= 0x40 && byte <= 0x7E) {
+        hold(byte);
+        state_ = State::ground;
+        finishCsi();
+        return;
+      }
+      // Cut short by a control or a non-ASCII byte: the sequence is dropped
+      // and the byte read afresh.
+      state_ = State::ground;
       break;
-    case State::sequence:
-      if (value >= 0x20 && value <= 0x3F) {  // parameter and intermediate bytes
-        if (value <= 0x2F || held_.size() >= kLongestSequence) dropHeld_ = true;
-        if (byte >= '0' && byte <= '9') {
-          parameter_ = parameter_ * 10 + static_cast<std::uint32_t>(byte - '0');
-          if (parameter_ > kLargestParameter) dropHeld_ = true;
-        } else {
-          parameter_ = 0;
+    case State::ss3:
+      if ((byte >= '0' && byte <= '9') || byte == ';') {
+        hold(byte);
+        return;
+      }
+      if (byte >= 0x40 && byte <= 0x7E) {
+        hold(byte);
+        state_ = State::ground;
+        finishSs3();
+        return;
+      }
+      state_ = State::ground;
+      break;
+    case State::linuxKey:
+      state_ = State::ground;
+      if (byte >= 'A' && byte <= 'E') {
+        hold(byte);
+        if (!matchKeyString()) addKey(terminalKeyFromFunction(byte - 'A' + 1, {}));
+        return;
+      }
+      if (byte >= 0x20 && byte <= 0x7E) return;  // no key: dropped
+      break;
+    case State::oldMouse:
+      hold(byte);
+      if (heldSize_ == 6) {
+        state_ = State::ground;
+        finishOldMouse();
+      }
+      return;
+    case State::utf8:
+      if (byte >= 0x80 && byte <= 0xBF) {
+        codepoint_ = (codepoint_ << 6) | (byte & 0x3F);
+        if (--continuations_ == 0) {
+          state_ = State::ground;
+          // Overlong forms and surrogates are no characters.
+          const bool valid = codepoint_ >= 0x80 && !(codepoint_ >= 0xD800 && codepoint_ <= 0xDFFF);
+          if (valid) addCharacter(codepoint_, characterAlt_);
         }
-        if (!dropHeld_) held_.push_back(byte);
         return;
       }
-      if (value >= 0x40 && value <= 0x7E) {  // the final byte
-        held_.push_back(byte);
-        endSequence(clean);
-        return;
-      }
-      // Cut short by a control or a non-ASCII byte: no key sends that, and
-      // libtermkey would read on past it.
-      dropHeld_ = true;
-      endSequence(clean);
+      state_ = State::ground;  // a character cut short is dropped
       break;
   }
-  if (rawBytes_ > 0) {
-    --rawBytes_;
-    clean.push_back(byte);
-    return;
-  }
-  if (byte == '\x1b') {
-    held_.push_back(byte);
+  // State::ground.
+  if (byte == kEsc) {
+    held_[0] = kEsc;
+    heldSize_ = 1;
+    overlong_ = false;
     state_ = State::escape;
-    continuations_ = 0;
     return;
   }
-  if (!utf8_) {
-    if (value == 0x9B) {  // the 8-bit CSI
-      held_.push_back(byte);
-      state_ = State::sequence;
-      parameter_ = 0;
-      return;
-    }
-    clean.push_back(byte);
+  if (!utf8_ && byte == 0x9B) {  // the 8-bit CSI
+    held_[0] = kEsc;
+    held_[1] = '[';
+    heldSize_ = 2;
+    overlong_ = false;
+    state_ = State::csi;
     return;
   }
-  // UTF-8: a continuation byte where a character should start is dropped,
-  // since libtermkey would take 9Bh there as the 8-bit CSI.
-  if (value >= 0x80 && value <= 0xBF) {
-    if (continuations_ == 0) {
-      drop(clean);
-      return;
-    }
-    --continuations_;
-  } else if (value >= 0xC0 && value <= 0xF7) {
-    continuations_ = value >= 0xF0 ? 3 : value >= 0xE0 ? 2 : 1;
+  typed(byte, /*alt=*/false);
+}
+
+void TerminalDecoder::typed(unsigned char byte, bool alt) {
+  if (!utf8_ || byte < 0x80) {
+    addCharacter(byte, alt);
+    return;
+  }
+  // A UTF-8 lead byte; a stray continuation byte or a byte no UTF-8 has
+  // is dropped.
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    continuations_ = 1;
+    codepoint_ = byte & 0x1F;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    continuations_ = 2;
+    codepoint_ = byte & 0x0F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    continuations_ = 3;
+    codepoint_ = byte & 0x07;
   } else {
-    continuations_ = 0;
-    if (value > 0xF7) {
-      drop(clean);
-      return;
-    }
-  }
-  clean.push_back(byte);
-}
-
-void TerminalDecoder::feed(const char* bytes, std::size_t size) {
-  if (termKey_ == nullptr) return;
-  while (size > 0) {
-    std::size_t room = termkey_get_buffer_remaining(termKey_);
-    if (room == 0) {
-      // The buffer is full of one unfinished sequence: take it as it stands.
-      drain(true);
-      room = termkey_get_buffer_remaining(termKey_);
-      if (room == 0) return;
-    }
-    // libtermkey answers (size_t)-1 for a full buffer, so never offer more
-    // than it has room for.
-    const std::size_t offered = size < room ? size : room;
-    const std::size_t taken = termkey_push_bytes(termKey_, bytes, offered);
-    if (taken == 0 || taken > offered) return;
-    bytes += taken;
-    size -= taken;
-    drain(false);
-  }
-}
-
-void TerminalDecoder::flush() {
-  if (state_ != State::plain) {
-    std::string clean;
-    endSequence(clean);
-    feed(clean.data(), clean.size());
-  }
-  if (termKey_ != nullptr) drain(true);
-}
-
-void TerminalDecoder::drain(bool force) {
-  partial_ = false;
-  for (;;) {
-    // Cleared each time: libtermkey answers some malformed input with a key
-    // it has not filled in.
-    TermKeyKey key;
-    std::memset(&key, 0, sizeof key);
-    const TermKeyResult result =
-        force ? termkey_getkey_force(termKey_, &key) : termkey_getkey(termKey_, &key);
-    if (result == TERMKEY_RES_AGAIN) {
-      partial_ = true;
-      return;
-    }
-    if (result != TERMKEY_RES_KEY) return;
-    int type = 0;
-    std::memcpy(&type, &key.type, sizeof type);
-    if (type == TERMKEY_TYPE_MOUSE) {
-      addMouse(key);
-      continue;
-    }
-    TerminalEvent event;
-    event.key = terminalKeyFromTermKey(key);
-    if (event.key.kind != TerminalKey::Kind::none) {
-      events_.push_back(event);
-    } else if (terminalLogging()) {
-      char name[64] = "";
-      termkey_strfkey(termKey_, name, sizeof name, &key, TERMKEY_FORMAT_VIM);
-      terminalLog("no PC key for %s", name);
-    }
-  }
-}
-
-void TerminalDecoder::addMouse(const TermKeyKey& key) {
-  TermKeyMouseEvent kind = TERMKEY_MOUSE_UNKNOWN;
-  int button = 0, line = 0, column = 0;
-  if (termkey_interpret_mouse(termKey_, &key, &kind, &button, &line, &column) != TERMKEY_RES_KEY) {
     return;
   }
-  const std::uint8_t bit = buttonBit(button);
-  switch (kind) {
-    case TERMKEY_MOUSE_PRESS:
-      if (bit == 0) return;  // the wheel has no place in the driver
-      buttons_ |= bit;
-      break;
-    case TERMKEY_MOUSE_DRAG:
-      buttons_ |= bit;
-      break;
-    case TERMKEY_MOUSE_RELEASE:
-      // The old report form does not say which button went up.
-      buttons_ = button == 0 ? 0 : static_cast<std::uint8_t>(buttons_ & ~bit);
-      break;
+  characterAlt_ = alt;
+  state_ = State::utf8;
+}
+
+void TerminalDecoder::addCharacter(char32_t codepoint, bool alt) {
+  // C1 controls (80h-9Fh, from a terminal that sends Latin-1) type nothing.
+  if (codepoint >= 0x80 && codepoint <= 0x9F) return;
+  addKey(terminalKeyFromCharacter(codepoint, {.alt = alt}));
+}
+
+void TerminalDecoder::addCharacterWith(std::uint32_t codepoint, KeyModifiers modifiers) {
+  if (codepoint >= 0x80 && codepoint <= 0x9F) return;
+  addKey(terminalKeyFromCharacter(static_cast<char32_t>(codepoint), modifiers));
+}
+
+void TerminalDecoder::addKey(const TerminalKey& key) {
+  if (key.kind == TerminalKey::Kind::none) {
+    logUnknown();
+    return;
+  }
+  TerminalEvent event;
+  event.key = key;
+  events_.push_back(event);
+}
+
+bool TerminalDecoder::matchKeyString() {
+  if (overlong_) return false;
+  const std::string_view held(reinterpret_cast<const char*>(held_.data()), heldSize_);
+  for (const TerminalKeyString& entry : keyStrings_) {
+    if (entry.bytes == held) {
+      addKey(entry.key);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TerminalDecoder::finishCsi() {
+  if (overlong_) return;
+  if (matchKeyString()) return;
+  const unsigned char final = held_[heldSize_ - 1];
+  const Parameters p = parseParameters(held_.data() + 2, heldSize_ - 3, kLargestParameter);
+  if (p.intermediate) return;
+  if (p.marker == '<' && (final == 'M' || final == 'm') && p.count >= 3) {
+    addMouse(p.values[0], p.values[1], p.values[2], final == 'm');
+    return;
+  }
+  if (p.marker != 0) return;  // device answers, private reports
+  if (final == 'M' && p.count == 0) {
+    state_ = State::oldMouse;
+    return;
+  }
+  const KeyModifiers modifiers = terminalModifiers(p.at(1, 1));
+  switch (final) {
+    case '~': {
+      const std::uint32_t number = p.at(0, 0);
+      if (number == 27) {  // modifyOtherKeys: Esc [ 27 ; modifiers ; character ~
+        if (p.count >= 3) addCharacterWith(p.values[2], modifiers);
+        return;
+      }
+      addKey(tildeKey(number, modifiers));
+      return;
+    }
+    case 'u':  // Esc [ character ; modifiers u
+      if (p.count >= 1) addCharacterWith(p.values[0], modifiers);
+      return;
+    case 'Z': {
+      KeyModifiers shifted = modifiers;
+      shifted.shift = true;
+      addKey(terminalKeyStroke(PcKey::tab, shifted));
+      return;
+    }
     default:
+      addKey(cursorKey(final, modifiers));
       return;
   }
+}
+
+void TerminalDecoder::finishSs3() {
+  if (overlong_) return;
+  if (matchKeyString()) return;
+  const unsigned char final = held_[heldSize_ - 1];
+  const Parameters p = parseParameters(held_.data() + 2, heldSize_ - 3, kLargestParameter);
+  // Some terminals put the modifier parameter alone before the final byte.
+  addKey(keypadKey(final, terminalModifiers(p.count > 0 ? p.values[p.count - 1] : 1)));
+}
+
+void TerminalDecoder::finishOldMouse() {
+  // Each byte is 32 more than its value; positions count from 1.
+  const auto value = [this](std::size_t at) -> std::uint32_t {
+    return held_[at] >= 32 ? held_[at] - 32u : 0u;
+  };
+  const std::uint32_t code = value(3);
+  const bool release = (code & 3) == 3 && (code & (32 | 64)) == 0;
+  addMouse(code, value(4), value(5), release);
+}
+
+void TerminalDecoder::addMouse(std::uint32_t code, std::uint32_t column, std::uint32_t row,
+                               bool release) {
   TerminalEvent event;
   event.kind = TerminalEvent::Kind::mouse;
   event.column = cellFromOrdinal(column);
-  event.row = cellFromOrdinal(line);
+  event.row = cellFromOrdinal(row);
+  if ((code & 64) != 0) {
+    // The wheel: button 4 away from the user, 5 towards; it has no release,
+    // and the buttons held stay as they are.
+    if (release || (code & 32) != 0 || (code & 3) > 1) return;
+    event.buttons = buttons_;
+    event.wheel = (code & 3) == 0 ? -1 : +1;
+    events_.push_back(event);
+    return;
+  }
+  const std::uint32_t button = code & 3;
+  const std::uint8_t bit = buttonBit(button);
+  if (release) {
+    // The old report form does not say which button went up.
+    buttons_ = bit == 0 ? 0 : static_cast<std::uint8_t>(buttons_ & ~bit);
+  } else if ((code & 32) != 0) {
+    // Motion: with no button named, none is held.
+    buttons_ = bit == 0 ? 0 : static_cast<std::uint8_t>(buttons_ | bit);
+  } else {
+    if (bit == 0) return;
+    buttons_ |= bit;
+  }
   event.buttons = buttons_;
   events_.push_back(event);
+}
+
+void TerminalDecoder::logUnknown() {
+  if (!terminalLogging()) return;
+  char text[kLongestSequence * 4 + 1];
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < heldSize_ && used + 5 < sizeof text; ++i) {
+    const unsigned char byte = held_[i];
+    if (byte >= 0x20 && byte < 0x7F) {
+      text[used++] = static_cast<char>(byte);
+    } else {
+      used +=
+          static_cast<std::size_t>(std::snprintf(text + used, sizeof text - used, "\\x%02X", byte));
+    }
+  }
+  text[used] = '\0';
+  terminalLog("no PC key for \"%s\"", text);
+}
+
+void TerminalDecoder::flush() {
+  const State state = state_;
+  state_ = State::ground;
+  switch (state) {
+    case State::escape:
+      addKey(terminalKeyStroke(PcKey::escape, {}));
+      break;
+    case State::csi:
+    case State::ss3:
+      // Esc and "[" or "O" alone: Alt with that key.
+      if (heldSize_ == 2) addCharacter(held_[1], /*alt=*/true);
+      break;
+    default:
+      break;  // a sequence or character cut short is dropped
+  }
+  heldSize_ = 0;
 }
 
 bool TerminalDecoder::next(TerminalEvent& event) {
@@ -270,6 +469,7 @@ bool TerminalDecoder::next(TerminalEvent& event) {
 void terminalDeliver(Pc& pc, const TerminalEvent& event) {
   if (event.kind == TerminalEvent::Kind::mouse) {
     mouseDriverEvent(pc, event.column, event.row, event.buttons);
+    if (event.wheel != 0) mouseDriverWheel(pc, event.wheel);
     return;
   }
   switch (event.key.kind) {

@@ -1,7 +1,12 @@
 #include "platform/host/terminal_keys.h"
 
+#include <term.h>
+// term.h names every capability as a macro; this one is also a key here.
+#undef tab
+
 #include <array>
-#include <cstring>
+#include <cstdio>
+#include <map>
 #include <optional>
 
 #include "platform/machine/cp437.h"
@@ -9,56 +14,6 @@
 namespace mirvo::platform {
 
 namespace {
-
-struct SymbolKey {
-  TermKeySym symbol;
-  PcKey key;
-  bool shift;  // keypad digits: Shift with the keypad key types the digit, as on a PC
-};
-
-// The terminal's named keys. A terminal sends the keypad's own sequences
-// only for the digits and operators (its cursor keys arrive as the grey
-// keys), so the digits are typed as Shift+keypad key, which a PC BIOS reads
-// as the digit whatever Num Lock says.
-constexpr std::array<SymbolKey, 37> kSymbolKeys = {{
-    {TERMKEY_SYM_BACKSPACE, PcKey::backspace, false},
-    {TERMKEY_SYM_TAB, PcKey::tab, false},
-    {TERMKEY_SYM_ENTER, PcKey::enter, false},
-    {TERMKEY_SYM_ESCAPE, PcKey::escape, false},
-    {TERMKEY_SYM_SPACE, PcKey::space, false},
-    {TERMKEY_SYM_DEL, PcKey::backspace, false},  // 7Fh is what Backspace sends
-    {TERMKEY_SYM_UP, PcKey::up, false},
-    {TERMKEY_SYM_DOWN, PcKey::down, false},
-    {TERMKEY_SYM_LEFT, PcKey::left, false},
-    {TERMKEY_SYM_RIGHT, PcKey::right, false},
-    {TERMKEY_SYM_BEGIN, PcKey::keypad5, false},
-    {TERMKEY_SYM_FIND, PcKey::home, false},
-    {TERMKEY_SYM_INSERT, PcKey::insert, false},
-    {TERMKEY_SYM_DELETE, PcKey::del, false},
-    {TERMKEY_SYM_SELECT, PcKey::end, false},
-    {TERMKEY_SYM_PAGEUP, PcKey::pageUp, false},
-    {TERMKEY_SYM_PAGEDOWN, PcKey::pageDown, false},
-    {TERMKEY_SYM_HOME, PcKey::home, false},
-    {TERMKEY_SYM_END, PcKey::end, false},
-    {TERMKEY_SYM_KP0, PcKey::keypad0, true},
-    {TERMKEY_SYM_KP1, PcKey::keypad1, true},
-    {TERMKEY_SYM_KP2, PcKey::keypad2, true},
-    {TERMKEY_SYM_KP3, PcKey::keypad3, true},
-    {TERMKEY_SYM_KP4, PcKey::keypad4, true},
-    {TERMKEY_SYM_KP5, PcKey::keypad5, true},
-    {TERMKEY_SYM_KP6, PcKey::keypad6, true},
-    {TERMKEY_SYM_KP7, PcKey::keypad7, true},
-    {TERMKEY_SYM_KP8, PcKey::keypad8, true},
-    {TERMKEY_SYM_KP9, PcKey::keypad9, true},
-    {TERMKEY_SYM_KPENTER, PcKey::keypadEnter, false},
-    {TERMKEY_SYM_KPPLUS, PcKey::keypadPlus, false},
-    {TERMKEY_SYM_KPMINUS, PcKey::keypadMinus, false},
-    {TERMKEY_SYM_KPMULT, PcKey::keypadMultiply, false},
-    {TERMKEY_SYM_KPDIV, PcKey::keypadDivide, false},
-    {TERMKEY_SYM_KPCOMMA, PcKey::keypadPeriod, true},
-    {TERMKEY_SYM_KPPERIOD, PcKey::keypadPeriod, true},
-    {TERMKEY_SYM_KPEQUALS, PcKey::equals, false},
-}};
 
 constexpr std::array<PcKey, 12> kFunctionKeys = {
     PcKey::f1, PcKey::f2, PcKey::f3, PcKey::f4,  PcKey::f5,  PcKey::f6,
@@ -75,17 +30,69 @@ constexpr std::array<KeyModifiers, 6> kFunctionBlocks = {{
     {.shift = true, .alt = true},
 }};
 
-KeyModifiers modifiersOf(const TermKeyKey& key) {
-  return KeyModifiers{.shift = (key.modifiers & TERMKEY_KEYMOD_SHIFT) != 0,
-                      .ctrl = (key.modifiers & TERMKEY_KEYMOD_CTRL) != 0,
-                      .alt = (key.modifiers & TERMKEY_KEYMOD_ALT) != 0};
-}
-
 KeyModifiers combined(KeyModifiers a, KeyModifiers b) {
   return KeyModifiers{a.shift || b.shift, a.ctrl || b.ctrl, a.alt || b.alt};
 }
 
-TerminalKey stroke(PcKey key, KeyModifiers modifiers) {
+// The named keys of terminfo. A terminal sends the keypad's own sequences
+// only for the digits and operators (its cursor keys arrive as the grey
+// keys), so the keypad's corners and centre are typed as the keys they
+// stand for. key_enter is the main Enter: terminals that have it send it
+// for Enter in keypad mode.
+struct NamedCapability {
+  const char* name;
+  PcKey key;
+  bool shift;
+};
+constexpr std::array<NamedCapability, 26> kNamedCapabilities = {{
+    {"kcuu1", PcKey::up, false},     {"kcud1", PcKey::down, false},   {"kcub1", PcKey::left, false},
+    {"kcuf1", PcKey::right, false},  {"khome", PcKey::home, false},   {"kend", PcKey::end, false},
+    {"kich1", PcKey::insert, false}, {"kdch1", PcKey::del, false},    {"kpp", PcKey::pageUp, false},
+    {"knp", PcKey::pageDown, false}, {"kcbt", PcKey::tab, true},      {"kent", PcKey::enter, false},
+    {"kfnd", PcKey::home, false},    {"kslt", PcKey::end, false},     {"ka1", PcKey::home, false},
+    {"ka3", PcKey::pageUp, false},   {"kb2", PcKey::keypad5, false},  {"kc1", PcKey::end, false},
+    {"kc3", PcKey::pageDown, false}, {"kLFT", PcKey::left, true},     {"kRIT", PcKey::right, true},
+    {"kHOM", PcKey::home, true},     {"kEND", PcKey::end, true},      {"kIC", PcKey::insert, true},
+    {"kDC", PcKey::del, true},       {"kbeg", PcKey::keypad5, false},
+}};
+
+// Longer strings are no key any terminal sends.
+constexpr std::size_t kLongestKeyString = 16;
+
+void addKeyString(std::vector<TerminalKeyString>& table, const char* value, TerminalKey key) {
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+  const std::string bytes(value);
+  if (bytes.size() < 2 || bytes.size() > kLongestKeyString || bytes[0] != '\x1b') return;
+  if (key.kind == TerminalKey::Kind::none) return;
+  for (const TerminalKeyString& known : table) {
+    if (known.bytes == bytes) return;  // the first name of a string wins
+  }
+  table.push_back({bytes, key});
+}
+
+std::vector<TerminalKeyString> loadKeyStrings(const std::string& term) {
+  std::vector<TerminalKeyString> table;
+  int status = 0;
+  TERMINAL* const previous = cur_term;
+  if (setupterm(term.c_str(), -1, &status) != 0) return table;
+  for (const NamedCapability& capability : kNamedCapabilities) {
+    addKeyString(table, tigetstr(capability.name),
+                 terminalKeyStroke(capability.key, {.shift = capability.shift}));
+  }
+  for (int number = 1; number <= 63; ++number) {
+    char name[8];
+    std::snprintf(name, sizeof name, "kf%d", number);
+    addKeyString(table, tigetstr(name), terminalKeyFromFunction(number, {}));
+  }
+  TERMINAL* const loaded = cur_term;
+  set_curterm(previous);
+  del_curterm(loaded);
+  return table;
+}
+
+}  // namespace
+
+TerminalKey terminalKeyStroke(PcKey key, KeyModifiers modifiers) {
   TerminalKey result;
   result.kind = TerminalKey::Kind::stroke;
   result.key = key;
@@ -93,37 +100,51 @@ TerminalKey stroke(PcKey key, KeyModifiers modifiers) {
   return result;
 }
 
-TerminalKey fromSymbol(int symbol, KeyModifiers modifiers) {
-  for (const SymbolKey& entry : kSymbolKeys) {
-    if (static_cast<int>(entry.symbol) != symbol) continue;
-    if (entry.shift) modifiers.shift = true;
-    return stroke(entry.key, modifiers);
-  }
-  return {};
-}
-
-TerminalKey fromFunction(int number, KeyModifiers modifiers) {
+TerminalKey terminalKeyFromFunction(int number, KeyModifiers modifiers) {
   if (number < 1) return {};
   const int block = (number - 1) / 12;
   if (block >= static_cast<int>(kFunctionBlocks.size())) return {};
-  return stroke(kFunctionKeys[(number - 1) % 12], combined(modifiers, kFunctionBlocks[block]));
+  return terminalKeyStroke(kFunctionKeys[(number - 1) % 12],
+                           combined(modifiers, kFunctionBlocks[block]));
 }
 
-TerminalKey fromCharacter(long codepoint, KeyModifiers modifiers) {
-  if (codepoint < 0 || codepoint > 0x10FFFF) return {};
-  if (codepoint == 'h' && modifiers.ctrl && !modifiers.alt && !modifiers.shift) {
-    // 08h: what many terminals send for Backspace. A PC reads Ctrl+H as the
-    // same character, so nothing is lost.
-    return stroke(PcKey::backspace, {});
+KeyModifiers terminalModifiers(std::uint32_t parameter) {
+  if (parameter < 2) return {};
+  const std::uint32_t bits = parameter - 1;
+  return KeyModifiers{
+      .shift = (bits & 1) != 0, .ctrl = (bits & 4) != 0, .alt = (bits & (2 | 8)) != 0};
+}
+
+TerminalKey terminalKeyFromCharacter(char32_t codepoint, KeyModifiers modifiers) {
+  switch (codepoint) {
+    case 0x08:  // what many terminals send for Backspace; a PC reads Ctrl+H as the same
+    case 0x7F:
+      return terminalKeyStroke(PcKey::backspace, modifiers);
+    case 0x09:
+      return terminalKeyStroke(PcKey::tab, modifiers);
+    case 0x0D:
+      return terminalKeyStroke(PcKey::enter, modifiers);
+    case 0x1B:
+      return terminalKeyStroke(PcKey::escape, modifiers);
+    case 0x00:
+      return terminalKeyStroke(PcKey::space, combined(modifiers, {.ctrl = true}));
+    default:
+      break;
+  }
+  if (codepoint < 0x20) {
+    // Ctrl with a letter, or with \ ] ^ _ for 1Ch-1Fh.
+    const char32_t base = codepoint <= 0x1A ? codepoint + 0x60 : codepoint + 0x40;
+    return terminalKeyFromCharacter(base, combined(modifiers, {.ctrl = true}));
   }
   if (codepoint < 0x80) {
     const std::optional<std::pair<PcKey, bool>> typed =
         pcKeyForCharacter(static_cast<char>(codepoint));
     if (!typed) return {};
     if (typed->second) modifiers.shift = true;
-    return stroke(typed->first, modifiers);
+    return terminalKeyStroke(typed->first, modifiers);
   }
-  const std::optional<std::uint8_t> byte = cp437FromUnicode(static_cast<char32_t>(codepoint));
+  if (codepoint > 0x10FFFF) return {};
+  const std::optional<std::uint8_t> byte = cp437FromUnicode(codepoint);
   if (!byte) return {};
   TerminalKey result;
   result.kind = TerminalKey::Kind::character;
@@ -131,27 +152,13 @@ TerminalKey fromCharacter(long codepoint, KeyModifiers modifiers) {
   return result;
 }
 
-}  // namespace
-
-TerminalKey terminalKeyFromTermKey(const TermKeyKey& key) {
-  const KeyModifiers modifiers = modifiersOf(key);
-  // The enumerations are read as the integers they are stored as, so that
-  // a value libtermkey never names is merely unknown.
-  int type = 0;
-  std::memcpy(&type, &key.type, sizeof type);
-  switch (type) {
-    case TERMKEY_TYPE_UNICODE:
-      return fromCharacter(key.code.codepoint, modifiers);
-    case TERMKEY_TYPE_FUNCTION:
-      return fromFunction(key.code.number, modifiers);
-    case TERMKEY_TYPE_KEYSYM: {
-      int symbol = 0;
-      std::memcpy(&symbol, &key.code.sym, sizeof symbol);
-      return fromSymbol(symbol, modifiers);
-    }
-    default:
-      return {};
-  }
+const std::vector<TerminalKeyString>& terminalKeyStrings(const std::string& term) {
+  // Loaded once per name: the decoder is made anew for every run of the
+  // fuzz target, and terminfo reads a file each time.
+  static std::map<std::string, std::vector<TerminalKeyString>> loaded;
+  const auto found = loaded.find(term);
+  if (found != loaded.end()) return found->second;
+  return loaded.emplace(term, loadKeyStrings(term)).first->second;
 }
 
 }  // namespace mirvo::platform

@@ -1,0 +1,135 @@
+// The configuration file shared by several programs and written under
+// hostile conditions: a change is applied to the file as another program
+// left it under the lock, a save that runs into the host's file size limit
+// or is killed halfway leaves the old file whole and no temporary file, and
+// a file too large to read is said so and never written over.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/config_fixture.h"
+#include "config/ini.h"
+
+namespace mirvo::config::test {
+namespace {
+
+// Another program's save, as the engine takes its lock: an open-file lock
+// on the first byte of the lock file.
+struct OtherProgram {
+  pid_t pid = -1;
+  int ready[2] = {-1, -1};
+};
+
+OtherProgram holdLockAndWrite(const std::string& config, const std::string& contents) {
+  OtherProgram other;
+  EXPECT_EQ(::pipe(other.ready), 0);
+  other.pid = ::fork();
+  if (other.pid == 0) {
+    const int lock = ::open((config + ".lock").c_str(), O_RDWR | O_CREAT, 0666);
+    struct flock region {};
+    region.l_type = F_WRLCK;
+    region.l_whence = SEEK_SET;
+    region.l_len = 1;
+    if (lock < 0 || ::fcntl(lock, F_OFD_SETLKW, &region) != 0) ::_exit(2);
+    (void)::write(other.ready[1], "x", 1);
+    ::usleep(300 * 1000);  // the other program is still changing the file
+    const int out = ::open(config.c_str(), O_WRONLY | O_TRUNC);
+    if (out < 0 ||
+        ::write(out, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
+      ::_exit(3);
+    }
+    ::close(out);
+    ::_exit(0);  // the lock goes with the process
+  }
+  char byte = 0;
+  EXPECT_EQ(::read(other.ready[0], &byte, 1), 1);
+  return other;
+}
+
+int exitStatus(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(IniSharing, AChangeIsAppliedToTheFileAsTheOtherProgramLeftIt) {
+  ConfigMachine machine;
+  machine.writeConfig("[Tour]\r\nbkmk1=1,0,One\r\n");
+  const OtherProgram other = holdLockAndWrite(
+      machine.configFile(), "[Tour]\r\nbkmk1=1,0,One\r\n[Help]\r\nbkmk1=2,0,Two\r\n");
+  // Waits for the lock, then reads the file as the other program left it.
+  ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok);
+  EXPECT_EQ(iniSetString("Tour", "bkmk2", "3,0,Three"), IniResult::ok);
+  EXPECT_EQ(iniClose(), IniResult::ok);
+  EXPECT_EQ(exitStatus(other.pid), 0);
+  EXPECT_EQ(machine.readConfig(),
+            "[Tour]\r\nbkmk2=3,0,Three\r\nbkmk1=1,0,One\r\n[Help]\r\nbkmk1=2,0,Two\r\n");
+  EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"});
+}
+
+TEST(IniSharing, TheFileSizeLimitIsAnOrdinaryWriteError) {
+  ConfigMachine machine;
+  const std::string before = "[A]\r\n; " + std::string(3700, 'x') + "\r\nk=1\r\n";
+  machine.writeConfig(before);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // As under "ulimit -f 4": the rewritten file would pass 4096 bytes.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    if (iniOpen(machine.configFile().c_str()) != IniResult::ok) ::_exit(3);
+    if (iniSetString("A", "big", std::string(500, 'y').c_str()) != IniResult::ok) ::_exit(4);
+    ::_exit(iniClose() == IniResult::fileError ? 0 : 5);
+  }
+  EXPECT_EQ(exitStatus(child), 0);
+  EXPECT_EQ(machine.readConfig(), before);
+  EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"});
+}
+
+TEST(IniSharing, AKilledSaveLeavesAWholeFileAndNoTemporary) {
+  ConfigMachine machine;
+  machine.writeConfig("[A]\r\nk=0\r\n");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    for (int round = 1;; ++round) {
+      if (iniOpen(machine.configFile().c_str()) != IniResult::ok) ::_exit(3);
+      const std::string value = std::to_string(round) + std::string(900, 'v');
+      (void)iniSetString("A", "k", value.c_str());
+      (void)iniClose();
+    }
+  }
+  ::usleep(150 * 1000);
+  ::kill(child, SIGKILL);
+  EXPECT_EQ(exitStatus(child), 128 + SIGKILL);
+  const std::string after = machine.readConfig();
+  // One whole version: the header, one entry of a full value, its line end.
+  ASSERT_EQ(after.rfind("[A]\r\nk=", 0), 0u) << after.substr(0, 40);
+  EXPECT_TRUE(after == "[A]\r\nk=0\r\n" || (after.size() > 900 && after.ends_with("v\r\n")))
+      << after.size();
+  EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"});
+}
+
+TEST(IniSharing, AFileTooLargeToReadIsSaidAndNeverWrittenOver) {
+  ConfigMachine machine;
+  const std::string big = "[Viewer Global]\r\n; " + std::string(19000, 'x') + "\r\n";
+  machine.writeConfig(big);
+  ViewerSettings settings;
+  readGlobalConfig(settings);
+  EXPECT_TRUE(configState().tooLarge);
+  reportTooLarge();
+  ASSERT_EQ(recordedMessages().size(), 1u);
+  EXPECT_EQ(recordedMessages()[0].row1, "Configuration file too large to read, kept as it is:");
+  EXPECT_EQ(recordedMessages()[0].row2, machine.configFile());
+  EXPECT_EQ(saveConfiguration(1, 1, settings, "Tour", "/t.qdb"), SaveResult::openFailed);
+  EXPECT_EQ(recordedMessages().back().row1, "Unable to open configuration file.");
+  EXPECT_EQ(machine.readConfig(), big);
+}
+
+}  // namespace
+}  // namespace mirvo::config::test
