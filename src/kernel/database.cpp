@@ -321,6 +321,7 @@ KdbResult kdbOpen(const char* path, platform::RealAddress block, std::uint16_t b
   state.directory = DbDirectory{};
   state.page = PageBlock{};
   state.path[0] = '\0';
+  state.codeTable.ready = false;
   arenaSetup(state.arena, block, blockSize);
   if (arenaAllocate(state.arena, kDirectoryRecordBytes) == 0) return KdbResult::noMemory;
   if (std::strlen(path) >= kPathBufferSize) return KdbResult::fileError;
@@ -360,6 +361,7 @@ KdbResult kdbClose() {
   state.directory = DbDirectory{};
   state.page = PageBlock{};
   state.path[0] = '\0';
+  state.codeTable.ready = false;
   state.arena = Arena{};
   return KdbResult::ok;
 }
@@ -487,6 +489,42 @@ KdbResult kdbGetLine(std::uint16_t line, std::uint16_t maximum, char* text) {
   if (maximum > 0) text[0] = '\0';
   if (!havePage(state)) return KdbResult::noDatabase;
   return decodePageLine(state, line, text, maximum) ? KdbResult::ok : KdbResult::notFound;
+}
+
+KdbResult kdbGetLines(std::uint16_t first, std::uint16_t maximum, char* text, std::uint32_t bytes,
+                      std::uint16_t* lines, std::uint32_t* used) {
+  KernelState& state = kernelState();
+  *lines = 0;
+  *used = 0;
+  if (!havePage(state)) return KdbResult::noDatabase;
+  PageBlock& page = state.page;
+  if (first >= page.lineCount || maximum == 0) return KdbResult::ok;
+  // Where the last call stopped is where this one goes on.
+  std::uint16_t start = 0;
+  if (first == page.cachedLineNumber) {
+    start = page.cachedLine;
+  } else if (first != 0 && !linePosition(state, first, &start)) {
+    return KdbResult::ok;
+  }
+  const std::uint8_t* coded = at(state, page.text);
+  const std::uint32_t length = coded != nullptr ? page.textLength : 0;
+  const WordSource words = wordSource(state);
+  std::uint32_t offset = start < length ? start : length;
+  std::uint16_t line = first;
+  while (line < page.lineCount && bytes - *used >= maximum) {
+    std::uint16_t written = 0;
+    offset = decodeNextLine(coded, length, offset, text + *used, maximum, words, &written);
+    // A decoded byte 0 ends the line as its reader sees it.
+    const void* stop = std::memchr(text + *used, '\0', written);
+    if (stop != nullptr)
+      written = static_cast<std::uint16_t>(static_cast<const char*>(stop) - (text + *used));
+    *used += written + 1u;
+    ++line;
+  }
+  page.cachedLineNumber = line;
+  page.cachedLine = static_cast<std::uint16_t>(offset);
+  *lines = static_cast<std::uint16_t>(line - first);
+  return KdbResult::ok;
 }
 
 KdbResult kdbGetLineCells(std::uint16_t line, std::uint16_t* count, KdbCell* cells,

@@ -34,6 +34,7 @@ constexpr const char* kNotFound = "Text not found.";
 constexpr int kBoxWidth = 40;
 constexpr int kBoxHeight = 7;
 constexpr int kLineBytes = 133;
+constexpr std::size_t kLinesBytes = 16384;
 constexpr std::uint32_t kSkippedPages = kPageNote | kPagePicture | kPageTitle;
 constexpr int kFlashes = 3;
 constexpr int kFlashMs = 100;
@@ -92,14 +93,27 @@ bool searchPage(std::uint16_t from, Match* match) {
   ui::strCopyMax(progress + std::strlen(kInPage), page.name != nullptr ? page.name : "",
                  kBoxWidth - static_cast<int>(std::strlen(kInPage)));
   ui::msgLine(progress, 4, 0);
-  for (std::uint16_t line = from; line < page.lineCount; ++line) {
-    char text[kLineBytes];
-    if (kernel::kdbGetLine(line, sizeof text, text) != KdbResult::ok) break;
-    const int column = findInLine(text, state.findText);
-    if (column >= 0) {
-      *match = Match{page.pageNumber, line, column};
+  // The page's lines decoded into one buffer, as many as it holds at a
+  // time, scanned as one; only a match is placed on its line and column.
+  static char lines[kLinesBytes];
+  std::uint16_t line = from;
+  std::uint16_t decoded = 0;
+  std::uint32_t used = 0;
+  while (kernel::kdbGetLines(line, kLineBytes, lines, sizeof lines, &decoded, &used) ==
+             KdbResult::ok &&
+         decoded > 0) {
+    const std::ptrdiff_t at = findInLines(lines, used, state.findText);
+    if (at >= 0) {
+      const char* start = lines;
+      for (const char* end = start + std::strlen(start); end < lines + at;
+           end = start + std::strlen(start)) {
+        start = end + 1;
+        ++line;
+      }
+      *match = Match{page.pageNumber, line, static_cast<int>(lines + at - start)};
       return true;
     }
+    line = static_cast<std::uint16_t>(line + decoded);
   }
   return false;
 }
@@ -218,15 +232,43 @@ FindState& findState() {
 }
 
 int findInLine(const char* line, const char* text) {
+  return static_cast<int>(findInLines(line, std::strlen(line) + 1, text));
+}
+
+std::ptrdiff_t findInLines(const char* lines, std::size_t bytes, const char* text) {
   const std::size_t length = std::strlen(text);
   if (length == 0) return -1;
-  for (std::size_t start = 0; line[start] != '\0'; ++start) {
+  // Candidates for the first character, eight bytes a step: a letter
+  // matches either case, which folding bit 0x20 in tells apart from every
+  // other byte; anything else matches itself.
+  const char lower = lowerOf(text[0]);
+  const bool letter = lower != upperOf(text[0]);
+  const std::uint64_t fold = letter ? 0x2020202020202020u : 0;
+  const std::uint64_t wanted = 0x0101010101010101u * static_cast<std::uint8_t>(lower);
+  auto matchesAt = [&](std::size_t start) {
     std::size_t k = 0;
-    while (k < length && line[start + k] != '\0' &&
-           (line[start + k] == lowerOf(text[k]) || line[start + k] == upperOf(text[k]))) {
+    while (k < length && start + k < bytes &&
+           (lines[start + k] == lowerOf(text[k]) || lines[start + k] == upperOf(text[k]))) {
       ++k;
     }
-    if (k == length) return static_cast<int>(start);
+    return k == length;
+  };
+  auto firstCharacter = [&](std::size_t at) {
+    const char c = lines[at];
+    return c == lower || (letter && c == upperOf(lower));
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= bytes; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, lines + at, sizeof word);
+    const std::uint64_t x = (word | fold) ^ wanted;  // a zero byte: a candidate
+    if (((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) == 0) continue;
+    for (std::size_t i = at; i < at + 8; ++i) {
+      if (firstCharacter(i) && matchesAt(i)) return static_cast<std::ptrdiff_t>(i);
+    }
+  }
+  for (; at < bytes; ++at) {
+    if (firstCharacter(at) && matchesAt(at)) return static_cast<std::ptrdiff_t>(at);
   }
   return -1;
 }

@@ -40,8 +40,6 @@ constexpr const char* kNotResident = "Can't uninstall: Currently not resident in
 constexpr const char* kUninstallFailed = "Can't uninstall: Memory allocation has changed.";
 constexpr const char* kResidentLater =
     "Resident mode is not yet available here: there is no shell for it to pop up over.";
-constexpr const char* kSwappingLater =
-    "Resident mode with swapping (/IE, /IX, /ID) is not yet available: use /I or /IC.";
 constexpr const char* kUninstallOwnShell =
     "Can't uninstall from the shell the resident viewer runs: leave the shell (exit) to "
     "remove it.";
@@ -370,10 +368,14 @@ void dataDirectory(char* out, std::uint16_t size) {
   ui::mouReset();
   ui::winRestoreScreen(1);
   navigation::backtrackPushPermanent();
+  // A swapping copy keeps its page buffer in the swap area, behind its image.
   (void)dos::dosFree(settings.pageBuffer);
-  settings.pageBuffer = dos::dosAllocate(std::uint32_t{settings.bufferSize} + dos::kBlockOffset);
+  settings.pageBuffer = platform::RealAddress{};
+  if (state.swapKind == 0) {
+    settings.pageBuffer = dos::dosAllocate(std::uint32_t{settings.bufferSize} + dos::kBlockOffset);
+  }
   (void)viewerEntry().stopViewer();
-  if (settings.pageBuffer.segment == 0) messageExit(kInstallFailed, 1);
+  if (state.swapKind == 0 && settings.pageBuffer.segment == 0) messageExit(kInstallFailed, 1);
   resident::KernelLink& link = resident::kernelLink();
   link.pageBufferSegment = settings.pageBuffer.segment;
   link.pageBufferParagraphs = static_cast<std::uint16_t>((settings.bufferSize + 15u) / 16);
@@ -429,7 +431,6 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
     messageExit(line, 0);
   }
   if ((context::session().runFlags & config::kRunInstall) != 0) {
-    if (state.swapKind != 0) messageExit(kSwappingLater, 1);
     if (!resident::residentHostAvailable()) messageExit(kResidentLater, 1);
   }
 

@@ -271,7 +271,7 @@ TEST_F(MainLineTest, MessagesAndExitCodes) {
       {{"/ID"},
        true,
        1,
-       "Resident mode with swapping (/IE, /IX, /ID) is not yet available: use /I or /IC.\r\n"},
+       "Resident mode is not yet available here: there is no shell for it to pop up over.\r\n"},
       {{"/IE"}, true, 1, "Unable to go RAM-resident using requested option.\r\n" + usage},
       {{"/I=X"}, true, 1, "Unable to go RAM-resident using requested option.\r\n" + usage},
       {{"/IZ"}, true, 1, invalid},

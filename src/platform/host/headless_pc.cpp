@@ -1,9 +1,11 @@
 #include "platform/host/headless_pc.h"
 
+#include "platform/devices/ems.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/keyboard_keys.h"
 #include "platform/devices/mouse_driver.h"
 #include "platform/devices/timer.h"
+#include "platform/devices/xms.h"
 #include "platform/machine/screen_snapshot.h"
 
 namespace mirvo::platform {
@@ -30,6 +32,8 @@ HeadlessPc::HeadlessPc(const HeadlessOptions& options) : face_(*this), pc_(face_
     mouseDriverAbsent(pc_);
   }
   if (options.dos) emudosKernelInstall(pc_, options.dosConfig);
+  if (options.emsPages != 0) emsInstall(pc_, EmsConfig{options.emsPages});
+  if (options.dos && options.xmsKilobytes != 0) xmsInstall(pc_, XmsConfig{options.xmsKilobytes});
 }
 
 HeadlessPc::~HeadlessPc() {

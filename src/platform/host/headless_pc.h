@@ -44,6 +44,10 @@ struct HeadlessOptions {
   bool mouse = true;
   bool dos = true;
   DosConfig dosConfig;
+  // Expanded and extended memory: none unless asked for (the XMS driver
+  // needs DOS's multiplex interrupt beneath it).
+  std::uint16_t emsPages = 0;
+  std::uint16_t xmsKilobytes = 0;
 };
 
 class HeadlessPc;

@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/ems.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/mouse_driver.h"
 #include "platform/devices/timer.h"
 #include "platform/devices/video.h"
+#include "platform/devices/xms.h"
 #include "platform/emudos/emudos_kernel.h"
+#include "platform/host/runtime_dir.h"
 #include "platform/host/terminal_caps.h"
 #include "platform/host/terminal_face.h"
 #include "platform/machine/pc.h"
+#include "platform/machine/private_directory.h"
 
 extern char** environ;
 
@@ -85,6 +89,13 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
       return result;
     };
     emudosKernelInstall(pc, dos);
+    emsInstall(pc, EmsConfig{});
+    xmsInstall(pc, XmsConfig{});
+    // The resident copy's swap files go in this process's private directory.
+    pcAttachPrivateDirectory(pc, [] {
+      std::string ignored;
+      return runtimeDirectory(ignored);
+    });
     if (hooks.prepare) hooks.prepare(pc);
     code = pc.runProgram(program);
     if (hooks.finish) code = hooks.finish(pc, code);

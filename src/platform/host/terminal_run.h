@@ -1,6 +1,8 @@
 // The host entry point of the programs users run: a PC on the user's
 // terminal with a VGA text screen of the terminal's size, the keyboard, the
-// timer, the mouse driver and DOS (the program's own path, the host's
+// timer, the mouse driver, expanded and extended memory (4 MiB of EMS, 16
+// MiB of XMS), a private directory for swap files (the process's runtime
+// directory) and DOS (the program's own path, the host's
 // environment, the command line as the command tail), running `program` as
 // its DOS process. The terminal is given back whatever happens; a PC fault
 // ends with its message on stderr and exit status 70.
