@@ -16,6 +16,11 @@
 #include "authoring/source_parser.h"
 #include "mirvo_version.h"
 
+// Where the source-format guide is installed (the build names it).
+#ifndef MIRVO_SOURCE_FORMAT_GUIDE
+#define MIRVO_SOURCE_FORMAT_GUIDE "docs/source-format.md"
+#endif
+
 namespace mirvo::authoring {
 namespace {
 
@@ -41,7 +46,7 @@ constexpr const char* kUsage =
     "\n"
     "Several sources are read in order, as if each included the next.\n"
     "Exit status: 0 success, 1 errors in the input, 2 a wrong command line.\n"
-    "The source format is described in mirvoc(1) and docs/source-format.md.\n";
+    "The source format is described in mirvoc(1) and " MIRVO_SOURCE_FORMAT_GUIDE ".\n";
 
 bool readWhole(const std::string& path, std::string& bytes, std::string& problem) {
   std::optional<std::string> text = readHostFile(path);

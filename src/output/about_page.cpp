@@ -22,7 +22,7 @@ constexpr char kContinue[] = "Press Enter to continue...";
 constexpr char kNameLine[] = "MIRVO Hypertext Viewer ";
 constexpr const char* kIdentification[] = {
     "Written by the MIRVO developers",
-    "Free software: you may use, copy and share it",
+    "MIT License: use, copy, change, share freely",
 };
 
 }  // namespace

@@ -31,15 +31,23 @@ constexpr int kNotRun = -3;  // a malformed entry: nothing was started
 constexpr char kNotAvailable[] = "Running DOS commands is not available on this terminal yet.";
 
 // The fixed commands a mode adds, in the interpreter's own language.
+// Discarding the output wraps the whole command line, so a shell line of
+// several commands is silenced as one. The pause waits for any key, as
+// DOS's does: one byte read with the terminal out of line mode, and the rest
+// of a key's sequence read with it.
 struct Dialect {
   const char* clear;
   const char* pause;
-  const char* discard;  // appended to the command
+  const char* discardBefore;
+  const char* discardAfter;
 };
-constexpr Dialect kDosDialect = {"cls", "pause", " >NUL"};
-constexpr Dialect kPosixDialect = {"printf '\\033[H\\033[2J'",
-                                   "printf 'Press Enter to continue . . . '; read mirvoKey",
-                                   " >/dev/null"};
+constexpr Dialect kDosDialect = {"cls", "pause", "", " >NUL"};
+constexpr Dialect kPosixDialect = {
+    "printf '\\033[H\\033[2J'",
+    // At most 117 characters, as every command line.
+    "printf 'Press any key to continue . . . ';s=$(stty -g);stty -icanon -echo;"
+    "dd bs=8 count=1 >/dev/null 2>&1;stty $s",
+    "{ ", "\n} >/dev/null"};
 
 OutputState state;
 
@@ -123,9 +131,12 @@ int runEntry(const char* value) {
       return ran != 0 ? ran : paused;
     }
     case 'Q':
-      ui::strFormat(line, "%1%2", command, d.discard, nullptr, sizeof line);
+      ui::strFormat(line, "%1%2%3", d.discardBefore, command, d.discardAfter, sizeof line);
       // A command cut short by the buffer would run something else.
-      if (std::strlen(line) != std::strlen(command) + std::strlen(d.discard)) return kTooLong;
+      if (std::strlen(line) !=
+          std::strlen(d.discardBefore) + std::strlen(command) + std::strlen(d.discardAfter)) {
+        return kTooLong;
+      }
       return runCommand(line);
     default:
       return 0;

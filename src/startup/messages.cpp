@@ -30,7 +30,7 @@ constexpr int kNoHomePage = 7;
 }
 
 constexpr const char* kBanner = "Hypertext Viewer Version ";
-constexpr const char* kOwnerNotice = "Free software from the MIRVO project.";
+constexpr const char* kOwnerNotice = "Copyright (c) 2026 the MIRVO developers; MIT License.";
 constexpr const char* kUsageLines[] = {
     " [lookup] [/M=file[.qdb]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]",
     " lookup  keyword to lookup. Surround with \"s to locate a phrase.",

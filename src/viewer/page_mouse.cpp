@@ -269,7 +269,9 @@ void repeatScroll(HotArea& area) {
   const int buttons = ui::mouState().mouseButtons;
   const bool arrow = area.id == kAreaScrollUp || area.id == kAreaScrollDown;
   const int direction = area.id == kAreaScrollUp || area.id == kAreaTrackUp ? +1 : -1;
-  std::uint32_t next = ticks() + kFirstDelayTicks;
+  // A click acts once at once; holding the button repeats after a pause.
+  std::uint32_t next = ticks();
+  bool first = true;
   bool lateStep = false;
   while (ui::mouState().mouseButtons == buttons) {
     const bool ended = direction > 0 ? atTop() : atEnd();
@@ -287,6 +289,8 @@ void repeatScroll(HotArea& area) {
         pageTrack(direction);
         next = ticks() + kTrackDelayTicks;
       }
+      if (first) next = ticks() + kFirstDelayTicks;
+      first = false;
     }
     pollMouse();
   }

@@ -243,7 +243,7 @@ TEST_F(MainLineTest, TheFirstPage) {
 TEST_F(MainLineTest, MessagesAndExitCodes) {
   const std::string usage =
       "\r\nHypertext Viewer Version " + std::string(kVersion) +
-      "\r\nFree software from the MIRVO project.\r\n\r\n"
+      "\r\nCopyright (c) 2026 the MIRVO developers; MIT License.\r\n\r\n"
       "mirvo [lookup] [/M=file[.qdb]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]\r\n";
   const std::string invalid = "Unknown or invalid command option.\r\n" + usage;
   const std::string noFiles =

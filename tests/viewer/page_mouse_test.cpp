@@ -107,7 +107,7 @@ TEST(PageMouseTest, APressReleasedOutsideItsAreaDoesNothing) {
   EXPECT_TRUE(events.empty());
 }
 
-TEST(PageMouseTest, HoldingAnArrowScrollsAfterAPauseUntilTheEnd) {
+TEST(PageMouseTest, AnArrowScrollsAtOnceAndWhenHeldAfterAPauseUntilTheEnd) {
   const struct {
     int row;
     int startTop;
@@ -115,7 +115,9 @@ TEST(PageMouseTest, HoldingAnArrowScrollsAfterAPauseUntilTheEnd) {
     int fromTop;  // the top line afterwards lies in [fromTop, toTop]
     int toTop;
   } cases[] = {
-      {22, 0, 200, 0, 0},               // shorter than the first pause
+      {22, 0, 200, 1, 1},  // a click: one line at once, then the pause
+      {22, 0, 20, 1, 1},   // a quick click
+      {1, kMaxTop, 20, kMaxTop - 1, kMaxTop - 1},
       {22, 0, 1100, 10, 35},            // about two lines a tick
       {22, 0, 3000, kMaxTop, kMaxTop},  // to the end, and no further
       {1, kMaxTop, 3000, 0, 0},         // the up arrow, to the top
@@ -160,6 +162,17 @@ TEST(PageMouseTest, HoldingTheTrackPagesUntilTheThumbReachesThePointer) {
     EXPECT_EQ(thumbRow(), c.row) << c.row;
     if (c.row == 15 && !c.thin) EXPECT_TRUE(matchesGolden("setup-mouse-track", m.screen()));
   }
+}
+
+TEST(PageMouseTest, AQuickClickOnTheTrackPagesOnce) {
+  PageMachine m(kManual);
+  ASSERT_EQ(m.start(), 0);
+  const std::vector<int> events = eventsAfter(m, [&] {
+    move(m, kBarColumn, kLastTrackRow, ui::kButtonLeft, 20);
+    move(m, kBarColumn, kLastTrackRow, 0);
+  });
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(layout().scrollTop, layout().textHeight - 1);
 }
 
 TEST(PageMouseTest, DraggingTheThumbMapsTheTrackOntoThePage) {

@@ -205,7 +205,6 @@ bool TerminalFace::start(std::string& error) {
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   write(enter);
   started_ = true;
-  askForSixel();
   readSize();
   terminalLog("terminal %s: %ux%u, colours %d, %s", caps_.term.c_str(), columns_, rows_,
               static_cast<int>(caps_.colors), caps_.utf8 ? "UTF-8" : "ASCII");
@@ -218,41 +217,85 @@ bool TerminalFace::terminalPresent() {
 
 void TerminalFace::restore() {
   if (!started_) return;
+  awaitLateAnswer();
   started_ = false;
   restoreTerminal();
   removeHandlers();
 }
 
-// Asks the terminal whether it shows sixel graphics and waits a moment for
-// the answer; keys typed meanwhile go to the decoder as usual.
+// Asks the terminal whether it shows sixel graphics, once, when the first
+// graphics screen is to be shown (text needs no answer, and a question
+// never asked leaves no answer behind for the shell). That frame does not
+// wait: it shows in block symbols, and the answer is taken from the input
+// whenever it comes (takeAttributes).
 void TerminalFace::askForSixel() {
-  constexpr int kAnswerWaitMs = 300;
+  if (askedAttributes_) return;
+  askedAttributes_ = true;
+  askedAtMs_ = nowMs();
   write(kDeviceAttributesRequest);
-  std::string bytes;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        until - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
+  awaitingAttributes_ = true;
+  attributeBytes_.clear();
+}
+
+// Leaving while the answer may still come: it is waited for a moment and
+// taken, so that it does not reach the program that gets the terminal next.
+void TerminalFace::awaitLateAnswer() {
+  while (awaitingAttributes_) {
+    const std::uint64_t since = nowMs() - askedAtMs_;
+    if (since >= kAttributesWaitMs) break;
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, static_cast<int>(left.count())) <= 0) break;
+    if (poll(&input, 1, static_cast<int>(kAttributesWaitMs - since)) <= 0) break;
     char chunk[256];
     const ssize_t count = read(STDIN_FILENO, chunk, sizeof chunk);
     if (count <= 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(count));
-    const DeviceAttributes answer = terminalFindDeviceAttributes(bytes);
-    if (answer.found) {
-      caps_.sixel = answer.sixel;
-      bytes.erase(answer.begin, answer.length);
-      break;
-    }
+    attributeBytes_.append(chunk, static_cast<std::size_t>(count));
+    if (terminalFindDeviceAttributes(attributeBytes_).found) break;
   }
-  if (!bytes.empty()) decoder_.push(bytes.data(), bytes.size());
-  renderer_ = TerminalRenderer(caps_);
+  awaitingAttributes_ = false;
+  attributeBytes_.clear();
+}
+
+// While the answer is awaited, input goes through here: an answer is taken
+// out (and, when it brings sixel, the screen is drawn anew with it), what
+// may be the start of one is held for the next read, everything else goes
+// on to the decoder at once. After kAttributesWaitMs nothing is held.
+void TerminalFace::takeAttributes(const char* bytes, std::size_t count) {
+  attributeBytes_.append(bytes, count);
+  const DeviceAttributes answer = terminalFindDeviceAttributes(attributeBytes_);
+  if (answer.found) {
+    attributeBytes_.erase(answer.begin, answer.length);
+    awaitingAttributes_ = false;
+    if (answer.sixel != caps_.sixel) {
+      caps_.sixel = answer.sixel;
+      renderer_ = TerminalRenderer(caps_);
+      readSize();
+    }
+    terminalLog("device attributes: %s", answer.sixel ? "sixel" : "no sixel");
+  }
+  std::size_t keep = attributeBytes_.size();
+  if (awaitingAttributes_ && nowMs() - askedAtMs_ < kAttributesWaitMs) {
+    // Hold from the last Esc when what follows could still become "\e[?...c".
+    const std::size_t escape = attributeBytes_.rfind('\x1b');
+    if (escape != std::string::npos) {
+      const std::string_view tail = std::string_view(attributeBytes_).substr(escape);
+      const std::string_view start = "\x1b[?";
+      const bool prefix =
+          tail.size() <= start.size()
+              ? start.starts_with(tail)
+              : tail.starts_with(start) &&
+                    tail.find_first_not_of("0123456789;", start.size()) == std::string_view::npos;
+      if (prefix) keep = escape;
+    }
+  } else {
+    awaitingAttributes_ = false;
+  }
+  if (keep > 0) decoder_.push(attributeBytes_.data(), keep);
+  attributeBytes_.erase(0, keep);
 }
 
 void TerminalFace::handOver() {
   if (!started_ || handedOver) return;
+  awaitLateAnswer();
   handedOver = 1;
   restoreTerminal();
 }
@@ -292,6 +335,7 @@ void TerminalFace::bell() {
 
 void TerminalFace::present(Pc& pc) {
   const VideoScreen screen = videoScreen(pc);
+  if (screen.graphics) askForSixel();
   // The cursor's scan lines, start in the high byte and end in the low.
   const std::uint16_t shape = pc.memory().read16(bios::at(bios::kCursorShape));
   const int start = (shape >> 8) & 0x1F;
@@ -341,11 +385,21 @@ void TerminalFace::idle(Pc& pc) {
     char bytes[4096];
     const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
     if (count > 0) {
-      decoder_.push(bytes, static_cast<std::size_t>(count));
+      if (awaitingAttributes_) {
+        takeAttributes(bytes, static_cast<std::size_t>(count));
+      } else {
+        decoder_.push(bytes, static_cast<std::size_t>(count));
+      }
       lastInputMs_ = nowMs();
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
       pc.fault("the terminal went away");
     }
+  }
+  // Bytes held as the possible start of the answer that no more bytes
+  // followed: the user's own (an Esc), so they go on.
+  if (!attributeBytes_.empty() && nowMs() - lastInputMs_ >= kHeldAnswerMs) {
+    decoder_.push(attributeBytes_.data(), attributeBytes_.size());
+    attributeBytes_.clear();
   }
   if (decoder_.hasPartial() && nowMs() - lastInputMs_ >= TerminalDecoder::kEscapeWaitMs) {
     decoder_.flush();

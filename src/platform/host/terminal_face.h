@@ -5,8 +5,10 @@
 // exit(), SIGINT, SIGTERM, SIGHUP, SIGQUIT and a crash (SIGSEGV, SIGBUS,
 // SIGFPE, SIGILL, SIGABRT restore the terminal and then re-raise); a stop
 // (SIGTSTP) gives it back until SIGCONT, then takes it again and repaints.
-// At start it asks for the primary device attributes and waits up to 300 ms
-// for the answer, which says whether the terminal shows sixel graphics.
+// Before the first graphics screen it asks for the primary device
+// attributes, whose answer says whether the terminal shows sixel graphics;
+// no frame waits for it, the answer is taken from the input when it comes
+// (and, when the program leaves first, for a moment at the end).
 //
 // At each idle it presents the screen (TerminalRenderer, written in one
 // piece to fd 1, which nothing else writes), follows a terminal resize
@@ -74,6 +76,8 @@ class TerminalFace final : public Face {
  private:
   void readSize();
   void askForSixel();
+  void takeAttributes(const char* bytes, std::size_t count);
+  void awaitLateAnswer();
   void present(Pc& pc);
   void deliverQueued(Pc& pc);
   void write(const std::string& bytes);
@@ -88,6 +92,13 @@ class TerminalFace final : public Face {
   std::uint16_t columns_ = 80;
   bool started_ = false;
   bool detached_ = false;
+  // The device attributes' answer, until it came or kAttributesWaitMs passed.
+  static constexpr std::uint64_t kAttributesWaitMs = 300;
+  bool askedAttributes_ = false;
+  std::uint64_t askedAtMs_ = 0;
+  static constexpr std::uint64_t kHeldAnswerMs = 50;  // an answer comes in one piece
+  bool awaitingAttributes_ = false;
+  std::string attributeBytes_;
   std::string frame_;
 };
 
