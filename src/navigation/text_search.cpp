@@ -41,10 +41,11 @@ constexpr int kFlashMs = 100;
 constexpr std::uint8_t kRightTriangle = 0x10;
 constexpr std::uint8_t kLeftTriangle = 0x11;
 // Polling the keyboard lets the PC's time pass (the terminal face presents
-// the screen and waits a moment for input there), so between pages it is
-// polled once the PC's clock has moved on by kPollMs, or after kPollPages
-// pages on a clock that moves only while the program waits: often enough
-// that Esc answers at once, seldom enough that it does not slow the walk.
+// the screen and looks for input there), so between pages it is polled once
+// the PC's clock has moved on by kPollMs, or after kPollPages pages on a
+// clock that stood still meanwhile (one that moves only while the program
+// waits): often enough that Esc answers at once, seldom enough that it does
+// not slow the walk.
 constexpr int kPollPages = 1024;
 constexpr std::uint64_t kPollMs = 100;
 
@@ -73,14 +74,17 @@ char upperOf(char c) {
 // True when Esc or Enter is pressed; other keys and clicks are dropped.
 bool cancelWanted(Poll& poll) {
   const std::uint64_t now = platform::pc().nowMs();
-  if (++poll.pages < kPollPages && now - poll.lastMs < kPollMs) return false;
-  poll.pages = 0;
-  poll.lastMs = now;
+  const bool stoodStill = now == poll.lastMs && ++poll.pages >= kPollPages;
+  if (!stoodStill && now - poll.lastMs < kPollMs) return false;
   if (ui::mouState().mouseOn != 0) {
     ui::mouGetState();
     if (ui::mouState().mouseButtons != 0) ui::mouWaitRelease();
   }
-  if (ui::kbdPeek() == 0) return false;
+  const bool waiting = ui::kbdPeek() != 0;
+  // The clock as the poll left it: what it took does not count as work.
+  poll.pages = 0;
+  poll.lastMs = platform::pc().nowMs();
+  if (!waiting) return false;
   const int key = ui::kbdRead();
   return key == kKeyEsc || key == kKeyEnter;
 }

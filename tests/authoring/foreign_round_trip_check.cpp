@@ -164,7 +164,7 @@ const Edge kEdges[] = {
        // A link past its line's end, a zero-length one, and the table out of
        // line order.
        page.links = {{0, 10, 2, 1, 0}, {130, 10, 0, 0, -8}, {3, 0, 1, 7, -11}};
-       page.highlights = {{2, 0, 2, 3, 0}, {0, 5, 0, 0, 0}};
+       page.highlights = {{2, 0, 2, 3, 0}, {0, 5, 0, 0, 0}, {255, 1, 0, 0, 0}};
        page.settings = {"Fill=\xB0", "_rA=Xodd", "Strange=  value  "};
        page.flags = 0x10;
        FixturePage longName;

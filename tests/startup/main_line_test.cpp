@@ -71,6 +71,20 @@ class MainLineTest : public ::testing::Test {
       if (residentHost) {
         machine.pc().attach(resident::kResidentHostDevice, std::make_unique<platform::PcDevice>());
       }
+      if (residentElsewhere) {
+        // As the host links a copy started in a resident copy's shell: the
+        // installation check on int 2Fh is answered by that copy.
+        platform::Pc& pc = machine.pc();
+        const platform::RealAddress previous = pc.vector(0x2F);
+        pc.setVector(0x2F,
+                     pc.addEntry("resident elsewhere", [&pc, previous](platform::Registers& r) {
+                       if (r.ax == 0xEE00) {
+                         r.ax = 0x00FF;
+                         return;
+                       }
+                       pc.callFar(previous, r);
+                     }));
+      }
       fakeViewer().onRunSession = [&](std::int16_t first) {
         outcome.screenBefore = machine.screen();
         return session ? session(first) : 0;
@@ -110,7 +124,8 @@ class MainLineTest : public ::testing::Test {
   }
 
   std::string directory;
-  bool residentHost = false;  // the PC outlives the program under a shell
+  bool residentHost = false;       // the PC outlives the program under a shell
+  bool residentElsewhere = false;  // a resident copy answers through int 2Fh
 };
 
 std::string upper(std::string text) {
@@ -306,11 +321,20 @@ TEST_F(MainLineTest, MessagesAndExitCodes) {
 // an uninstall attempt by a resident copy all the same: it ends with 0.
 TEST_F(MainLineTest, UninstallFromTheResidentShellEndsWithZero) {
   put("lib/first.qdb", database("First"));
-  const Outcome outcome = run({"/U"}, {"MIRVO_RESIDENT=1"});
+  residentElsewhere = true;
+  const Outcome outcome = run({"/U"});
   EXPECT_EQ(outcome.code, 0);
   EXPECT_EQ(outcome.error,
             "Can't uninstall from the shell the resident viewer runs: leave the shell (exit) to "
             "remove it.\r\n");
+}
+
+// A variable left over in an unrelated shell is no resident copy.
+TEST_F(MainLineTest, AnInheritedVariableIsNoResidentCopy) {
+  put("lib/first.qdb", database("First"));
+  const Outcome outcome = run({"/U"}, {"MIRVO_RESIDENT=1", "MIRVO_SOCKET=/nowhere/resident.sock"});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.error, "Can't uninstall: Currently not resident in memory.\r\n");
 }
 
 TEST_F(MainLineTest, OptionsReachTheSettingsTheViewerStartsWith) {

@@ -98,7 +98,7 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
     });
     if (hooks.prepare) hooks.prepare(pc);
     code = pc.runProgram(program);
-    if (hooks.finish) code = hooks.finish(pc, code);
+    if (hooks.finish) code = hooks.finish(pc, face, code);
   } catch (const NoTerminal& missing) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), missing.what());
     code = 1;
