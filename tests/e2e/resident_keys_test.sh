@@ -17,12 +17,13 @@ KEYS=(F5 F12 S-F5 C-F1 BTab C-Left M-0 S-Up F10 C-S-F3)
 MOUSE=$'\e[<0;10;5M\e[<0;10;5m'
 # Asks for SGR mouse reports and bracketed paste, reads for 3 s after the
 # last byte, shows what came in and gives the modes back.
-PROBE="printf '\\033[?1000h\\033[?1006h\\033[?2004h'; stty raw -echo opost onlcr min 0 time 30; echo READY; od -c; stty sane; printf '\\033[?1000l\\033[?1006l\\033[?2004l'; echo DONE"
+# The markers are split in the command, so that only the output shows them.
+PROBE="printf '\\033[?1000h\\033[?1006h\\033[?2004h'; stty raw -echo opost onlcr min 0 time 30; echo RE''ADY; od -c; stty sane; printf '\\033[?1000l\\033[?1006l\\033[?2004l'; echo DO''NE"
 
-# wait_line TARGET TEXT: waits until a line of TARGET starts with TEXT.
+# wait_line TARGET TEXT: waits until a line of TARGET ends with TEXT.
 wait_line() {
   local deadline=$((SECONDS + E2E_DEADLINE))
-  until e2e_tmux capture-pane -p -t "$1" | grep -q "^$2"; do
+  until e2e_tmux capture-pane -p -t "$1" | grep -q "$2\$"; do
     [ "$SECONDS" -lt "$deadline" ] || {
       e2e_tmux capture-pane -p -t "$1" >&2
       e2e_fail "no line starting with $2 in $1"
@@ -43,7 +44,8 @@ probe() {
   e2e_tmux set-buffer -b probe 'pasted'
   e2e_tmux paste-buffer -p -b probe -t "$target"
   wait_line "$target" DONE
-  e2e_tmux capture-pane -p -t "$target" | sed -n '/^READY/,/^DONE/p'
+  # What od printed, between the markers.
+  e2e_tmux capture-pane -p -t "$target" | sed -n '/READY$/,/^DONE$/p' | sed '1d;$d'
 }
 
 e2e_start mirvo /I
@@ -71,13 +73,13 @@ got=$(probe e2e) || exit 1
 
 # The pop-up key is the viewer's, never the shell's.
 e2e_tmux send-keys -t e2e "clear" Enter
-e2e_tmux send-keys -t e2e "stty raw -echo opost onlcr min 0 time 20; echo READY; od -c; stty sane; echo DONE" Enter
+e2e_tmux send-keys -t e2e "stty raw -echo opost onlcr min 0 time 20; echo RE''ADY; od -c; stty sane; echo DO''NE" Enter
 wait_line e2e READY
 e2e_tmux send-keys -t e2e M-h
 e2e_wait_for "Using the Mirvo viewer"
 e2e_tmux send-keys -t e2e Escape
 wait_line e2e DONE
-e2e_screen | sed -n '/^READY/,/^DONE/p' | grep -q '033' && e2e_fail "Alt+H reached the shell"
+e2e_screen | sed -n '/READY$/,/^DONE$/p' | grep -q '033' && e2e_fail "Alt+H reached the shell"
 
 e2e_tmux send-keys -t e2e 'exit 0' Enter
 e2e_wait_exit 0
