@@ -5,6 +5,7 @@
 
 #include "config/colors.h"
 #include "config/config_file.h"
+#include "context/session_context.h"
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "kernel/near_heap.h"
@@ -43,12 +44,12 @@ constexpr const char* kUninstallOwnShell =
     "Can't uninstall from the shell the resident viewer runs: leave the shell (exit) to "
     "remove it.";
 constexpr const char* kInstallFailed = "Unable to install.  Hypertext viewer not active.";
-constexpr int kKeywordLength = viewer::kKeywordSize - 1;
+constexpr int kKeywordLength = context::kKeywordSize - 1;
 constexpr int kEnvironmentSize = 1024;
 constexpr int kExtensionItemSize = 5;  // an extension item: at most 4 characters
 
 bool quiet() {
-  return (viewer::viewerFlags() & config::kViewerQuiet) != 0;
+  return (context::session().viewerFlags & config::kViewerQuiet) != 0;
 }
 
 void upperAscii(char* text) {
@@ -90,7 +91,7 @@ void parseInstall(const char* text, int residentFlag) {
     dos::dosWriteStdErr(first);
     messageExit(line, 0);
   }
-  viewer::runFlags() |= config::kRunInstall;
+  context::session().runFlags |= config::kRunInstall;
   if (*text == '=') ++text;
   switch (*text) {
     case '\0':
@@ -184,7 +185,7 @@ void parseArguments(int argc, const char* const* argv, int residentFlag) {
     }
     upperAscii(argument);
     if (argument[0] != '/') {
-      ui::strCopyMax(viewer::keywordBuffer(), argument, kKeywordLength);
+      ui::strCopyMax(context::session().keyword, argument, kKeywordLength);
       state.keywordGiven = true;
       continue;
     }
@@ -196,7 +197,7 @@ void parseArguments(int argc, const char* const* argv, int residentFlag) {
         state.settings.optionFlags |= config::kOptBlackAndWhite;
         break;
       case 'H':
-        viewer::runFlags() |= config::kRunMaximumLines;
+        context::session().runFlags |= config::kRunMaximumLines;
         break;
       case 'I':
         parseInstall(value, residentFlag);
@@ -206,12 +207,12 @@ void parseArguments(int argc, const char* const* argv, int residentFlag) {
         if (parseHotKeys(value, state.hotKeys) != 0) usageExit(kInvalidOption);
         break;
       case 'L':
-        viewer::runFlags() |= config::kRunDelimiters;
+        context::session().runFlags |= config::kRunDelimiters;
         if (*value == '=') ++value;
         if (!parseDelimiters(value)) usageExit(kInvalidOption);
         break;
       case 'Q':
-        viewer::viewerFlags() |= config::kViewerQuiet;
+        context::session().viewerFlags |= config::kViewerQuiet;
         break;
       case 'U':
         state.uninstall = true;
@@ -319,6 +320,16 @@ StartupState& startupState() {
   return state;
 }
 
+ViewerEntry realViewerEntry() {
+  return ViewerEntry{viewer::startViewer, viewer::stopViewer,       viewer::runSession,
+                     viewer::popUpEntry,  viewer::setPopUpSettings, viewer::setWordCapture};
+}
+
+ViewerEntry& viewerEntry() {
+  static ViewerEntry entry = realViewerEntry();
+  return entry;
+}
+
 void dataDirectory(char* out, std::uint16_t size) {
   char value[kStartNameSize];
   if (dos::dosGetEnv(kDataDirVariable, value, sizeof value) == 1 && value[0] != '\0') {
@@ -349,7 +360,7 @@ void dataDirectory(char* out, std::uint16_t size) {
   if (!quiet()) {
     ui::mouReset();
     ui::mouShow();
-    const viewer::ViewerResult shown = viewer::runSession(title);
+    const viewer::ViewerResult shown = viewerEntry().runSession(title);
     if (shown != viewer::ViewerResult::ok)
       failAfterScreen(viewer::resultCode(shown), settings.databaseName);
   }
@@ -363,7 +374,7 @@ void dataDirectory(char* out, std::uint16_t size) {
   if (state.swapKind == 0) {
     settings.pageBuffer = dos::dosAllocate(std::uint32_t{settings.bufferSize} + dos::kBlockOffset);
   }
-  (void)viewer::stopViewer();
+  (void)viewerEntry().stopViewer();
   if (state.swapKind == 0 && settings.pageBuffer.segment == 0) messageExit(kInstallFailed, 1);
   resident::KernelLink& link = resident::kernelLink();
   link.pageBufferSegment = settings.pageBuffer.segment;
@@ -372,8 +383,8 @@ void dataDirectory(char* out, std::uint16_t size) {
   link.swapDrive = static_cast<std::uint8_t>(state.swapDrive);
   link.hotKeyPopUp = state.hotKeys.popUp;
   link.hotKeyLookup = state.hotKeys.lookup;
-  resident::setPopUpEntry(viewer::popUpEntry);
-  viewer::setWordCapture(captureWordAtCursor);
+  resident::setPopUpEntry(viewerEntry().popUpEntry);
+  viewerEntry().setWordCapture(captureWordAtCursor);
   resident::InstallReport report;
   report.databaseName = settings.databaseName;
   report.popUpText = state.hotKeys.popUpText;
@@ -419,7 +430,7 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
     ui::strFormat(line, "%1 removed from memory.", programName(), nullptr, nullptr, sizeof line);
     messageExit(line, 0);
   }
-  if ((viewer::runFlags() & config::kRunInstall) != 0) {
+  if ((context::session().runFlags & config::kRunInstall) != 0) {
     if (!resident::residentHostAvailable()) messageExit(kResidentLater, 1);
   }
 
@@ -440,7 +451,7 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   if (ui::winSaveScreen() != 0) fatalStartupError(4, settings.databaseName, quiet());
 
   // 9. The most lines the adapter can show.
-  if ((viewer::runFlags() & config::kRunMaximumLines) != 0) {
+  if ((context::session().runFlags & config::kRunMaximumLines) != 0) {
     state.savedRows = ui::vidRows();
     state.maximumLines = true;
     ui::vidMaxLines();
@@ -469,8 +480,8 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   }
 
   // 15. The viewer (every later pop-up starts it with the same settings).
-  viewer::setPopUpSettings(&settings);
-  const viewer::ViewerResult started = viewer::startViewer(settings);
+  viewerEntry().setPopUpSettings(&settings);
+  const viewer::ViewerResult started = viewerEntry().startViewer(settings);
   if (started != viewer::ViewerResult::ok) {
     failAfterScreen(viewer::resultCode(started), settings.databaseName, ErrorSource::opening);
   }
@@ -480,7 +491,7 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   navigation::backtrackPushPermanent();
 
   // 18. Install: the title page, then the viewer goes resident.
-  if ((viewer::runFlags() & config::kRunInstall) != 0) install(title);
+  if ((context::session().runFlags & config::kRunInstall) != 0) install(title);
 
   // 19. The session.
   ui::mouReset();
@@ -492,18 +503,18 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   } else if (quiet()) {
     first = pgHome;
   }
-  const viewer::ViewerResult result = viewer::runSession(first);
+  const viewer::ViewerResult result = viewerEntry().runSession(first);
 
   // 20. The screen: kept with its last page, or the user's again.
   ui::mouHide();
   ui::mouReset();
-  if ((viewer::runFlags() & config::kRunKeepScreen) != 0) {
+  if ((context::session().runFlags & config::kRunKeepScreen) != 0) {
     ui::winClearStatusRows();
   } else {
     if (state.maximumLines) ui::vidSetLines(state.savedRows);
     ui::winRestoreScreen(1);
   }
-  (void)viewer::stopViewer();
+  (void)viewerEntry().stopViewer();
 
   // 21. The exit code.
   if (result != viewer::ViewerResult::ok)

@@ -73,16 +73,12 @@ void layoutReset() {
   calibratedPasses = -1;
 }
 
-int windowTextHeight() {
-  return layoutState.textHeight;
-}
-
 bool pageScrolls() {
-  return (viewerState().currentPage.pageFlags & kPageScrolls) != 0;
+  return (context::session().currentPage.pageFlags & kPageScrolls) != 0;
 }
 
 void computeLayout() {
-  ViewerState& v = viewerState();
+  context::SessionContext& v = context::session();
   const config::ViewerSettings& s = v.settings;
   LayoutState& l = layoutState;
   const std::uint16_t options = s.optionFlags;
@@ -129,7 +125,7 @@ void computeLayout() {
 }
 
 void setColours(const ui::ColorScheme& scheme, bool redraw) {
-  ViewerState& v = viewerState();
+  context::SessionContext& v = context::session();
   v.settings.colors = scheme;
   if ((v.settings.optionFlags & config::kOptNoBlink) != 0) {
     config::noBlinkConvert(v.settings.colors);
