@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "config/viewer_settings.h"
+#include "context/session_context.h"
 #include "dos/dos.h"
 #include "kernel/database_writer.h"
 #include "kernel/kdb.h"
@@ -170,7 +171,7 @@ void BM_PicturePageShownAndBack(benchmark::State& state) {
   m.pc.start([&] {
     while (going) {
       if (kernel::kdbLoadPage(1) != kernel::KdbResult::ok) return;
-      mirvo::viewer::copyCurrentPage();
+      mirvo::context::copyCurrentPage();
       showStart = Clock::now();
       (void)mirvo::viewer::showPicturePage(1, false);
       backEnd = Clock::now();
