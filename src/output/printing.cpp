@@ -87,7 +87,7 @@ int openPrinter(const char* name) {
   if (handle < 0) {
     // Creating truncates: only a file that is not there yet is created, so
     // one that exists but would not open keeps what it holds.
-    if (dos::critErrorCode != 0 || dos::dosFileExists(name)) return -1;
+    if (dos::critErrorCode() != 0 || dos::dosFileExists(name)) return -1;
     return dos::dosCreate(name);
   }
   if (!dos::dosIsDevice(handle) && dos::dosSeekEnd(handle, 0) != 0) {

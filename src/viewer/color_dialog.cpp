@@ -238,7 +238,7 @@ void drawSample() {
 // The roles from `from`; the colour follows the selected element.
 void takeRoles(const ui::ColorScheme& from) {
   config::schemeToRoles(from);
-  dialog.colour = config::colorRoles.role[dialog.element];
+  dialog.colour = config::colorRoles().role[dialog.element];
   dialog.shownColour = dialog.colour;
 }
 
@@ -313,11 +313,11 @@ void showChanges(bool redraw) {
   bool marks = redraw;
   bool sample = redraw;
   if (dialog.colour != dialog.shownColour) {
-    config::colorRoles.role[dialog.element] = static_cast<std::uint8_t>(dialog.colour);
+    config::colorRoles().role[dialog.element] = static_cast<std::uint8_t>(dialog.colour);
     marks = sample = true;
   }
   if (dialog.element != dialog.shownElement) {
-    dialog.colour = config::colorRoles.role[dialog.element];
+    dialog.colour = config::colorRoles().role[dialog.element];
     marks = true;
   }
   dialog.shownColour = dialog.colour;
@@ -334,7 +334,7 @@ int colorDialog() {
   useDialogColours();
   buildTemplate();
   dialog.element = 0;
-  dialog.colour = config::colorRoles.role[0];
+  dialog.colour = config::colorRoles().role[0];
   dialog.shownElement = -1;
   dialog.shownColour = dialog.colour;
   ui::dlgOpen(dialog.items, dialog.texts, 1);

@@ -27,7 +27,6 @@ namespace mirvo::viewer {
 namespace {
 
 LayoutState layoutState;
-int calibratedPasses = -1;  // -1: not measured yet
 
 std::uint8_t byte(int value) {
   return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
@@ -70,7 +69,6 @@ LayoutState& layout() {
 
 void layoutReset() {
   layoutState = LayoutState{};
-  calibratedPasses = -1;
 }
 
 bool pageScrolls() {
@@ -148,18 +146,18 @@ int stepDelayMs(int passesPerMs, bool snowControl) {
 }
 
 int delayCalibration() {
-  if (calibratedPasses < 0) {
+  if (layoutState.calibratedPasses < 0) {
     int smallest = kCalibrationPassLimit;
     for (int round = 0; round < kCalibrationRounds; ++round) {
       smallest = std::min(smallest, measurePasses());
     }
-    calibratedPasses = smallest;
+    layoutState.calibratedPasses = smallest;
   }
-  return calibratedPasses;
+  return layoutState.calibratedPasses;
 }
 
 void setDelayCalibration(int passesPerMs) {
-  calibratedPasses = passesPerMs;
+  layoutState.calibratedPasses = passesPerMs;
 }
 
 int delayMs(int ms) {

@@ -32,6 +32,7 @@ struct LayoutState : context::PageWindow {
   ui::Rect buttonBarRect;
   std::int16_t frameTop = 0;     // the title border's row
   std::int16_t frameBottom = 0;  // the bottom border's row
+  int calibratedPasses = -1;     // delayCalibration's measure, -1 not taken yet
   // The path of the database whose menu bar, short name and button bar the
   // frame shows, so a page of another database never shows under them.
   std::array<char, config::kPathFieldSize> frameDatabase{};
