@@ -66,6 +66,7 @@ class MainLineTest : public ::testing::Test {
     {
       platform::HeadlessPc machine(options);
       forgetModules();
+      startup::viewerEntry() = fakeViewerEntry();
       resident::residentReset();
       if (residentHost) {
         machine.pc().attach(resident::kResidentHostDevice, std::make_unique<platform::PcDevice>());
@@ -84,7 +85,7 @@ class MainLineTest : public ::testing::Test {
                        pc.callFar(previous, r);
                      }));
       }
-      fakeSession().onRunSession = [&](std::int16_t first) {
+      fakeViewer().onRunSession = [&](std::int16_t first) {
         outcome.screenBefore = machine.screen();
         return session ? session(first) : 0;
       };
@@ -104,12 +105,13 @@ class MainLineTest : public ::testing::Test {
         resident::startupEntry(startup::startupMain, argc, args);
         return 0;
       });
-      outcome.databaseName = fakeSession().settings.databaseName;
-      outcome.bufferSize = fakeSession().settings.bufferSize;
-      outcome.firstPages = fakeSession().sessionFirstPages;
-      outcome.keyword = fakeSession().keyword;
+      outcome.databaseName = context::session().settings.databaseName;
+      outcome.bufferSize = context::session().settings.bufferSize;
+      outcome.firstPages = fakeViewer().sessionFirstPages;
+      outcome.keyword = context::session().keyword;
       outcome.screenAfter = machine.screen();
       forgetModules();
+      startup::viewerEntry() = startup::realViewerEntry();
       kernel::nearHeap() = kernel::NearHeap{};
     }
     std::rewind(errors);
@@ -414,7 +416,7 @@ TEST_F(MainLineTest, TheUsersScreenComesBackUnlessTheLastPageIsKept) {
 
   const Outcome kept = run({}, {}, [&](std::int16_t first) {
     draws(first);
-    viewer::runFlags() |= config::kRunKeepScreen;
+    context::session().runFlags |= config::kRunKeepScreen;
     return 0;
   });
   ASSERT_EQ(kept.code, 0);
