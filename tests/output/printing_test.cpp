@@ -231,7 +231,8 @@ TEST(PrintingTest, PageTextIsTheHostsText) {
 // PC's printerCommand), or the one prnCommand names. Each print is one job,
 // ended when the handle closes; a command that fails is heard.
 TEST(PrintingTest, ThePrinterFeedsAHostCommand) {
-  const std::string job = directoryFor("printer-job") + "/job";
+  const std::string jobDirectory = directoryFor("printer-job");
+  const std::string job = jobDirectory + "/job";
   const struct {
     const char* what;
     std::string found;  // the command found on the PATH
@@ -260,7 +261,7 @@ TEST(PrintingTest, ThePrinterFeedsAHostCommand) {
     EXPECT_EQ(m.bells(), c.bells) << c.what;
     EXPECT_EQ(platform::emudosOpenHandles(platform::pc()), handles) << c.what;
   }
-  std::filesystem::remove_all(directoryFor("printer-job"));
+  std::filesystem::remove_all(jobDirectory);
 }
 
 // With no command and no file behind the printer, a message says how to

@@ -25,6 +25,7 @@
 #include "navigation/history.h"
 #include "platform/host/headless_pc.h"
 #include "support/golden.h"
+#include "support/temp_dir.h"
 #include "ui/button_bar.h"
 #include "ui/input.h"
 #include "ui/menus.h"
@@ -56,11 +57,12 @@ inline std::string compile(const std::string& source) {
   return bytes;
 }
 
-inline std::string directoryFor(const char* name) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("mirvo-viewer-" + std::string(name) + "-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir.string();
+// A fresh directory for the test `name` (its "/" made "_").
+inline std::string directoryFor(std::string name) {
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return mirvo::test::makeTempDirectory("mirvo-viewer-" + name);
 }
 
 struct MachineOptions {
