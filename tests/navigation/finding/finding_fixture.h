@@ -13,8 +13,8 @@
 #include "navigation/bookmarks.h"
 #include "navigation/lookup.h"
 #include "navigation/text_search.h"
+#include "support/viewer_machine.h"
 #include "ui/strings.h"
-#include "viewer/viewer_fixture.h"
 
 namespace mirvo::navigation::test {
 
