@@ -370,7 +370,9 @@ void TerminalFace::present(Pc& pc) {
   const int end = shape & 0x1F;
   const bool block = end >= start && (end - start + 1) * 2 >= screen.charHeight;
   frame_.clear();
-  renderer_.render(screen, mousePointer(pc), frame_, block);
+  MousePointer pointer = mousePointer(pc);
+  if (!mouseReported_) pointer.visible = false;
+  renderer_.render(screen, pointer, frame_, block);
   if (!frame_.empty()) write(frame_);
 }
 
@@ -380,6 +382,7 @@ void TerminalFace::deliverQueued(Pc& pc) {
     if (event.kind == TerminalEvent::Kind::key && keyboardBuffered(pc) > kKeyBufferRoom) return;
     const TerminalEvent taken = event;
     queued_.pop_front();
+    if (taken.kind == TerminalEvent::Kind::mouse) mouseReported_ = true;
     terminalDeliver(pc, taken);
   }
 }

@@ -149,6 +149,9 @@ class TerminalFace final : public Face {
   std::string attributeBytes_;
   std::string frame_;
   std::string kept_;  // written after the terminal is given back
+  // The mouse pointer shows only once the terminal has reported the mouse:
+  // until then the PC's pointer stands where the user's mouse is not.
+  bool mouseReported_ = false;
   TerminalShellHost* host_ = nullptr;
   bool shellMode_ = false;
   bool shellBefore_ = false;  // the shell has had the terminal once
