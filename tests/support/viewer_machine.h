@@ -17,8 +17,8 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <optional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,9 +87,9 @@ struct MachineOptions {
   std::uint16_t optionFlags = 0;
   std::uint8_t windowTop = 0;
   std::uint8_t windowLeft = 0;
-  std::uint8_t windowRows = 0;     // 0: the screen's rows
-  std::uint8_t windowColumns = 0;  // 0: the screen's columns
-  bool mouse = false;              // a mouse driver, and the mouse in use
+  std::uint8_t windowRows = 0;                    // 0: the screen's rows
+  std::uint8_t windowColumns = 0;                 // 0: the screen's columns
+  bool mouse = false;                             // a mouse driver, and the mouse in use
   std::optional<platform::AdapterClass> adapter;  // the headless PC's VGA when empty
   // The configuration file is MIRVO.INI in the test's directory, and what a
   // save would show is kept in savedMessages() instead of a box.
