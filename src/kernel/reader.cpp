@@ -38,6 +38,18 @@ bool fill(BlockReader& reader, int handle) {
   return true;
 }
 
+// After a long read that ended at `base`, its last 128 bytes become the
+// buffer (the file stands just after them), so that a seek back among them
+// touches no file: the next page's record starts just before where the
+// expander's read of this one ended.
+void keepTail(BlockReader& reader, const std::uint8_t* read, std::int32_t got) {
+  if (got < kReaderBufferSize) return;
+  std::memcpy(reader.buffer, read + got - kReaderBufferSize, kReaderBufferSize);
+  reader.base -= kReaderBufferSize;
+  reader.filled = kReaderBufferSize;
+  reader.cursor = kReaderBufferSize;
+}
+
 }  // namespace
 
 int readerOpen(BlockReader& reader, const char* path) {
@@ -92,12 +104,14 @@ std::int32_t readerReadSome(BlockReader& reader, int handle, std::uint16_t bytes
       return -1;
     }
     reader.base = start + static_cast<std::uint32_t>(got);
+    keepTail(reader, out, got);
     return got;
   }
   if (readerSeek(reader, handle, readerPosition(reader)) != 0) return -1;
-  const std::int32_t got = readFromFile(handle, static_cast<std::uint8_t*>(destination), bytes);
+  const std::int32_t got = readFromFile(handle, out, bytes);
   if (got < 0) return -1;
   reader.base += static_cast<std::uint32_t>(got);
+  keepTail(reader, out, got);
   return got;
 }
 

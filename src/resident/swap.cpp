@@ -277,43 +277,41 @@ bool swapNameFiles() {
   return true;
 }
 
-bool swapStoreImage() {
-  switch (residentState().swapKind) {
-    case kSwapEms:
-      return emsStore();
-    case kSwapXms:
-      return xmsStore();
-    case kSwapDisk:
-      return diskStore();
-    default:
-      return true;
+namespace {
+
+// The operations of each medium.
+struct Medium {
+  std::uint16_t kind;
+  bool (*store)();
+  bool (*in)();
+  bool (*out)();
+};
+constexpr Medium kMedia[] = {
+    {kSwapEms, emsStore, emsExchange, emsExchange},  // an exchange swaps both ways
+    {kSwapXms, xmsStore, xmsIn, xmsOut},
+    {kSwapDisk, diskStore, diskIn, diskOut},
+};
+
+// The medium in use; none without swapping.
+const Medium* medium() {
+  for (const Medium& m : kMedia) {
+    if (m.kind == residentState().swapKind) return &m;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+bool swapStoreImage() {
+  return medium() == nullptr || medium()->store();
 }
 
 bool swapIn() {
-  switch (residentState().swapKind) {
-    case kSwapEms:
-      return emsExchange();
-    case kSwapXms:
-      return xmsIn();
-    case kSwapDisk:
-      return diskIn();
-    default:
-      return true;
-  }
+  return medium() == nullptr || medium()->in();
 }
 
 bool swapOut() {
-  switch (residentState().swapKind) {
-    case kSwapEms:
-      return emsExchange();
-    case kSwapXms:
-      return xmsOut();
-    case kSwapDisk:
-      return diskOut();
-    default:
-      return true;
-  }
+  return medium() == nullptr || medium()->out();
 }
 
 void swapRelease() {

@@ -14,21 +14,6 @@ mkdir -m 700 "$RUNTIME"
 E2E_ENV="SHELL=/bin/sh PS1=rsh: XDG_RUNTIME_DIR=$RUNTIME"
 HOME_TITLE="┤Using the Mirvo viewer├"
 
-title() { e2e_screen | sed -n 2p | grep -o '┤[^├]*├'; }
-wait_title() {
-  local deadline=$((SECONDS + E2E_DEADLINE))
-  until [ "$(title)" = "$1" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the viewer did not show $1 (shows $(title))"
-    sleep 0.05
-  done
-}
-wait_shell() {
-  local deadline=$((SECONDS + E2E_DEADLINE))
-  while [ -n "$(title)" ] || ! e2e_last_line "rsh:" | grep -q "rsh:"; do
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the shell did not come back"
-    sleep 0.05
-  done
-}
 # The one process directory under the user's runtime directory.
 process_directory() { find "$RUNTIME/mirvo" -mindepth 1 -maxdepth 1 -type d 2>/dev/null; }
 
@@ -39,7 +24,7 @@ for medium in E:EMS X:XMS D:disk; do
   e2e_wait_for "Using the Mirvo viewer"
   e2e_tmux send-keys -t e2e F10
   e2e_wait_for "K $name swapping storage."
-  wait_shell
+  e2e_wait_shell rsh:
 
   if [ "$option" = D ]; then
     directory=$(process_directory)
@@ -50,28 +35,24 @@ for medium in E:EMS X:XMS D:disk; do
   fi
 
   e2e_tmux send-keys -t e2e M-h
-  wait_title "$HOME_TITLE"
+  e2e_wait_title "$HOME_TITLE"
   if [ "$option" = D ]; then
     [ -s "$directory/{mr}swap.mem" ] || e2e_fail "no memory file while popped up"
   fi
   e2e_tmux send-keys -t e2e Tab Enter
-  deadline=$((SECONDS + E2E_DEADLINE))
-  until [ -n "$(title)" ] && [ "$(title)" != "$HOME_TITLE" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "$name: no link followed"
-    sleep 0.05
-  done
-  page=$(title)
+  page=$(e2e_wait_other_title "$HOME_TITLE")
+  [ -n "$page" ] || e2e_fail "no link was followed"
   e2e_tmux send-keys -t e2e F10
-  wait_shell
+  e2e_wait_shell rsh:
   if [ "$option" = D ]; then
     [ -e "$directory/{mr}swap.mem" ] && e2e_fail "the memory file stayed after the pop-up"
   fi
   e2e_tmux send-keys -t e2e M-h
-  wait_title "$page"
+  e2e_wait_title "$page"
   e2e_tmux send-keys -t e2e Escape
-  wait_title "$HOME_TITLE"
+  e2e_wait_title "$HOME_TITLE"
   e2e_tmux send-keys -t e2e Escape
-  wait_shell
+  e2e_wait_shell rsh:
 
   e2e_tmux send-keys -t e2e 'exit 4' Enter
   e2e_wait_exit 4

@@ -28,12 +28,19 @@ class Swapping : public ResidentKernel {
   using ResidentFixture::machine;
   using ResidentFixture::pc;
 
-  // Installs with `medium`, EMS and XMS being there with room to spare
-  // unless the test set their sizes.
-  int installWith(const Medium& medium) {
+  // Installs with `medium` on a fresh PC, with `ems` pages of expanded
+  // and `xms` KB of extended memory.
+  int installWith(const Medium& medium, std::uint16_t ems = 64, std::uint16_t xms = 1024) {
+    residentReset();
+    log = PopUpLog{};
+    popUpLog = &log;
+    viewerFound.clear();
+    counts.clear();
+    pageBuffers.clear();
+    during = nullptr;
     installOptions.swapKind = medium.swapKind;
-    if (emsPages == 0) emsPages = 64;
-    if (xmsKilobytes == 0) xmsKilobytes = 1024;
+    emsPages = ems;
+    xmsKilobytes = xms;
     return install();
   }
 
@@ -107,9 +114,6 @@ class Swapping : public ResidentKernel {
 TEST_F(Swapping, InstallKeepsOnlyTheKernelAreaAndStoresTheImage) {
   for (const Medium& medium : kMedia) {
     SCOPED_TRACE(medium.name);
-    residentReset();
-    popUpLog = &log;
-    emsPages = xmsKilobytes = 0;
     ASSERT_EQ(installWith(medium), 0) << report();
     const ResidentState& state = residentState();
     const auto kept = platform::emudosKeptProcess(pc());
@@ -144,13 +148,6 @@ TEST_F(Swapping, InstallKeepsOnlyTheKernelAreaAndStoresTheImage) {
 TEST_F(Swapping, EachPopUpFindsTheViewerAndGivesTheApplicationItsMemoryBack) {
   for (const Medium& medium : kMedia) {
     SCOPED_TRACE(medium.name);
-    residentReset();
-    log = PopUpLog{};
-    popUpLog = &log;
-    viewerFound.clear();
-    counts.clear();
-    pageBuffers.clear();
-    emsPages = xmsKilobytes = 0;
     ASSERT_EQ(installWith(medium), 0) << report();
     const std::vector<std::uint8_t> application = fillApplicationMemory();
     watchTheViewer();
@@ -178,9 +175,6 @@ TEST_F(Swapping, EachPopUpFindsTheViewerAndGivesTheApplicationItsMemoryBack) {
 TEST_F(Swapping, UninstallGivesTheMediumBack) {
   for (const Medium& medium : kMedia) {
     SCOPED_TRACE(medium.name);
-    residentReset();
-    popUpLog = &log;
-    emsPages = xmsKilobytes = 0;
     ASSERT_EQ(installWith(medium), 0) << report();
     EXPECT_EQ(uninstallFromSecondCopy(), 0);
     for (int i = 0; i < kHookedCount; ++i) EXPECT_EQ(pc().vector(kHooked[i]), before[i]);
@@ -202,16 +196,20 @@ TEST_F(Swapping, AnInstallWithoutRoomInTheMediumFailsWithNothingHooked) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    residentReset();
-    popUpLog = &log;
-    emsPages = c.emsPages;
-    xmsKilobytes = c.xmsKilobytes;
-    EXPECT_EQ(installWith(c.medium), 1);
+    EXPECT_EQ(installWith(c.medium, c.emsPages, c.xmsKilobytes), 1);
     for (int i = 0; i < kHookedCount; ++i) EXPECT_EQ(pc().vector(kHooked[i]), before[i]);
     EXPECT_FALSE(platform::emudosKeptProcess(pc()).has_value());
     EXPECT_EQ(ems(0x4200).bx, c.emsPages);
     EXPECT_EQ(xmsFreeKilobytes(), c.xmsKilobytes);
   }
+}
+
+// The next call of DOS function `function` fails with `error`.
+void failNext(Swapping& t, std::uint8_t function, platform::DosError error) {
+  platform::emudosAddFault(t.pc(), platform::DosFault{.function = function, .error = error});
+}
+void failNextDiskRead(Swapping& t) {
+  failNext(t, 0x3F, platform::DosError::readFault);
 }
 
 // A swap-in that fails aborts the pop-up with two beeps, and the
@@ -237,25 +235,12 @@ TEST_F(Swapping, AFailedSwapInLeavesTheApplicationAsItWas) {
          r.dx = t.xmsFreeKilobytes();
          t.pc().callFar(RealAddress{find.es, find.bx}, r);
        }},
-      {"the image file cannot be read", kMedia[2],
-       [](Swapping& t) {
-         platform::emudosAddFault(
-             t.pc(), platform::DosFault{
-                         .function = 0x3F, .after = 0, .error = platform::DosError::readFault});
-       }},
+      {"the image file cannot be read", kMedia[2], failNextDiskRead},
       {"the memory file cannot be written", kMedia[2],
-       [](Swapping& t) {
-         platform::emudosAddFault(
-             t.pc(), platform::DosFault{
-                         .function = 0x40, .after = 0, .error = platform::DosError::writeFault});
-       }},
+       [](Swapping& t) { failNext(t, 0x40, platform::DosError::writeFault); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    residentReset();
-    log = PopUpLog{};
-    popUpLog = &log;
-    emsPages = xmsKilobytes = 0;
     ASSERT_EQ(installWith(c.medium), 0) << report();
     const std::vector<std::uint8_t> application = fillApplicationMemory();
     c.fail(*this);
@@ -282,21 +267,10 @@ TEST_F(Swapping, AFailedSwapOutKeepsTheUserInTheViewerUntilOneSucceeds) {
     std::function<void(Swapping&)> fail;
   } cases[] = {
       {"XMS", kMedia[1], [](Swapping& t) { platform::xmsFailMoves(t.pc(), 1, 1); }},
-      {"disk", kMedia[2],
-       [](Swapping& t) {
-         platform::emudosAddFault(
-             t.pc(), platform::DosFault{
-                         .function = 0x3F, .after = 0, .error = platform::DosError::readFault});
-       }},
+      {"disk", kMedia[2], failNextDiskRead},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    residentReset();
-    log = PopUpLog{};
-    popUpLog = &log;
-    viewerFound.clear();
-    counts.clear();
-    emsPages = xmsKilobytes = 0;
     ASSERT_EQ(installWith(c.medium), 0) << report();
     const std::vector<std::uint8_t> application = fillApplicationMemory();
     watchTheViewer();
@@ -318,6 +292,48 @@ TEST_F(Swapping, AFailedSwapOutKeepsTheUserInTheViewerUntilOneSucceeds) {
     EXPECT_EQ(machine().face().bells() - bells, 3);
     EXPECT_TRUE(swapArea() == application) << "the application's memory changed";
     EXPECT_FALSE(std::filesystem::exists(swapFile("{mr}swap.mem")));
+  }
+}
+
+}  // namespace
+}  // namespace mirvo::resident::test
+
+namespace mirvo::resident::test {
+namespace {
+
+int detectingMainLine(int, const char* const*, int) {
+  return kernelLink().emsPresent | kernelLink().xmsPresent << 1;
+}
+
+// The start-up finds EMS by the manager's name at its vector's segment and
+// by its answers, and XMS by the multiplex interrupt.
+TEST_F(Swapping, TheStartUpFindsTheDriversThatAreThere) {
+  const struct {
+    const char* what;
+    std::uint16_t emsPages, xmsKilobytes;
+    bool impostor;  // an int 67h handler that answers but has no name
+    int found;      // 1 EMS, 2 XMS
+  } cases[] = {
+      {"neither", 0, 0, false, 0},
+      {"both", 16, 64, false, 3},
+      {"XMS alone", 0, 64, false, 2},
+      {"an int 67h without the manager's name", 0, 0, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    emsPages = c.emsPages;
+    xmsKilobytes = c.xmsKilobytes;
+    boot();
+    if (c.impostor) {
+      pc().setVector(platform::kIntExpandedMemory,
+                     pc().addEntry("answers all", [](Registers& r) { r.setAh(0); }));
+    }
+    const int found = pc().runProgram([] {
+      startupEntry(detectingMainLine, 0, nullptr);
+      return 0;
+    });
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(residentState().emsPresent, (c.found & 1) != 0);
   }
 }
 
