@@ -84,7 +84,6 @@ class PageMachine {
       savedMessages().push_back(std::string(message.row1) + "|" +
                                 (message.row2 != nullptr ? message.row2 : ""));
     });
-    setupReset();
     navigation::findState() = navigation::FindState{};
     if (o.mouse) (void)ui::mouInit();
   }

@@ -355,10 +355,19 @@ TEST(SetupCommandsTest, RefreshFollowsTheOptionsThePageAndThePasteFile) {
   EXPECT_FALSE(disabled(kBrowsePrevious));
   EXPECT_TRUE(disabled(kBrowseNext)) << "the last page";
 
-  // Once found, the paste file is taken to exist for the rest of the run.
+  // Viewing it must show it: greyed again once it is gone, or when it grew
+  // past what the text viewer takes.
   std::filesystem::remove(paste);
   viewer::refreshMenuStates();
-  EXPECT_FALSE(disabled(kViewPaste));
+  EXPECT_TRUE(disabled(kViewPaste)) << "gone";
+  std::string lines;
+  while (lines.size() < 40000) lines += std::string(99, 'x') + "\n";
+  std::ofstream(paste) << lines << "x\n";
+  viewer::refreshMenuStates();
+  EXPECT_TRUE(disabled(kViewPaste)) << "over 40000 bytes";
+  std::ofstream(paste) << lines;
+  viewer::refreshMenuStates();
+  EXPECT_FALSE(disabled(kViewPaste)) << "40000 bytes";
 
   // A plain text file cannot be the startup file.
   context::session().currentDatabase.version = navigation::kKindText;
