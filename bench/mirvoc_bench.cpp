@@ -6,6 +6,7 @@
 //   db_bytes      the database mirvoc writes (compressed, words on)
 //   plain_bytes   the database without compression
 //   gzip9_bytes   gzip -9 of the page text
+//   x_gzip9       db_bytes over gzip9_bytes
 //   db_hash       a hash of the database, so that a fast wrong answer shows
 #include <benchmark/benchmark.h>
 
@@ -122,7 +123,9 @@ void BM_CompileLargeSource(benchmark::State& state) {
   state.counters["db_hash"] = static_cast<double>(std::hash<std::string>{}(bytes) % 1000000007);
   if (state.range(0) != 0) {
     state.counters["plain_bytes"] = static_cast<double>(compile(g.source, false).size());
-    state.counters["gzip9_bytes"] = static_cast<double>(gzipSize(g.text));
+    const std::size_t gzip = gzipSize(g.text);
+    state.counters["gzip9_bytes"] = static_cast<double>(gzip);
+    state.counters["x_gzip9"] = gzip > 0 ? static_cast<double>(bytes.size()) / gzip : 0;
   }
 }
 BENCHMARK(BM_CompileLargeSource)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -203,7 +203,7 @@ bool writeDatabase(const Database& db, const WriterOptions& options, std::string
     for (const std::string& line : page.lines) texts.push_back(line);
   }
   std::vector<std::string> words =
-      chooseWords(texts, std::min<std::size_t>(options.maxWords, fmt::kMaxWords));
+      chooseWords(texts, std::min<std::size_t>(options.maxWords, fmt::kMaxWords), compress);
   LineCoder coder(words);
 
   std::vector<std::string> plain;

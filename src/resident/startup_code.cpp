@@ -8,6 +8,7 @@
 #include "platform/machine/pc.h"
 #include "resident/break_handlers.h"
 #include "resident/resident_internal.h"
+#include "resident/resident_kernel.h"
 
 namespace mirvo::resident {
 
@@ -194,9 +195,12 @@ void startupEntry(MainLine mainLine, int argc, const char* const* argv) {
     resident.residentSegment = copy;
   } else {
     // Started from the shell a resident copy hosts: that copy lives in the
-    // PC of the program that runs the shell, not in this one.
-    char value[4];
-    if (dos::dosGetEnv("MIRVO_RESIDENT", value, sizeof value) == 1 && value[0] == '1') {
+    // PC of the program that runs the shell, not in this one, and answers
+    // the installation check through this PC's multiplex interrupt.
+    Registers check;
+    check.ax = static_cast<std::uint16_t>(kMultiplexId << 8);
+    pcInt(0x2F, check);
+    if (check.ax == 0x00FF) {
       resident.residentCopy = true;
       resident.residentSegment = 0;
     }

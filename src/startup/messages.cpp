@@ -9,7 +9,12 @@ namespace mirvo::startup {
 
 namespace {
 
-char programNameField[kProgramNameSize] = "MIRVO";
+// The module's record: the name messages use and the exit routine.
+struct MessagesState {
+  char programName[kProgramNameSize] = "MIRVO";
+  ExitRoutine exitRoutine = nullptr;
+};
+MessagesState state;
 
 [[noreturn]] void terminate(int code) {
   platform::Registers r;
@@ -19,13 +24,11 @@ char programNameField[kProgramNameSize] = "MIRVO";
   platform::pc().exitProcess(code);
 }
 
-ExitRoutine exitRoutine = nullptr;
-
 // The kernel's "not found" when opening: the database maps no home page.
 constexpr int kNoHomePage = 7;
 
 [[noreturn]] void leave(int code) {
-  if (exitRoutine != nullptr) exitRoutine(code);
+  if (state.exitRoutine != nullptr) state.exitRoutine(code);
   terminate(code);
 }
 
@@ -56,14 +59,14 @@ void appendLimited(char* out, std::uint16_t size, const char* text) {
 }  // namespace
 
 const char* programName() {
-  return programNameField;
+  return state.programName;
 }
 
 void setProgramNameFromPath(const char* path) {
   char base[256];
   dos::pathBaseName(path, base, sizeof base);
   if (base[0] == '\0') return;
-  ui::strCopyMax(programNameField, base, kProgramNameSize - 1);
+  ui::strCopyMax(state.programName, base, kProgramNameSize - 1);
 }
 
 void startupMessage(int code, const char* databaseName, char* out, std::uint16_t size) {
@@ -103,7 +106,7 @@ void usageText(const char* message, char* out, std::uint16_t size) {
   appendLimited(out, size, "\r\n");
   appendLimited(out, size, kOwnerNotice);
   appendLimited(out, size, "\r\n\r\n");
-  appendLimited(out, size, programNameField);
+  appendLimited(out, size, state.programName);
   for (const char* line : kUsageLines) {
     appendLimited(out, size, line);
     appendLimited(out, size, "\r\n");
@@ -112,7 +115,7 @@ void usageText(const char* message, char* out, std::uint16_t size) {
 }
 
 void setExitRoutine(ExitRoutine routine) {
-  exitRoutine = routine;
+  state.exitRoutine = routine;
 }
 
 void messageExit(const char* text, int exitCode) {

@@ -63,6 +63,28 @@ TEST(LineCoding, ChosenWordsArePlentifulAndSaveBytes) {
   EXPECT_TRUE(chooseWords(texts, 0).empty());
 }
 
+// Compressed, a word is worth what its letters and blank would cost in bits
+// against its token: short frequent words are chosen, rare long ones not.
+TEST(LineCoding, ForACompressedDatabaseShortFrequentWordsAreChosen) {
+  std::vector<std::string> lines(200, "a list of the pages of a book");
+  lines.push_back("extraordinarily");
+  std::vector<std::string_view> texts(lines.begin(), lines.end());
+  const std::vector<std::string> words = chooseWords(texts, 255, true);
+  for (const char* chosen : {"of", "a", "the", "list", "pages", "book"})
+    EXPECT_NE(std::find(words.begin(), words.end(), chosen), words.end()) << chosen;
+  EXPECT_EQ(std::find(words.begin(), words.end(), "extraordinarily"), words.end());
+  EXPECT_EQ(chooseWords(texts, 255, false).size(), 4u);  // plain: "list", "the", "pages", "book"
+
+  // A one-letter word is a token only with its blank, where that saves a byte.
+  const LineCoder coder({"a"});
+  std::string stored;
+  coder.encode("a b a", stored);
+  EXPECT_EQ(stored, std::string("\x03\x01"
+                                "b a\0",
+                                6));
+  EXPECT_EQ(decodeLine(stored, {"a"}), "a b a");
+}
+
 TEST(PrefixCode, ExpandsWhatItEncodes) {
   std::mt19937 random(7);
   const std::string samples[] = {"aaaaaaaaaa", "a", std::string("PA\x00\x01PZ", 6),
@@ -146,14 +168,16 @@ TEST(DatabaseWriter, SameInputGivesSameBytes) {
   EXPECT_EQ(a, b);
 }
 
+// One home page of one line, which the cases below change.
+Database oneLine() {
+  Database db;
+  db.pages.resize(1);
+  db.pages[0].lines = {"text"};
+  db.redirects = {{-8, 0}};
+  return db;
+}
+
 TEST(DatabaseWriter, RefusesWhatTheFormatCannotHold) {
-  auto base = [] {
-    Database db;
-    db.pages.resize(1);
-    db.pages[0].lines = {"text"};
-    db.redirects = {{-8, 0}};
-    return db;
-  };
   struct Case {
     const char* what;
     std::function<void(Database&)> change;
@@ -180,7 +204,7 @@ TEST(DatabaseWriter, RefusesWhatTheFormatCannotHold) {
        "bytes of viewer memory, more than the 65500 it may"},
   };
   for (const Case& c : cases) {
-    Database db = base();
+    Database db = oneLine();
     c.change(db);
     Diagnostics d;
     std::string bytes;
@@ -194,13 +218,6 @@ TEST(DatabaseWriter, RefusesWhatTheFormatCannotHold) {
 // What the format holds but the viewer cuts or leaves out is written, with a
 // warning, so that every database the kernel opens can be written again.
 TEST(DatabaseWriter, WarnsAboutWhatTheViewerCuts) {
-  auto base = [] {
-    Database db;
-    db.pages.resize(1);
-    db.pages[0].lines = {"text"};
-    db.redirects = {{-8, 0}};
-    return db;
-  };
   struct Case {
     const char* what;
     std::function<void(Database&)> change;
@@ -234,7 +251,7 @@ TEST(DatabaseWriter, WarnsAboutWhatTheViewerCuts) {
        "warning: page 0: the highlights are not in line order"},
   };
   for (const Case& c : cases) {
-    Database db = base();
+    Database db = oneLine();
     c.change(db);
     Diagnostics d;
     std::string bytes;
@@ -299,9 +316,10 @@ TEST(DatabaseWriter, APageThatFillsTheMemoryIsAWarningBeforeItIsAnError) {
 
 TEST(DatabaseWriter, TooManyDistinctWordsKeepsTheBest255) {
   std::string source = "@page Home\n@as home\n";
+  // Each word is worth its entry, plain or compressed: used often enough.
   for (int i = 0; i < 400; ++i) {
     std::string word = "word" + std::to_string(i) + "x";
-    source += word + " " + word + " " + word + "\n";
+    for (int use = 0; use < 12; ++use) source += word + (use < 11 ? " " : "\n");
   }
   Diagnostics d;
   WriterReport report;

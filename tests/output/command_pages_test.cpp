@@ -215,9 +215,9 @@ TEST(CommandPagesTest, NeverInThePopUpNorOnAnOrdinaryPage) {
   OutputMachine m(commandPage("@pageset _rA = Nls\n"), shape(recorder, "/bin/sh"));
   ASSERT_EQ(m.start(2), 0);
   setCommandsAvailable(true);
-  viewer::viewerFlags() |= config::kViewerResident;
+  context::session().viewerFlags |= config::kViewerResident;
   EXPECT_EQ(runCommandPage(), pgCannotShow);
-  viewer::viewerFlags() &= static_cast<std::uint8_t>(~config::kViewerResident);
+  context::session().viewerFlags &= static_cast<std::uint8_t>(~config::kViewerResident);
   ASSERT_EQ(m.load(0), 0);
   EXPECT_EQ(runCommandPage(), pgCannotShow);
   EXPECT_TRUE(recorder.runs.empty());

@@ -393,7 +393,7 @@ TEST(PageMouseTest, TheHotAreasFollowTheBarsAndTheScrollPosition) {
   for (const auto& c : cases) {
     PageMachine m(kManual);
     ASSERT_EQ(m.start(), 0) << c.name;
-    viewerSettings().optionFlags |= c.options;
+    context::session().settings.optionFlags |= c.options;
     layout().scrollTop = static_cast<std::int16_t>(c.top);
     buildHotAreas();
     const ui::HotArea* a = pageMouse().pageHotAreas;

@@ -221,6 +221,22 @@ void TerminalFace::restore() {
   started_ = false;
   restoreTerminal();
   removeHandlers();
+  if (!kept_.empty()) write(kept_);
+  kept_.clear();
+}
+
+void TerminalFace::keepShownScreen(const Pc& pc) {
+  // Under a resident host the screen is the shell's, which has the terminal.
+  if (host_ != nullptr || shellBefore_) return;
+  const VideoScreen screen = videoScreen(pc);
+  if (!started_ || screen.graphics || screen.cells == nullptr) return;
+  const int rows = std::min<int>(screen.cursorRow, screen.rows);
+  bool any = false;
+  for (int i = 0; i < rows * screen.columns && !any; ++i) {
+    const std::uint8_t c = screen.cells[i * 2];
+    any = c != ' ' && c != 0;
+  }
+  if (any) kept_ = terminalScreenLines(screen, rows, caps_);
 }
 
 // Asks the terminal whether it shows sixel graphics, once, when the first
@@ -309,6 +325,17 @@ void TerminalFace::takeBack() {
   resized = 1;  // the other program may have resized it; repaint whole
 }
 
+// A resize the program sees only when the size changed: a stop and a
+// continue, or a command that had the terminal, repaint without one.
+void TerminalFace::followSize(Pc& pc) {
+  const std::uint16_t rows = rows_;
+  const std::uint16_t columns = columns_;
+  readSize();
+  if (rows == rows_ && columns == columns_) return;
+  videoResize(pc, rows_, columns_);
+  terminalLog("resized to %ux%u", columns_, rows_);
+}
+
 void TerminalFace::readSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -330,7 +357,8 @@ void TerminalFace::write(const std::string& bytes) {
 }
 
 void TerminalFace::bell() {
-  if (started_) write("\a");
+  // While the shell has the terminal its host alone writes there.
+  if (started_ && !shellMode_) write("\a");
 }
 
 void TerminalFace::present(Pc& pc) {
@@ -342,7 +370,9 @@ void TerminalFace::present(Pc& pc) {
   const int end = shape & 0x1F;
   const bool block = end >= start && (end - start + 1) * 2 >= screen.charHeight;
   frame_.clear();
-  renderer_.render(screen, mousePointer(pc), frame_, block);
+  MousePointer pointer = mousePointer(pc);
+  if (!mouseReported_) pointer.visible = false;
+  renderer_.render(screen, pointer, frame_, block);
   if (!frame_.empty()) write(frame_);
 }
 
@@ -352,19 +382,138 @@ void TerminalFace::deliverQueued(Pc& pc) {
     if (event.kind == TerminalEvent::Kind::key && keyboardBuffered(pc) > kKeyBufferRoom) return;
     const TerminalEvent taken = event;
     queued_.pop_front();
+    if (taken.kind == TerminalEvent::Kind::mouse) mouseReported_ = true;
     terminalDeliver(pc, taken);
   }
+}
+
+// The shell's programs set the terminal's modes for themselves, on its main
+// screen: the first time the shell has the terminal the face leaves the
+// alternate screen and turns its own modes off; a stop or the end gives the
+// terminal back from there.
+void TerminalFace::enterShell() {
+  if (!shellBefore_) {
+    shellBefore_ = true;
+    std::string leave = "\x1b[0m";
+    leave += kMouseOff;
+    leave += caps_.keypadOff;
+    leave += caps_.leaveScreen;
+    leave += "\x1b[H\x1b[2J\x1b[?25h";
+    write(leave);
+    std::string bytes = "\x1b[0m";
+    bytes += kMouseOff;
+    bytes += "\x1b[?2004l\x1b[?1004l";
+    bytes += kAltEscapeOff;
+    bytes += caps_.keypadOff;
+    bytes += caps_.cursorStyleReset;
+    bytes += "\x1b[?25h";
+    if (bytes.size() > sizeof restoreState.bytes) bytes.resize(sizeof restoreState.bytes);
+    restoreState.active = 0;
+    std::memcpy(restoreState.bytes, bytes.data(), bytes.size());
+    restoreState.length = bytes.size();
+    std::memcpy(restoreState.enter, kAltEscapeOn, sizeof kAltEscapeOn - 1);
+    restoreState.enterLength = sizeof kAltEscapeOn - 1;
+    restoreState.active = 1;
+  }
+  queued_.clear();
+  units_ = TerminalUnitSplitter();
+  host_->showShell();
+}
+
+// A pop-up: the PC's screen from nothing, with the face's own modes (the
+// shell's program may have changed any of them).
+void TerminalFace::leaveShell() {
+  host_->hideShell();
+  std::string enter = "\x1b[0m\x1b(B\x0f\x1b[?2004l\x1b[?1004l\x1b[?9l\x1b[?1003l\x1b[?1005l";
+  enter += "\x1b[?1015l\x1b[?1016l";
+  enter += caps_.keypadOn;
+  enter += kMouseOn;
+  enter += "\x1b[?25l";
+  write(enter);
+  renderer_ = TerminalRenderer(caps_);
+  readSize();
+}
+
+void TerminalFace::passToShell(Pc& pc, const TerminalUnit& unit) {
+  switch (unit.kind) {
+    case TerminalUnit::Kind::paste:
+      host_->toShell(unit.bytes);
+      return;
+    case TerminalUnit::Kind::mouse:
+      if (host_->shellWantsMouse()) host_->toShell(unit.bytes);
+      return;
+    case TerminalUnit::Kind::key:
+      break;
+  }
+  // The PC's keyboard sees the key first: one its resident handler keeps is
+  // a hot key, which the shell never gets.
+  decoder_.push(unit.bytes.data(), unit.bytes.size());
+  decoder_.flush();
+  bool reached = true;
+  TerminalEvent event;
+  while (decoder_.next(event)) {
+    if (event.kind == TerminalEvent::Kind::key && !terminalDeliver(pc, event)) reached = false;
+  }
+  keyboardDiscardWords(pc);
+  if (reached) {
+    host_->toShell(unit.bytes);
+  } else {
+    host_->keyKept();
+  }
+}
+
+void TerminalFace::shellIdle(Pc& pc) {
+  if (resized) {
+    resized = 0;
+    followSize(pc);
+  }
+  int timeoutMs = kIdleWaitMs;
+  if (units_.hasPartial()) {
+    const std::uint64_t since = nowMs() - lastInputMs_;
+    timeoutMs = since >= TerminalDecoder::kEscapeWaitMs
+                    ? 0
+                    : static_cast<int>(TerminalDecoder::kEscapeWaitMs - since);
+  }
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, timeoutMs) > 0) {
+    char bytes[4096];
+    const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count > 0) {
+      units_.push(bytes, static_cast<std::size_t>(count));
+      lastInputMs_ = nowMs();
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      pc.fault("the terminal went away");
+    }
+  }
+  if (units_.hasPartial() && nowMs() - lastInputMs_ >= TerminalDecoder::kEscapeWaitMs) {
+    units_.flush();
+  }
+  TerminalUnit unit;
+  while (units_.next(unit)) passToShell(pc, unit);
 }
 
 void TerminalFace::idle(Pc& pc) {
   if (detached_) throw NoTerminal();
   if (!started_) return;
+  if (host_ != nullptr) {
+    const bool shell = host_->shellShown(pc);
+    if (shell != shellMode_) {
+      shellMode_ = shell;
+      if (shell) {
+        enterShell();
+      } else {
+        leaveShell();
+      }
+    }
+    if (shell) {
+      shellIdle(pc);
+      return;
+    }
+  }
   if (resized) {
     resized = 0;
     renderer_.invalidate();
-    readSize();
-    videoResize(pc, rows_, columns_);
-    terminalLog("resized to %ux%u", columns_, rows_);
+    followSize(pc);
   }
   present(pc);
 

@@ -466,25 +466,27 @@ bool TerminalDecoder::next(TerminalEvent& event) {
   return true;
 }
 
-void terminalDeliver(Pc& pc, const TerminalEvent& event) {
+bool terminalDeliver(Pc& pc, const TerminalEvent& event) {
   if (event.kind == TerminalEvent::Kind::mouse) {
     mouseDriverEvent(pc, event.column, event.row, event.buttons);
     if (event.wheel != 0) mouseDriverWheel(pc, event.wheel);
-    return;
+    return true;
   }
   switch (event.key.kind) {
     case TerminalKey::Kind::stroke: {
       std::vector<std::uint8_t> codes;
       pcKeyStroke(event.key.key, event.key.modifiers, codes);
+      const std::uint32_t before = keyboardBiosCodes(pc);
       for (std::uint8_t code : codes) keyboardScanCode(pc, code);
-      break;
+      return keyboardBiosCodes(pc) - before == codes.size();
     }
     case TerminalKey::Kind::character:
       keyboardPushWord(pc, event.key.character);
-      break;
+      return true;
     case TerminalKey::Kind::none:
-      break;
+      return true;
   }
+  return true;
 }
 
 }  // namespace mirvo::platform

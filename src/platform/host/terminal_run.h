@@ -17,13 +17,14 @@ inline constexpr int kExitPcFault = 70;  // EX_SOFTWARE
 int runOnTerminal(int argc, char** argv, const std::function<int()>& program);
 
 class Pc;
+class TerminalFace;
 // What a host face adds around the program: `prepare` once the PC's
 // devices are in, `finish` after the program with its exit code (the
 // result is the exit code the run returns). Both run while the face owns
 // the terminal.
 struct TerminalRunHooks {
   std::function<void(Pc&)> prepare;
-  std::function<int(Pc&, int)> finish;
+  std::function<int(Pc&, TerminalFace&, int)> finish;
 };
 int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
                   const TerminalRunHooks& hooks);
