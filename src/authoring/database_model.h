@@ -89,5 +89,7 @@ inline constexpr std::size_t kMaxTitleLength = kernel::format::kMaxTitleChars;
 inline constexpr std::size_t kMaxPictures = kernel::format::kMaxPictures;
 inline constexpr std::size_t kMaxWords = kernel::format::kMaxWords;
 inline constexpr std::uint32_t kMaxArenaSize = kernel::format::kSizeLimit;
+// Page numbers are signed 16-bit.
+inline constexpr std::size_t kMaxPages = 32767;
 
 }  // namespace mirvo::authoring

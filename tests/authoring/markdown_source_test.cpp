@@ -208,6 +208,22 @@ TEST(Markdown, DeepNestingStaysWithinTheWidth) {
     for (const std::string& line : page.lines) EXPECT_LE(line.size(), 40u) << line;
 }
 
+// Headings beyond what page numbers reach stop with a message, and names
+// taken many times are numbered.
+TEST(Markdown, AsManyPagesAsTheFormatHolds) {
+  std::string text;
+  for (int i = 0; i < 33000; ++i) text += "# Same\n";
+  MemoryFiles files;
+  files.files["t.md"] = text;
+  Diagnostics d;
+  Database db = convert(files, {"t.md"}, d);
+  EXPECT_NE(d.format().find("t.md:32767:1: error: a database holds at most 32767 pages"),
+            std::string::npos)
+      << d.format().substr(0, 500);
+  EXPECT_LE(db.pages.size(), kMaxPages);
+  EXPECT_GE(pageNamed(db, "Same 32766"), 0);
+}
+
 TEST(Markdown, MessagesNameTheMarkdownFileLineAndColumn) {
   struct Case {
     std::string markdown;
