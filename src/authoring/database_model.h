@@ -28,6 +28,8 @@ struct Span {
 struct Setting {
   std::string name;
   std::string value;
+  // False for an entry of a file that has no "=": the viewer never finds it.
+  bool hasEquals = true;
   bool operator==(const Setting&) const = default;
 };
 
