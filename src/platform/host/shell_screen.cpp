@@ -169,6 +169,14 @@ struct ShellScreen::State {
   void eraseCells(ShellCell* from, int count) const {
     for (int i = 0; i < count; ++i) blank(from[i]);
   }
+  // A half of a wide character whose other half went (moved, erased, cut
+  // at an edge) goes blank too.
+  void mendRow(ShellCell* row, int columns) const {
+    for (int c = 0; c < columns; ++c) {
+      if (row[c].width == 0 && (c == 0 || row[c - 1].width != 2)) blank(row[c]);
+      if (row[c].width == 2 && (c + 1 >= columns || row[c + 1].width != 0)) blank(row[c]);
+    }
+  }
 
   void scanModes(const char* bytes, std::size_t size);
   void applyModes(bool set);
@@ -261,9 +269,7 @@ int onScrollRect(VTermRect rect, int downward, int rightward, void* user) {
         s.blank(to);
       }
     }
-    // Halves of wide characters split at the rectangle's edges go blank.
-    if (row[rect.start_col].width == 0) s.blank(row[rect.start_col]);
-    if (row[rect.end_col - 1].width == 2) s.blank(row[rect.end_col - 1]);
+    s.mendRow(row, grid.columns);
   }
   return 1;
 }
@@ -277,8 +283,7 @@ int onErase(VTermRect rect, int, void* user) {
     if (to <= from) continue;
     ShellCell* row = grid.row(r);
     s.eraseCells(row + from, to - from);
-    if (from > 0 && row[from - 1].width == 2) s.blank(row[from - 1]);
-    if (to < grid.columns && row[to].width == 0) s.blank(row[to]);
+    s.mendRow(row, grid.columns);
   }
   return 1;
 }
