@@ -21,7 +21,8 @@ void check(const ShellScreen& screen) {
     for (int c = 0; c < screen.columns(); ++c) {
       const auto width = screen.cell(r, c).width;
       if (width > 2) std::abort();
-      if (width == 2 && (c + 1 >= screen.columns() || screen.cell(r, c + 1).width != 0)) std::abort();
+      if (width == 2 && (c + 1 >= screen.columns() || screen.cell(r, c + 1).width != 0))
+        std::abort();
       if (width == 0 && (c == 0 || screen.cell(r, c - 1).width != 2)) std::abort();
     }
   }

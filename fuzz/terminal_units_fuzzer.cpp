@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (flushEach) splitter.flush();
     while (splitter.next(unit)) {
       if (unit.bytes.empty()) std::abort();
-      if (unit.kind == TerminalUnit::Kind::key && unit.bytes.size() > 2 + TerminalUnitSplitter::kLongestSequence) {
+      if (unit.kind == TerminalUnit::Kind::key &&
+          unit.bytes.size() > 2 + TerminalUnitSplitter::kLongestSequence) {
         std::abort();
       }
       out += unit.bytes;
