@@ -57,6 +57,7 @@ std::vector<Setting> parseSettings(std::string_view list, std::uint16_t count) {
     Setting s;
     s.name = std::string(entry.substr(0, eq));
     if (eq != std::string_view::npos) s.value = std::string(entry.substr(eq + 1));
+    s.hasEquals = eq != std::string_view::npos;
     out.push_back(std::move(s));
     i = end + 1;
   }
@@ -113,6 +114,7 @@ bool parsePage(std::string_view record, const std::vector<std::string>& words, P
       case fmt::kPageName:
         page.hasName = true;
         page.name = decodeLine(data, words);
+        page.name.resize(std::min(page.name.size(), page.name.find('\0')));
         break;
       case fmt::kPageLinks:
       case fmt::kPageHighlights: {
@@ -175,7 +177,11 @@ bool parsePage(std::string_view record, const std::vector<std::string>& words, P
     std::size_t at = 0;
     for (std::uint16_t i = 0; i < lineCount; ++i) {
       std::size_t used = 0;
-      page.lines.push_back(decodeLine(text.substr(std::min(at, text.size())), words, &used));
+      std::string line = decodeLine(text.substr(std::min(at, text.size())), words, &used);
+      // The viewer's lines are C strings: a NUL a run or an escape gives
+      // ends what it shows.
+      line.resize(std::min(line.size(), line.find('\0')));
+      page.lines.push_back(std::move(line));
       at += used;
     }
   }

@@ -11,13 +11,13 @@
 #include <cstddef>
 #include <cstring>
 
+#include "context/session_context.h"
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "navigation/navigation_internal.h"
 #include "ui/dialogs.h"
 #include "ui/host_text.h"
 #include "ui/strings.h"
-#include "viewer/session.h"
 
 namespace mirvo::navigation {
 
@@ -245,7 +245,7 @@ std::uint16_t fileEntryMemory(int index) {
 }
 
 int currentDatabaseId() {
-  const kernel::DatabaseInfo& database = viewer::currentDatabase();
+  const kernel::DatabaseInfo& database = context::session().currentDatabase;
   if (database.title == nullptr) return -1;
   const std::uint16_t kind = database.version == kKindText ? kKindText : kKindDatabase;
   return addFileEntry(database.title, database.path, database.arenaSize, kind);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "config/viewer_settings.h"
+#include "context/session_context.h"
 #include "kernel/kdb.h"
 #include "navigation/backtrack.h"
 #include "navigation/lookup.h"
@@ -16,9 +17,6 @@
 #include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/page_keys.h"
-#include "viewer/page_layout.h"
-#include "viewer/session.h"
 #include "vocabulary/commands.h"
 
 namespace mirvo::navigation {
@@ -93,7 +91,7 @@ bool cancelWanted(Poll& poll) {
 
 // Searches the current page from line `from`.
 bool searchPage(std::uint16_t from, Match* match) {
-  const kernel::PageInfo& page = viewer::currentPage();
+  const kernel::PageInfo& page = context::session().currentPage;
   char progress[kBoxWidth + 1];
   ui::strCopy(progress, kInPage);
   ui::strCopyMax(progress + std::strlen(kInPage), page.name != nullptr ? page.name : "",
@@ -128,7 +126,7 @@ bool loadPage(int page) {
   if (page < 0 || kernel::kdbLoadPage(static_cast<std::uint16_t>(page)) != KdbResult::ok) {
     return false;
   }
-  viewer::copyCurrentPage();
+  context::copyCurrentPage();
   return true;
 }
 
@@ -142,19 +140,19 @@ Walk walk(Match* match) {
     if (searchPage(state.findLine, match)) return Walk::found;
     ++page;
   }
-  const int last = viewer::currentDatabase().pageCount - 1;
+  const int last = context::session().currentDatabase.pageCount - 1;
   Poll poll{0, platform::pc().nowMs()};
   for (bool first = true; page <= last; ++page, first = false) {
     if (!first && cancelWanted(poll)) return Walk::cancelled;
     if (!loadPage(page)) return Walk::notFound;
-    if ((viewer::currentPage().pageFlags & kSkippedPages) != 0) continue;
+    if ((context::session().currentPage.pageFlags & kSkippedPages) != 0) continue;
     if (searchPage(0, match)) return Walk::found;
   }
   return Walk::notFound;
 }
 
 bool inTextArea(int column) {
-  const ui::Rect& text = viewer::layout().textRect;
+  const ui::Rect& text = context::pageWindow().textRect;
   return column >= text.left && column <= text.right;
 }
 
@@ -168,8 +166,8 @@ void putMarker(std::uint8_t marker, int row, int column) {
 // Flashes the found text, sets the triangles beside it where no link covers
 // the neighbouring cell, and answers the link on that row to select (-1).
 std::int16_t markFound(const Match& match) {
-  const viewer::LayoutState& l = viewer::layout();
-  const ui::ColorScheme& colours = viewer::viewerSettings().colors;
+  const context::PageWindow& l = context::pageWindow();
+  const ui::ColorScheme& colours = context::session().settings.colors;
   const int row = match.line - l.scrollTop + l.textTop;
   const int column = match.column + l.textLeft;
   const int length = static_cast<int>(std::strlen(state.findText));
@@ -178,19 +176,19 @@ std::int16_t markFound(const Match& match) {
   const int shown = inTextArea(column) ? std::min(length, l.textRect.right - column + 1) : 0;
   for (int i = 0; i < kFlashes && shown > 0; ++i) {
     ui::vidSetAttrs(row, column, shown, colours[ui::kColorDialog]);
-    (void)viewer::delayMs(kFlashMs);
+    (void)context::delayMs(kFlashMs);
     ui::vidSetAttrs(row, column, shown, colours[ui::kColorSelected]);
-    (void)viewer::delayMs(kFlashMs);
+    (void)context::delayMs(kFlashMs);
   }
   const int after = column + length;
-  std::int16_t candidate = viewer::kNoLink;
+  std::int16_t candidate = context::kNoLink;
   bool stopped = false;
   bool firstCovered = false;
   bool afterCovered = false;
-  for (int n = 0; n < viewer::currentPage().linkCount; ++n) {
+  for (int n = 0; n < context::session().currentPage.linkCount; ++n) {
     const auto link = static_cast<std::int16_t>(n);
-    if (!viewer::linkVisible(link)) continue;
-    const ui::Rect r = viewer::linkRect(link);
+    if (!context::linkVisible(link)) continue;
+    const ui::Rect r = context::linkRect(link);
     if (r.top != row) continue;
     const bool first = column >= r.left && column < r.right;
     const bool next = after >= r.left && after < r.right;
@@ -209,15 +207,15 @@ std::int16_t markFound(const Match& match) {
 std::int16_t showFound(const Match& match) {
   state.findLine = static_cast<std::uint16_t>(match.line + 1);
   state.findPage = match.page;
-  viewer::computeLayout();
-  viewer::LayoutState& l = viewer::layout();
+  context::computeLayout();
+  context::PageWindow& l = context::pageWindow();
   l.scrollTop = static_cast<std::int16_t>(std::clamp<int>(match.line - 1, 0, l.maxScrollTop));
-  viewer::drawFrame();
-  viewer::drawPage();
+  context::drawFrame();
+  context::drawPage();
   const std::int16_t link = markFound(match);
   backtrackPush(match.page, link, l.scrollTop, kTransitionPlain, nullptr);
-  viewer::viewerFlags() |= config::kViewerBacktracking;
-  return viewer::pageInteraction(match.page);
+  context::session().viewerFlags |= config::kViewerBacktracking;
+  return context::pageInteraction(match.page);
 }
 
 std::int16_t reportFailure(Walk result, bool textPage) {
@@ -286,7 +284,7 @@ std::int16_t findTextCommand() {
   ui::strCopyMax(field, state.findText, kFindTextLength);
   if (!askForText(kFindTitle, kFindPrompt, field)) return cmdBacktrack;
   ui::strCopyMax(state.findText, field, kFindTextLength);
-  if (viewer::currentPage().pageNumber == cmdTextFile) state.findPage = cmdTextFile;
+  if (context::session().currentPage.pageNumber == cmdTextFile) state.findPage = cmdTextFile;
   ui::menuSetDisabled(kItemFindAgain, 0);
   return findAgain();
 }

@@ -16,7 +16,7 @@
 //     dialog, then the search);
 //   - cmdFindAgain in the command table: findAgain().
 // A found page is drawn here and its page interaction runs from here
-// (viewer::pageInteraction), which hands back what the user chose on it;
+// (context::pageInteraction), which hands back what the user chose on it;
 // not found gives cmdBacktrack (cmdTextFileAgain on the plain-text page).
 #pragma once
 

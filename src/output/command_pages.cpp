@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "config/viewer_settings.h"
+#include "context/session_context.h"
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "output/output_internal.h"
@@ -13,8 +14,6 @@
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/page_layout.h"
-#include "viewer/session.h"
 #include "vocabulary/commands.h"
 
 namespace mirvo::output {
@@ -220,9 +219,9 @@ int runCommand(const char* command) {
 }
 
 std::int16_t runCommandPage() {
-  const kernel::PageInfo& page = viewer::currentPage();
+  const kernel::PageInfo& page = context::session().currentPage;
   if ((page.pageFlags & kPageCommand) == 0 ||
-      (viewer::viewerFlags() & config::kViewerResident) != 0) {
+      (context::session().viewerFlags & config::kViewerResident) != 0) {
     return pgCannotShow;
   }
   char name[4] = "_rA";
@@ -249,7 +248,7 @@ std::int16_t runCommandPage() {
   if (now.mode != saved.mode || now.rows != saved.rows || now.columns != saved.columns) {
     restoreTextMode(saved);
   }
-  viewer::drawFrame();
+  context::drawFrame();
   ui::vidHideCursor();
   ui::mouShow();
   return failed ? pgCannotShow : cmdBacktrack;

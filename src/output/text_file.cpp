@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "config/viewer_settings.h"
+#include "context/session_context.h"
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "kernel/near_heap.h"
@@ -13,8 +14,6 @@
 #include "ui/list_pages.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/page_layout.h"
-#include "viewer/session.h"
 #include "vocabulary/commands.h"
 
 namespace mirvo::output {
@@ -75,8 +74,8 @@ int buildHead(const char* hostPath) {
   // The path is shown: in its code page 437 form.
   char path[kPathSize];
   ui::hostNameForDisplay(hostPath, path, sizeof path);
-  const config::ViewerSettings& settings = viewer::viewerSettings();
-  ui::listSetLayout(settings.windowColumns, viewer::windowTextHeight());
+  const config::ViewerSettings& settings = context::session().settings;
+  ui::listSetLayout(settings.windowColumns, context::pageWindow().textHeight);
   if (ui::listBegin(1, 0, kHeadTextSize) != 0) return 4;
   char line[kPathSize + 16];
   ui::strFormat(line, kHeadFormat, path, nullptr, nullptr, sizeof line);
@@ -152,7 +151,7 @@ bool fileIsUtf8(int handle, std::uint32_t size, bool partial, char* buffer, std:
 int loadFile(const char* path, int width) {
   const int handle = dos::dosOpen(path, dos::kOpenRead);
   if (handle < 0) return kFileError;
-  const std::uint32_t bufferSize = viewer::viewerSettings().bufferSize;
+  const std::uint32_t bufferSize = context::session().settings.bufferSize;
   const std::uint32_t limit = bufferSize - bufferSize / 4;
   std::uint32_t size = dos::dosFileLength(handle);
   bool partial = false;
@@ -335,19 +334,19 @@ bool textIsUtf8(const char* data, std::uint16_t length, bool cut) {
 }
 
 std::int16_t showTextFile() {
-  const kernel::DatabaseInfo& database = viewer::currentDatabase();
+  const kernel::DatabaseInfo& database = context::session().currentDatabase;
   char path[kPathSize];
   ui::strCopyMax(path, database.path != nullptr ? database.path : "", kPathSize - 1);
   if (buildHead(path) != 0) {
     ui::beep();
     return cmdBacktrack;
   }
-  viewer::computeLayout();
-  if (loadFile(path, viewer::layout().textWidth) != 0) {
+  context::computeLayout();
+  if (loadFile(path, context::pageWindow().textWidth) != 0) {
     ui::beep();
     return cmdBacktrack;
   }
-  return viewer::showPage(cmdTextFile);
+  return context::showPage(cmdTextFile);
 }
 
 std::int16_t showTextFileAgain() {
@@ -357,7 +356,7 @@ std::int16_t showTextFileAgain() {
   if (kernel::kdbGetPageInfo(&info) != KdbResult::ok || info.pageNumber != cmdTextFile) {
     return showTextFile();
   }
-  return viewer::showPage(cmdTextFile);
+  return context::showPage(cmdTextFile);
 }
 
 }  // namespace mirvo::output

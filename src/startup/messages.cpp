@@ -9,7 +9,12 @@ namespace mirvo::startup {
 
 namespace {
 
-char programNameField[kProgramNameSize] = "MIRVO";
+// The module's record: the name messages use and the exit routine.
+struct MessagesState {
+  char programName[kProgramNameSize] = "MIRVO";
+  ExitRoutine exitRoutine = nullptr;
+};
+MessagesState state;
 
 [[noreturn]] void terminate(int code) {
   platform::Registers r;
@@ -19,13 +24,11 @@ char programNameField[kProgramNameSize] = "MIRVO";
   platform::pc().exitProcess(code);
 }
 
-ExitRoutine exitRoutine = nullptr;
-
 // The kernel's "not found" when opening: the database maps no home page.
 constexpr int kNoHomePage = 7;
 
 [[noreturn]] void leave(int code) {
-  if (exitRoutine != nullptr) exitRoutine(code);
+  if (state.exitRoutine != nullptr) state.exitRoutine(code);
   terminate(code);
 }
 
@@ -39,7 +42,8 @@ constexpr const char* kUsageLines[] = {
     "    /H   Displays the maximum number of lines possible for your hardware.",
     "    /I   Stays resident: your shell runs under the viewer, and a hot key pops",
     "         it up over what the shell shows. /IC = the viewer stays in memory;",
-    "         /IE, /IX, /ID = it swaps out to the PC's EMS, XMS or a disk file",
+    "         /IE, /IX = it swaps out to expanded (EMS) or extended (XMS) memory;",
+    "         /ID = to files in a private runtime directory ($XDG_RUNTIME_DIR)",
     "    /K=  Sets hot keys for resident mode.",
     "         <key1> pops up. <key2> looks up topic at cursor position.",
     "         Keys may be: NONE or Cx or Ax; Cx sets Ctrl+x and Ax sets Alt+x",
@@ -56,14 +60,14 @@ void appendLimited(char* out, std::uint16_t size, const char* text) {
 }  // namespace
 
 const char* programName() {
-  return programNameField;
+  return state.programName;
 }
 
 void setProgramNameFromPath(const char* path) {
   char base[256];
   dos::pathBaseName(path, base, sizeof base);
   if (base[0] == '\0') return;
-  ui::strCopyMax(programNameField, base, kProgramNameSize - 1);
+  ui::strCopyMax(state.programName, base, kProgramNameSize - 1);
 }
 
 void startupMessage(int code, const char* databaseName, char* out, std::uint16_t size) {
@@ -103,7 +107,7 @@ void usageText(const char* message, char* out, std::uint16_t size) {
   appendLimited(out, size, "\r\n");
   appendLimited(out, size, kOwnerNotice);
   appendLimited(out, size, "\r\n\r\n");
-  appendLimited(out, size, programNameField);
+  appendLimited(out, size, state.programName);
   for (const char* line : kUsageLines) {
     appendLimited(out, size, line);
     appendLimited(out, size, "\r\n");
@@ -112,7 +116,7 @@ void usageText(const char* message, char* out, std::uint16_t size) {
 }
 
 void setExitRoutine(ExitRoutine routine) {
-  exitRoutine = routine;
+  state.exitRoutine = routine;
 }
 
 void messageExit(const char* text, int exitCode) {

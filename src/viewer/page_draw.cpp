@@ -38,7 +38,7 @@ constexpr std::uint8_t kThumbRight = 0xDD;
 constexpr int kShortNameMax = 49;
 
 const config::ViewerSettings& settings() {
-  return viewerState().settings;
+  return context::session().settings;
 }
 std::uint8_t colour(int entry) {
   return settings().colors[static_cast<std::size_t>(entry)];
@@ -55,7 +55,7 @@ std::uint8_t byte(int value) {
 // so that a long name and its two tees fill the border's textWidth + 1 cells
 // exactly (the closing tee then stands in the scroll bar's top corner).
 int borderNameLength() {
-  const char* name = viewerState().currentPage.name;
+  const char* name = context::session().currentPage.name;
   const int length = name == nullptr ? 0 : static_cast<int>(std::strlen(name));
   return std::clamp(length, 0, std::max(0, layout().textWidth - 1));
 }
@@ -72,8 +72,9 @@ void shortNameText(char* text, std::size_t size) {
   const char* name = value;
   if (kernel::kdbGetDatabaseSetting(value, "ShortName", sizeof value) != kernel::KdbResult::ok ||
       value[0] == '\0') {
-    name =
-        viewerState().currentDatabase.title != nullptr ? viewerState().currentDatabase.title : "";
+    name = context::session().currentDatabase.title != nullptr
+               ? context::session().currentDatabase.title
+               : "";
   }
   const std::size_t length = std::min(std::strlen(name), static_cast<std::size_t>(kShortNameMax));
   std::snprintf(text, size, " %.*s ", static_cast<int>(length), name);
@@ -174,7 +175,7 @@ void drawFrame() {
   }
   drawScrollBar();
   ui::buttonDrawBar();
-  const char* path = viewerState().currentDatabase.path;
+  const char* path = context::session().currentDatabase.path;
   ui::strCopyMax(layout().frameDatabase.data(), path != nullptr ? path : "",
                  config::kPathFieldSize - 1);
   if (!option(config::kOptNoShadow) && w.right < ui::vidColumns() - 2 &&
@@ -195,7 +196,7 @@ void drawTitleBorder() {
   if (l.textWidth >= 2) {
     const int p = borderNameStart(n);
     ui::vidPutChar(kBoxTeeLeft, row, first + p, frame);
-    const char* name = viewerState().currentPage.name;
+    const char* name = context::session().currentPage.name;
     for (int i = 0; i < n; ++i) {
       ui::vidPutChar(static_cast<std::uint8_t>(name[i]), row, first + p + 1 + i,
                      colour(ui::kColorPageName));
@@ -206,7 +207,7 @@ void drawTitleBorder() {
 }
 
 bool frameShowsCurrentDatabase() {
-  const char* path = viewerState().currentDatabase.path;
+  const char* path = context::session().currentDatabase.path;
   return std::strcmp(layout().frameDatabase.data(), path != nullptr ? path : "") == 0;
 }
 
@@ -386,7 +387,7 @@ void openingTransition() {
   }
   Rect source = entry.highlightRect;
   Rect target = l.textRect;
-  if ((viewerState().viewerFlags & config::kViewerBacktracking) == 0) {
+  if ((context::session().viewerFlags & config::kViewerBacktracking) == 0) {
     if (kind == navigation::kTransitionBrowsePrevious) {
       kind = navigation::kTransitionBrowseNext;
     } else if (kind == navigation::kTransitionBrowseNext) {

@@ -44,7 +44,7 @@ std::uint8_t byte(int value) {
 }
 
 bool option(std::uint16_t bit) {
-  return (viewerState().settings.optionFlags & bit) != 0;
+  return (context::session().settings.optionFlags & bit) != 0;
 }
 
 bool tracking() {

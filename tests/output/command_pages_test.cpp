@@ -31,7 +31,7 @@ struct Recorder {
   std::uint8_t switchMode = 0;  // a mode the first command switches to
 };
 
-OutputMachine::Shape shape(Recorder& recorder, const char* comspec) {
+ViewerMachine::Shape shape(Recorder& recorder, const char* comspec) {
   return [&recorder, comspec](platform::HeadlessOptions& h) {
     if (comspec != nullptr) h.dosConfig.environment = {std::string("COMSPEC=") + comspec};
     h.dosConfig.exec = [&recorder](platform::Pc& pc, const platform::DosExecRequest& request,
@@ -96,9 +96,9 @@ std::string shellOutput(const std::string& command, const std::string& input = "
 // on one key without Enter.
 TEST(CommandPagesTest, QuietSilencesTheWholeLineAndPauseTakesAnyKey) {
   Recorder recorder;
-  OutputMachine m(commandPage("@pageset _rA = Qecho A; echo B\n@pageset _rB = Pecho C\n"),
-                  shape(recorder, "/bin/sh"));
-  ASSERT_EQ(m.start(2), 0);
+  ViewerMachine m(commandPage("@pageset _rA = Qecho A; echo B\n@pageset _rB = Pecho C\n"),
+                  {.shape = shape(recorder, "/bin/sh")});
+  ASSERT_EQ(m.startLoaded(2), 0);
   setCommandsAvailable(true);
   EXPECT_EQ(runCommandPage(), cmdBacktrack);
   const std::vector<std::string> ran = tails(recorder);
@@ -168,8 +168,8 @@ TEST(CommandPagesTest, EntriesRunInTheirModes) {
   };
   for (const auto& c : cases) {
     Recorder recorder;
-    OutputMachine m(commandPage(c.settings), shape(recorder, c.comspec));
-    ASSERT_EQ(m.start(2), 0) << c.what;
+    ViewerMachine m(commandPage(c.settings), {.shape = shape(recorder, c.comspec)});
+    ASSERT_EQ(m.startLoaded(2), 0) << c.what;
     setCommandsAvailable(true);
     EXPECT_EQ(runCommandPage(), c.result) << c.what;
     EXPECT_EQ(tails(recorder), c.tails) << c.what;
@@ -178,8 +178,8 @@ TEST(CommandPagesTest, EntriesRunInTheirModes) {
 
 TEST(CommandPagesTest, ModeAPutsTheCursorOnItsRow) {
   Recorder recorder;
-  OutputMachine m(commandPage("@pageset _rA = A0Adir\n"), shape(recorder, "/bin/sh"));
-  ASSERT_EQ(m.start(2), 0);
+  ViewerMachine m(commandPage("@pageset _rA = A0Adir\n"), {.shape = shape(recorder, "/bin/sh")});
+  ASSERT_EQ(m.startLoaded(2), 0);
   setCommandsAvailable(true);
   EXPECT_EQ(runCommandPage(), cmdBacktrack);
   ASSERT_EQ(recorder.runs.size(), 1u);
@@ -202,8 +202,8 @@ TEST(CommandPagesTest, AFailedStartSkipsTheRest) {
   for (const auto& c : cases) {
     Recorder recorder;
     recorder.failAt = c.failAt;
-    OutputMachine m(commandPage(c.settings), shape(recorder, "/bin/sh"));
-    ASSERT_EQ(m.start(2), 0) << c.what;
+    ViewerMachine m(commandPage(c.settings), {.shape = shape(recorder, "/bin/sh")});
+    ASSERT_EQ(m.startLoaded(2), 0) << c.what;
     setCommandsAvailable(true);
     EXPECT_EQ(runCommandPage(), pgCannotShow) << c.what;
     EXPECT_EQ(recorder.runs.size(), c.runs) << c.what;
@@ -212,12 +212,12 @@ TEST(CommandPagesTest, AFailedStartSkipsTheRest) {
 
 TEST(CommandPagesTest, NeverInThePopUpNorOnAnOrdinaryPage) {
   Recorder recorder;
-  OutputMachine m(commandPage("@pageset _rA = Nls\n"), shape(recorder, "/bin/sh"));
-  ASSERT_EQ(m.start(2), 0);
+  ViewerMachine m(commandPage("@pageset _rA = Nls\n"), {.shape = shape(recorder, "/bin/sh")});
+  ASSERT_EQ(m.startLoaded(2), 0);
   setCommandsAvailable(true);
-  viewer::viewerFlags() |= config::kViewerResident;
+  context::session().viewerFlags |= config::kViewerResident;
   EXPECT_EQ(runCommandPage(), pgCannotShow);
-  viewer::viewerFlags() &= static_cast<std::uint8_t>(~config::kViewerResident);
+  context::session().viewerFlags &= static_cast<std::uint8_t>(~config::kViewerResident);
   ASSERT_EQ(m.load(0), 0);
   EXPECT_EQ(runCommandPage(), pgCannotShow);
   EXPECT_TRUE(recorder.runs.empty());
@@ -226,8 +226,8 @@ TEST(CommandPagesTest, NeverInThePopUpNorOnAnOrdinaryPage) {
 TEST(CommandPagesTest, TextModeComesBack) {
   Recorder recorder;
   recorder.switchMode = 0x12;  // VGA graphics
-  OutputMachine m(commandPage("@pageset _rA = Nshow\n"), shape(recorder, "/bin/sh"));
-  ASSERT_EQ(m.start(2), 0);
+  ViewerMachine m(commandPage("@pageset _rA = Nshow\n"), {.shape = shape(recorder, "/bin/sh")});
+  ASSERT_EQ(m.startLoaded(2), 0);
   setCommandsAvailable(true);
   EXPECT_EQ(runCommandPage(), cmdBacktrack);
   ui::vidDetect();
@@ -238,8 +238,8 @@ TEST(CommandPagesTest, TextModeComesBack) {
 
 TEST(CommandPagesTest, UnavailableFaceSaysSo) {
   Recorder recorder;
-  OutputMachine m(commandPage("@pageset _rA = Nls\n"), shape(recorder, "/bin/sh"));
-  ASSERT_EQ(m.start(2), 0);
+  ViewerMachine m(commandPage("@pageset _rA = Nls\n"), {.shape = shape(recorder, "/bin/sh")});
+  ASSERT_EQ(m.startLoaded(2), 0);
   setCommandsAvailable(false);
   std::int16_t result = 0;
   m.pc().start([&result] { result = runCommandPage(); });

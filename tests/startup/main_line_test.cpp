@@ -66,6 +66,7 @@ class MainLineTest : public ::testing::Test {
     {
       platform::HeadlessPc machine(options);
       forgetModules();
+      startup::viewerEntry() = fakeViewerEntry();
       resident::residentReset();
       if (residentHost) {
         machine.pc().attach(resident::kResidentHostDevice, std::make_unique<platform::PcDevice>());
@@ -84,7 +85,7 @@ class MainLineTest : public ::testing::Test {
                        pc.callFar(previous, r);
                      }));
       }
-      fakeSession().onRunSession = [&](std::int16_t first) {
+      fakeViewer().onRunSession = [&](std::int16_t first) {
         outcome.screenBefore = machine.screen();
         return session ? session(first) : 0;
       };
@@ -104,12 +105,13 @@ class MainLineTest : public ::testing::Test {
         resident::startupEntry(startup::startupMain, argc, args);
         return 0;
       });
-      outcome.databaseName = fakeSession().settings.databaseName;
-      outcome.bufferSize = fakeSession().settings.bufferSize;
-      outcome.firstPages = fakeSession().sessionFirstPages;
-      outcome.keyword = fakeSession().keyword;
+      outcome.databaseName = context::session().settings.databaseName;
+      outcome.bufferSize = context::session().settings.bufferSize;
+      outcome.firstPages = fakeViewer().sessionFirstPages;
+      outcome.keyword = context::session().keyword;
       outcome.screenAfter = machine.screen();
       forgetModules();
+      startup::viewerEntry() = startup::realViewerEntry();
       kernel::nearHeap() = kernel::NearHeap{};
     }
     std::rewind(errors);
@@ -414,7 +416,7 @@ TEST_F(MainLineTest, TheUsersScreenComesBackUnlessTheLastPageIsKept) {
 
   const Outcome kept = run({}, {}, [&](std::int16_t first) {
     draws(first);
-    viewer::runFlags() |= config::kRunKeepScreen;
+    context::session().runFlags |= config::kRunKeepScreen;
     return 0;
   });
   ASSERT_EQ(kept.code, 0);
@@ -457,6 +459,34 @@ TEST_F(MainLineTest, InstallGoesResidentOverAHostAndReports) {
       EXPECT_EQ(outcome.error.find(text), std::string::npos) << text;
     }
     EXPECT_TRUE(resident::residentInstalled());
+    resident::residentReset();
+  }
+}
+
+// Each swapping install through the main line: the page buffer goes
+// behind the viewer's image and the report names the medium.
+TEST_F(MainLineTest, SwappingInstallsReportTheirMedium) {
+  put("lib/first.qdb", database("First"));
+  residentHost = true;
+  std::filesystem::create_directories(directory + "private");
+  const struct {
+    const char* option;
+    const char* medium;
+  } cases[] = {{"/IE", "EMS"}, {"/IX", "XMS"}, {"/ID", "disk"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    platform::HeadlessOptions options;
+    options.emsPages = 64;
+    options.xmsKilobytes = 1024;
+    options.privateDirectory = directory + "private";
+    const Outcome outcome = run({c.option, "/Q"}, {}, nullptr, options);
+    EXPECT_EQ(outcome.code, 0) << outcome.error;
+    EXPECT_TRUE(resident::residentInstalled());
+    resident::residentReset();
+    const Outcome reported = run({c.option}, {}, nullptr, options);
+    EXPECT_NE(reported.error.find(std::string("K ") + c.medium + " swapping storage.\r\n"),
+              std::string::npos)
+        << reported.error;
     resident::residentReset();
   }
 }

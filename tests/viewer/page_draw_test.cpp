@@ -3,7 +3,7 @@
 // and in the border, the two scroll bars with their thumbs.
 #include <string>
 
-#include "viewer/viewer_fixture.h"
+#include "support/viewer_machine.h"
 
 namespace mirvo::viewer::test {
 namespace {
@@ -92,7 +92,7 @@ TEST(PageDrawTest, ShortNamePlacement) {
   for (const auto& c : cases) {
     ViewerMachine m("@title The Manual\n" + c.settings + "@page " + c.page + "\n@as home\nText.\n");
     ASSERT_EQ(m.start(), 0) << c.what;
-    copyCurrentPage();
+    context::copyCurrentPage();
     drawFrame();
     EXPECT_EQ(rowText(c.row, c.column, static_cast<int>(c.text.size())), c.text) << c.what;
   }
@@ -170,7 +170,7 @@ TEST(PageDrawTest, LayoutFollowsTheBarsAndTheScrollBar) {
   for (const auto& c : cases) {
     ViewerMachine m(c.scrolling ? longSource(c.settings) : c.settings + kSmall);
     ASSERT_EQ(m.start(), 0);
-    copyCurrentPage();
+    context::copyCurrentPage();
     computeLayout();
     EXPECT_EQ(layout().textRect, c.text) << c.settings << c.scrolling;
     EXPECT_EQ(layout().textHeight, c.height) << c.settings;
@@ -186,7 +186,7 @@ TEST(PageDrawTest, AHighlightOverALinkShowsTheHighlightColour) {
       "@highlight 1 11 3 ^1\n";
   ViewerMachine m(source);
   ASSERT_EQ(m.start(), 0);
-  copyCurrentPage();
+  context::copyCurrentPage();
   computeLayout();
   drawPage();
   const LayoutState& l = layout();
@@ -198,7 +198,7 @@ TEST(PageDrawTest, AHighlightOverALinkShowsTheHighlightColour) {
 TEST(PageDrawTest, FillSettingFillsTheTextArea) {
   ViewerMachine m("@page Home\n@as home\n@fill \xE2\x96\x91\nShort.\n");
   ASSERT_EQ(m.start(), 0);
-  copyCurrentPage();
+  context::copyCurrentPage();
   computeLayout();
   drawPage();
   EXPECT_EQ(rowText(2, 1, 8), "Short.\xB0\xB0");
@@ -261,7 +261,7 @@ TEST(PageDrawTest, TransitionsTakeTheirStepsTimesTheStepDelay) {
       std::int16_t home = pgHome;
       (void)kernel::kdbRedirect(pgHome, &home);
       (void)kernel::kdbLoadPage(static_cast<std::uint16_t>(home));
-      copyCurrentPage();
+      context::copyCurrentPage();
       drawFrame();
       const std::uint64_t start = platform::pc().nowMs();
       openingTransition();

@@ -12,7 +12,7 @@
 #include "authoring/picture.h"
 #include "platform/devices/video.h"
 #include "platform/machine/screen_snapshot.h"
-#include "viewer_fixture.h"
+#include "support/viewer_machine.h"
 
 namespace mirvo::viewer::test {
 namespace {
@@ -496,9 +496,9 @@ TEST(PicturePageTest, TheTitleDisplayWaitsAMomentWithoutAKeyLine) {
   });
   m.pc().start([&] {
     (void)kernel::kdbLoadPage(static_cast<std::uint16_t>(pageNamed("The ring")));
-    copyCurrentPage();
-    currentPage().pageFlags |= kPagePictureOption;
-    result = showPicturePage(currentPage().pageNumber, true);
+    context::copyCurrentPage();
+    context::session().currentPage.pageFlags |= kPagePictureOption;
+    result = showPicturePage(context::session().currentPage.pageNumber, true);
   });
   ASSERT_TRUE(m.pc().finished());
   EXPECT_EQ(result, cmdBacktrack);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "resident/startup_code.h"
-#include "viewer_fixture.h"
+#include "support/viewer_machine.h"
 
 namespace mirvo::viewer::test {
 namespace {
@@ -92,7 +92,9 @@ class PopUps {
   }
 
  private:
-  static std::string shownPage() { return viewerReady() ? currentPage().name : "(not shown)"; }
+  static std::string shownPage() {
+    return context::session().ready ? context::session().currentPage.name : "(not shown)";
+  }
   ViewerMachine& machine_;
   std::vector<Activation> script_;
   std::vector<int> results_;

@@ -221,6 +221,22 @@ void TerminalFace::restore() {
   started_ = false;
   restoreTerminal();
   removeHandlers();
+  if (!kept_.empty()) write(kept_);
+  kept_.clear();
+}
+
+void TerminalFace::keepShownScreen(const Pc& pc) {
+  // Under a resident host the screen is the shell's, which has the terminal.
+  if (host_ != nullptr || shellBefore_) return;
+  const VideoScreen screen = videoScreen(pc);
+  if (!started_ || screen.graphics || screen.cells == nullptr) return;
+  const int rows = std::min<int>(screen.cursorRow, screen.rows);
+  bool any = false;
+  for (int i = 0; i < rows * screen.columns && !any; ++i) {
+    const std::uint8_t c = screen.cells[i * 2];
+    any = c != ' ' && c != 0;
+  }
+  if (any) kept_ = terminalScreenLines(screen, rows, caps_);
 }
 
 // Asks the terminal whether it shows sixel graphics, once, when the first
@@ -355,7 +371,9 @@ void TerminalFace::present(Pc& pc) {
   const int end = shape & 0x1F;
   const bool block = end >= start && (end - start + 1) * 2 >= screen.charHeight;
   frame_.clear();
-  renderer_.render(screen, mousePointer(pc), frame_, block);
+  MousePointer pointer = mousePointer(pc);
+  if (!mouseReported_) pointer.visible = false;
+  renderer_.render(screen, pointer, frame_, block);
   if (!frame_.empty()) write(frame_);
 }
 
@@ -365,6 +383,7 @@ void TerminalFace::deliverQueued(Pc& pc) {
     if (event.kind == TerminalEvent::Kind::key && keyboardBuffered(pc) > kKeyBufferRoom) return;
     const TerminalEvent taken = event;
     queued_.pop_front();
+    if (taken.kind == TerminalEvent::Kind::mouse) mouseReported_ = true;
     terminalDeliver(pc, taken);
   }
 }

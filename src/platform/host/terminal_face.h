@@ -92,6 +92,11 @@ class TerminalFace final : public Face {
   void detach() { detached_ = true; }
   // Gives the terminal back as it was; safe to call more than once.
   void restore();
+  // When the program ends with text left on its screen above the cursor (a
+  // DOS program's screen stays when it ends), those rows are written on the
+  // terminal's own screen once it is given back, so they stay too. A screen
+  // put back as the program found it (blank) leaves nothing.
+  void keepShownScreen(const Pc& pc);
   // Lends the terminal to another program (a command the viewer runs) and
   // takes it back afterwards; the whole screen is repainted at the next idle.
   void handOver();
@@ -143,6 +148,10 @@ class TerminalFace final : public Face {
   bool awaitingAttributes_ = false;
   std::string attributeBytes_;
   std::string frame_;
+  std::string kept_;  // written after the terminal is given back
+  // The mouse pointer shows only once the terminal has reported the mouse:
+  // until then the PC's pointer stands where the user's mouse is not.
+  bool mouseReported_ = false;
   TerminalShellHost* host_ = nullptr;
   bool shellMode_ = false;
   bool shellBefore_ = false;  // the shell has had the terminal once

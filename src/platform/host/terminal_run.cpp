@@ -68,7 +68,9 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
   int code = kExitPcFault;
   try {
     Pc pc(face);
-    videoInstall(pc, VideoConfig{AdapterClass::vga, face.rows(), face.columns()});
+    // The terminal's size is the screen's in every text mode: /H's maximum
+    // lines are the rows the terminal shows.
+    videoInstall(pc, VideoConfig{AdapterClass::vga, face.rows(), face.columns(), true});
     keyboardInstall(pc);
     timerInstall(pc);
     mouseDriverInstall(pc);
@@ -99,6 +101,7 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
     if (hooks.prepare) hooks.prepare(pc);
     code = pc.runProgram(program);
     if (hooks.finish) code = hooks.finish(pc, face, code);
+    face.keepShownScreen(pc);
   } catch (const NoTerminal& missing) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), missing.what());
     code = 1;

@@ -191,7 +191,7 @@ TEST(FindText, EscDuringALongSearchCancelsItAndForgetsWhereItWas) {
   f.machine.pc().key("x");  // ignored
   f.keys({"esc"});
   EXPECT_TRUE(f.shows("Search canceled."));
-  EXPECT_LT(viewer::currentPage().pageNumber, kPages) << "the walk stopped early";
+  EXPECT_LT(context::session().currentPage.pageNumber, kPages) << "the walk stopped early";
   f.keys({"enter"});
   EXPECT_FALSE(f.shows("Search canceled."));
   EXPECT_TRUE(f.shows("┤Home├"));
@@ -227,7 +227,7 @@ TEST(FindText, OnThePlainTextPageOnlyThatPageIsSearched) {
         kernel::KdbResult::ok) {
       return;
     }
-    viewer::copyCurrentPage();
+    context::copyCurrentPage();
     viewer::computeLayout();
     viewer::drawFrame();
     // The page's Shift+F4 hands cmdFindAgain back, as to the command loop.
@@ -248,7 +248,7 @@ TEST(FindText, OnThePlainTextPageOnlyThatPageIsSearched) {
   f.keys({"enter"});
   ASSERT_TRUE(f.machine.pc().finished());
   EXPECT_EQ(results, (std::vector<std::int16_t>{cmdFindAgain, cmdFindAgain, cmdTextFileAgain}));
-  EXPECT_EQ(viewer::currentPage().pageNumber, cmdTextFile) << "no database page loaded";
+  EXPECT_EQ(context::session().currentPage.pageNumber, cmdTextFile) << "no database page loaded";
 }
 
 TEST(FindText, TheDialogTheProgressAndTheFoundPageOnTheScreen) {

@@ -6,17 +6,18 @@
 #include <string>
 
 #include "config/colors.h"
-#include "config/setup_commands.h"
 #include "support/golden.h"
-#include "viewer/mouse_fixture.h"
+#include "support/viewer_machine.h"
+#include "viewer/setup_commands.h"
 
 namespace mirvo::config::test {
 namespace {
 
 using ::mirvo::test::matchesGolden;
-using viewer::test::PageMachine;
-using viewer::test::PageMachineOptions;
+using viewer::test::MachineOptions;
+using viewer::test::mouseOptions;
 using viewer::test::savedMessages;
+using viewer::test::ViewerMachine;
 
 // Menu ids of the items.
 constexpr int kOpen = 0x0001;
@@ -59,7 +60,7 @@ bool disabled(int id) {
   return ui::menuIsDisabled(id) != 0;
 }
 std::uint16_t options() {
-  return viewer::viewerSettings().optionFlags;
+  return context::session().settings.optionFlags;
 }
 
 // Fills the screen with a text that stands for the user's own screen.
@@ -85,21 +86,21 @@ TEST(SetupCommandsTest, WindowSizeItemsPlaceTheWindowAndTheRefreshChecksTheMatch
       {"bottom half of 50", kBottomHalf, 50, 25, 25, kBottomHalf},
   };
   for (const auto& c : cases) {
-    PageMachineOptions o;
+    MachineOptions o = mouseOptions();
     o.rows = c.screenRows;
     o.mouse = false;
-    PageMachine m(kManual, o);
-    ASSERT_EQ(m.start(), 0) << c.name;
+    ViewerMachine m(kManual, o);
+    ASSERT_EQ(m.startShowing(), 0) << c.name;
     viewer::layout().scrollTop = 3;
-    runSetupItem(c.item);
-    EXPECT_EQ(viewer::viewerSettings().windowTop, c.top) << c.name;
-    EXPECT_EQ(viewer::viewerSettings().windowRows, c.rows) << c.name;
+    viewer::runSetupItem(c.item);
+    EXPECT_EQ(context::session().settings.windowTop, c.top) << c.name;
+    EXPECT_EQ(context::session().settings.windowRows, c.rows) << c.name;
     const ui::Rect window = viewer::layout().windowRect;
     EXPECT_EQ(window.top, c.top) << c.name;
     EXPECT_EQ(window.bottom, c.top + c.rows - 1) << c.name;
     // Only the full screen goes back to the page's first line.
     EXPECT_EQ(viewer::layout().scrollTop, c.item == kFullScreen ? 0 : 3) << c.name;
-    refreshMenuStates();
+    viewer::refreshMenuStates();
     for (int item : {kFullScreen, kTopHalf, kBottomHalf}) {
       EXPECT_EQ(checked(item), item == c.checkedItem) << c.name << " item " << item;
     }
@@ -107,12 +108,12 @@ TEST(SetupCommandsTest, WindowSizeItemsPlaceTheWindowAndTheRefreshChecksTheMatch
 }
 
 TEST(SetupCommandsTest, HalfWindowsShowTheUsersScreenInTheOtherHalf) {
-  PageMachineOptions o;
+  MachineOptions o = mouseOptions();
   o.mouse = false;
-  PageMachine m(kManual, o);
+  ViewerMachine m(kManual, o);
   paintUserScreen();
-  ASSERT_EQ(m.start(), 0);
-  runSetupItem(kBottomHalf);
+  ASSERT_EQ(m.startShowing(), 0);
+  viewer::runSetupItem(kBottomHalf);
   EXPECT_TRUE(matchesGolden("setup-bottom-half", m.screen()));
   // Rows 0 .. 12 are the user's again; the frame starts on row 13.
   EXPECT_EQ(viewer::test::rowText(12, 0, 3), "uuu");
@@ -120,13 +121,13 @@ TEST(SetupCommandsTest, HalfWindowsShowTheUsersScreenInTheOtherHalf) {
 }
 
 TEST(SetupCommandsTest, TheMenusRefreshedOnOpeningShowTheNewStates) {
-  PageMachineOptions o;
+  MachineOptions o = mouseOptions();
   o.mouse = false;
-  PageMachine m(kManual, o);
-  ASSERT_EQ(m.start(), 0);
-  ui::uiSetMenuRefreshHook(refreshMenuStates);
-  runSetupItem(kTopHalf);
-  runSetupItem(kZoom);
+  ViewerMachine m(kManual, o);
+  ASSERT_EQ(m.startShowing(), 0);
+  ui::uiSetMenuRefreshHook(viewer::refreshMenuStates);
+  viewer::runSetupItem(kTopHalf);
+  viewer::runSetupItem(kZoom);
   static int chosen = 0;
   m.pc().start([] { chosen = ui::menuRun(menuId(1, 0)); });
   m.pc().key("w");
@@ -151,13 +152,13 @@ TEST(SetupCommandsTest, AWindowOfAnotherSizeChecksNoWindowSizeItem) {
     int rows;
   } cases[] = {{3, 10}, {0, 20}, {1, 24}, {0, 13}};
   for (const auto& c : cases) {
-    PageMachineOptions o;
+    MachineOptions o = mouseOptions();
     o.mouse = false;
-    PageMachine m(kManual, o);
-    ASSERT_EQ(m.start(), 0);
-    viewer::viewerSettings().windowTop = static_cast<std::uint8_t>(c.top);
-    viewer::viewerSettings().windowRows = static_cast<std::uint8_t>(c.rows);
-    refreshMenuStates();
+    ViewerMachine m(kManual, o);
+    ASSERT_EQ(m.startShowing(), 0);
+    context::session().settings.windowTop = static_cast<std::uint8_t>(c.top);
+    context::session().settings.windowRows = static_cast<std::uint8_t>(c.rows);
+    viewer::refreshMenuStates();
     EXPECT_FALSE(checked(kFullScreen) || checked(kTopHalf) || checked(kBottomHalf))
         << c.top << "," << c.rows;
   }
@@ -176,26 +177,26 @@ TEST(SetupCommandsTest, EachOptionItemFlipsItsMarkAndItsBitFollowsTheMark) {
   };
   for (const auto& c : cases) {
     for (const bool startSet : {false, true}) {
-      PageMachineOptions o;
+      MachineOptions o = mouseOptions();
       o.mouse = false;
-      PageMachine m(kManual, o);
-      ASSERT_EQ(m.start(), 0);
+      ViewerMachine m(kManual, o);
+      ASSERT_EQ(m.startShowing(), 0);
       // After the start: opening a database sets several of these bits
       // from its own settings.
-      if (startSet) viewer::viewerSettings().optionFlags |= c.bit;
-      refreshMenuStates();
+      if (startSet) context::session().settings.optionFlags |= c.bit;
+      viewer::refreshMenuStates();
       const auto consistent = [&] {
         const bool set = (options() & c.bit) != 0;
         return checked(c.item) == (set == c.setWhenChecked);
       };
       EXPECT_TRUE(consistent()) << c.item << " before";
-      runSetupItem(c.item);
+      viewer::runSetupItem(c.item);
       EXPECT_EQ((options() & c.bit) != 0, !startSet) << c.item;
       EXPECT_TRUE(consistent()) << c.item << " once";
       if (c.item == kSnow) EXPECT_EQ(ui::vidSnowCheck(), !startSet);
-      runSetupItem(c.item);
+      viewer::runSetupItem(c.item);
       EXPECT_EQ((options() & c.bit) != 0, startSet) << c.item << " twice";
-      refreshMenuStates();
+      viewer::refreshMenuStates();
       EXPECT_TRUE(consistent()) << c.item << " twice";
     }
   }
@@ -211,30 +212,30 @@ TEST(SetupCommandsTest, BlackAndWhiteStaysOnTheScreenUntilTheColoursAreReset) {
       {"the database's colours", kColoured, kColouredScheme},
   };
   for (const auto& c : cases) {
-    PageMachineOptions o;
+    MachineOptions o = mouseOptions();
     o.mouse = false;
-    PageMachine m(c.source, o);
-    ASSERT_EQ(m.start(), 0) << c.name;
+    ViewerMachine m(c.source, o);
+    ASSERT_EQ(m.startShowing(), 0) << c.name;
     const ui::Rect text = viewer::layout().textRect;
-    runSetupItem(kBlackAndWhite);
+    viewer::runSetupItem(kBlackAndWhite);
     EXPECT_TRUE(checked(kBlackAndWhite)) << c.name;
     EXPECT_NE(options() & kOptBlackAndWhite, 0) << c.name;
-    EXPECT_EQ(viewer::viewerSettings().colors, monoColors) << c.name;
+    EXPECT_EQ(context::session().settings.colors, monoColors) << c.name;
     EXPECT_EQ(viewer::test::attributeAt(text.bottom, text.right), monoColors[0]) << c.name;
 
-    runSetupItem(kBlackAndWhite);
+    viewer::runSetupItem(kBlackAndWhite);
     EXPECT_FALSE(checked(kBlackAndWhite)) << c.name;
     EXPECT_EQ(options() & kOptBlackAndWhite, 0) << c.name;
-    EXPECT_EQ(viewer::viewerSettings().colors, monoColors) << c.name << ": still on the screen";
+    EXPECT_EQ(context::session().settings.colors, monoColors) << c.name << ": still on the screen";
 
-    runSetupItem(kBlackAndWhite);
-    runSetupItem(kResetColors);
-    EXPECT_EQ(viewer::viewerSettings().colors, c.reset) << c.name;
+    viewer::runSetupItem(kBlackAndWhite);
+    viewer::runSetupItem(kResetColors);
+    EXPECT_EQ(context::session().settings.colors, c.reset) << c.name;
     EXPECT_EQ(viewer::test::attributeAt(text.bottom, text.right), c.reset[0]) << c.name;
     // The reset leaves black and white, and the menu says so, so that a
     // save does not bring it back at the next start.
     EXPECT_EQ(options() & kOptBlackAndWhite, 0) << c.name;
-    refreshMenuStates();
+    viewer::refreshMenuStates();
     EXPECT_FALSE(checked(kBlackAndWhite)) << c.name;
   }
 }
@@ -243,33 +244,33 @@ TEST(SetupCommandsTest, NoBlinkReadsTheDatabaseColoursAgainAndConvertsThem) {
   const std::string source =
       "@title Blinking\n@set Colors = 9f,1e,1f,1d,1c,10,3e,30,3f,1f,1f,1f,1f,70,71,71,70,71,71,"
       "78,f,8\n@page Home\n@as home\nText.\n";
-  PageMachineOptions o;
+  MachineOptions o = mouseOptions();
   o.mouse = false;
-  PageMachine m(source, o);
-  ASSERT_EQ(m.start(), 0);
-  ui::ColorScheme expected = viewer::viewerSettings().colors;
+  ViewerMachine m(source, o);
+  ASSERT_EQ(m.startShowing(), 0);
+  ui::ColorScheme expected = context::session().settings.colors;
   ASSERT_EQ(expected[0], 0x9F);
   noBlinkConvert(expected);
-  runSetupItem(kNoBlink);
+  viewer::runSetupItem(kNoBlink);
   EXPECT_TRUE(checked(kNoBlink));
   EXPECT_NE(options() & kOptNoBlink, 0);
-  EXPECT_EQ(viewer::viewerSettings().colors, expected);
-  EXPECT_EQ(viewer::viewerSettings().colors[0], 0x1F);
-  runSetupItem(kNoBlink);
+  EXPECT_EQ(context::session().settings.colors, expected);
+  EXPECT_EQ(context::session().settings.colors[0], 0x1F);
+  viewer::runSetupItem(kNoBlink);
   EXPECT_EQ(options() & kOptNoBlink, 0);
-  EXPECT_EQ(viewer::viewerSettings().colors[0], 0x9F) << "the database's colours come back";
-  refreshMenuStates();
+  EXPECT_EQ(context::session().settings.colors[0], 0x9F) << "the database's colours come back";
+  viewer::refreshMenuStates();
   EXPECT_FALSE(checked(kNoBlink));
 }
 
 TEST(SetupCommandsTest, SaveSetupWritesBothSections) {
-  PageMachineOptions o;
+  MachineOptions o = mouseOptions();
   o.mouse = false;
-  PageMachine m(kManual, o);
-  ASSERT_EQ(m.start(), 0);
-  runSetupItem(kTopHalf);
-  runSetupItem(kZoom);
-  runSetupItem(kSave);
+  ViewerMachine m(kManual, o);
+  ASSERT_EQ(m.startShowing(), 0);
+  viewer::runSetupItem(kTopHalf);
+  viewer::runSetupItem(kZoom);
+  viewer::runSetupItem(kSave);
   const std::string text = m.configText();
   EXPECT_NE(text.find("[Viewer Global]"), std::string::npos) << text;
   EXPECT_NE(text.find("[Setup Manual]"), std::string::npos) << text;
@@ -281,13 +282,13 @@ TEST(SetupCommandsTest, SaveSetupWritesBothSections) {
 
 TEST(SetupCommandsTest, StartupFileAsksFirstAndOnlyEnterRecordsTheDatabase) {
   for (const char* key : {"esc", "enter", "f1"}) {
-    PageMachineOptions o;
+    MachineOptions o = mouseOptions();
     o.mouse = false;
-    PageMachine m(kManual, o);
-    ASSERT_EQ(m.start(), 0);
-    refreshMenuStates();
+    ViewerMachine m(kManual, o);
+    ASSERT_EQ(m.startShowing(), 0);
+    viewer::refreshMenuStates();
     ASSERT_FALSE(checked(kStartupFile));
-    m.pc().start([] { runSetupItem(kStartupFile); });
+    m.pc().start([] { viewer::runSetupItem(kStartupFile); });
     if (std::string(key) == "esc") {
       EXPECT_TRUE(matchesGolden("setup-startup-file", m.screen()));
     }
@@ -296,7 +297,7 @@ TEST(SetupCommandsTest, StartupFileAsksFirstAndOnlyEnterRecordsTheDatabase) {
     ASSERT_TRUE(m.pc().finished()) << key;
     const bool accepted = std::string(key) == "enter";
     EXPECT_EQ(m.configExists(), accepted) << key;
-    refreshMenuStates();
+    viewer::refreshMenuStates();
     EXPECT_EQ(checked(kStartupFile), accepted) << key;
     if (!accepted) continue;
     const std::string text = m.configText();
@@ -304,7 +305,7 @@ TEST(SetupCommandsTest, StartupFileAsksFirstAndOnlyEnterRecordsTheDatabase) {
     EXPECT_NE(text.find("colors="), std::string::npos) << text;
     // Already the startup file: choosing the item again asks nothing (a
     // wait here, on the test's thread, would stop the test).
-    runSetupItem(kStartupFile);
+    viewer::runSetupItem(kStartupFile);
     EXPECT_TRUE(checked(kStartupFile));
   }
 }
@@ -320,94 +321,103 @@ TEST(SetupCommandsTest, StartupFileIsCheckedOnlyForTheDatabaseTheFileNames) {
       {"", false},
   };
   for (const auto& c : cases) {
-    PageMachineOptions o;
+    MachineOptions o = mouseOptions();
     o.mouse = false;
-    PageMachine m(kManual, o);
+    ViewerMachine m(kManual, o);
     if (c.config[0] != '\0') std::ofstream(m.directory() + "/MIRVO.INI") << c.config;
-    ASSERT_EQ(m.start(), 0);
-    refreshMenuStates();
+    ASSERT_EQ(m.startShowing(), 0);
+    viewer::refreshMenuStates();
     EXPECT_EQ(checked(kStartupFile), c.checked) << c.config;
     EXPECT_FALSE(disabled(kStartupFile)) << c.config;
   }
 }
 
 TEST(SetupCommandsTest, RefreshFollowsTheOptionsThePageAndThePasteFile) {
-  PageMachineOptions o;
+  MachineOptions o = mouseOptions();
   o.mouse = false;
-  PageMachine m(kManual, o);
-  ASSERT_EQ(m.start(), 0);
-  viewer::viewerSettings().optionFlags = kOptNoPrint;
-  refreshMenuStates();
+  ViewerMachine m(kManual, o);
+  ASSERT_EQ(m.startShowing(), 0);
+  context::session().settings.optionFlags = kOptNoPrint;
+  viewer::refreshMenuStates();
   EXPECT_TRUE(disabled(kPrint));
   EXPECT_FALSE(disabled(kCopy));
   EXPECT_TRUE(disabled(kViewPaste)) << "no paste file yet";
   EXPECT_TRUE(disabled(kBrowsePrevious)) << "page 0";
   EXPECT_FALSE(disabled(kBrowseNext));
 
-  viewer::viewerSettings().optionFlags = kOptNoCopy;
-  m.show(1);
+  context::session().settings.optionFlags = kOptNoCopy;
+  m.showWithCursor(1);
   const std::string paste = m.directory() + "/PASTE.TXT";
   std::ofstream(paste) << "pasted\n";
-  refreshMenuStates();
+  viewer::refreshMenuStates();
   EXPECT_FALSE(disabled(kPrint));
   EXPECT_TRUE(disabled(kCopy));
   EXPECT_FALSE(disabled(kViewPaste));
   EXPECT_FALSE(disabled(kBrowsePrevious));
   EXPECT_TRUE(disabled(kBrowseNext)) << "the last page";
 
-  // Once found, the paste file is taken to exist for the rest of the run.
+  // Viewing it must show it: greyed again once it is gone, or when it grew
+  // past what the text viewer takes.
   std::filesystem::remove(paste);
-  refreshMenuStates();
-  EXPECT_FALSE(disabled(kViewPaste));
+  viewer::refreshMenuStates();
+  EXPECT_TRUE(disabled(kViewPaste)) << "gone";
+  std::string lines;
+  while (lines.size() < 40000) lines += std::string(99, 'x') + "\n";
+  std::ofstream(paste) << lines << "x\n";
+  viewer::refreshMenuStates();
+  EXPECT_TRUE(disabled(kViewPaste)) << "over 40000 bytes";
+  std::ofstream(paste) << lines;
+  viewer::refreshMenuStates();
+  EXPECT_FALSE(disabled(kViewPaste)) << "40000 bytes";
 
   // A plain text file cannot be the startup file.
-  viewer::currentDatabase().version = navigation::kKindText;
-  refreshMenuStates();
+  context::session().currentDatabase.version = navigation::kKindText;
+  viewer::refreshMenuStates();
   EXPECT_TRUE(disabled(kStartupFile));
 }
 
 TEST(SetupCommandsTest, FindAgainIsGreyedWhileNoFindTextHasBeenEntered) {
-  PageMachineOptions o;
+  MachineOptions o = mouseOptions();
   o.mouse = false;
-  PageMachine m(kManual, o);
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m(kManual, o);
+  ASSERT_EQ(m.startShowing(), 0);
   ui::menuSetDisabled(kFindAgain, 0);
-  refreshMenuStates();
+  viewer::refreshMenuStates();
   EXPECT_TRUE(disabled(kFindAgain));
   // With a text the item is as the search left it: a failed search greys it.
   ui::strCopy(navigation::findState().findText, "line");
-  refreshMenuStates();
+  viewer::refreshMenuStates();
   EXPECT_TRUE(disabled(kFindAgain));
   ui::menuSetDisabled(kFindAgain, 0);
-  refreshMenuStates();
+  viewer::refreshMenuStates();
   EXPECT_FALSE(disabled(kFindAgain));
 }
 
 TEST(SetupCommandsTest, ItemsThatAreNotSetupItemsAndTheBookmarkNumbersChangeNothing) {
   for (const int item : {kOpen, kPlaceBookmark1, 0x7777}) {
-    PageMachineOptions o;
+    MachineOptions o = mouseOptions();
     o.mouse = false;
-    PageMachine m(kManual, o);
-    ASSERT_EQ(m.start(), 0);
-    const config::ViewerSettings before = viewer::viewerSettings();
+    ViewerMachine m(kManual, o);
+    ASSERT_EQ(m.startShowing(), 0);
+    const config::ViewerSettings before = context::session().settings;
     const std::string screen = m.screen();
-    runSetupItem(item);
+    viewer::runSetupItem(item);
     EXPECT_EQ(m.screen(), screen) << item;
-    EXPECT_EQ(viewer::viewerSettings().optionFlags, before.optionFlags) << item;
-    EXPECT_EQ(viewer::viewerSettings().colors, before.colors) << item;
+    EXPECT_EQ(context::session().settings.optionFlags, before.optionFlags) << item;
+    EXPECT_EQ(context::session().settings.colors, before.colors) << item;
     EXPECT_FALSE(m.configExists()) << item;
   }
 }
 
 TEST(SetupCommandsTest, CustomColoursLeaveBlackAndWhiteOnlyWhenAccepted) {
   for (const char* key : {"esc", "enter"}) {
-    PageMachineOptions o;
+    MachineOptions o = mouseOptions();
     o.mouse = false;
-    PageMachine m(kManual, o);
-    ASSERT_EQ(m.start(), 0);
-    runSetupItem(kBlackAndWhite);
+    ViewerMachine m(kManual, o);
+    ASSERT_EQ(m.startShowing(), 0);
+    viewer::runSetupItem(kBlackAndWhite);
     ASSERT_NE(options() & kOptBlackAndWhite, 0);
-    m.pc().start([] { runSetupItem(kCustomColors); });
+    m.pc().start([] { viewer::runSetupItem(kCustomColors); });
     m.pc().key(key);
     m.pc().run();
     ASSERT_TRUE(m.pc().finished()) << key;

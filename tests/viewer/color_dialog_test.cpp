@@ -4,18 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "config/color_dialog.h"
 #include "config/colors.h"
 #include "support/golden.h"
-#include "viewer/mouse_fixture.h"
+#include "support/viewer_machine.h"
+#include "viewer/color_dialog.h"
 
 namespace mirvo::config::test {
 namespace {
 
 using ::mirvo::test::matchesGolden;
-using viewer::test::PageMachine;
-using viewer::test::PageMachineOptions;
+using viewer::test::MachineOptions;
+using viewer::test::mouseOptions;
 using viewer::test::savedMessages;
+using viewer::test::ViewerMachine;
 
 const std::string kManual =
     "@title Colour Manual\n@page Home\n@as home\nSome {text -> Home} to colour.\n";
@@ -40,10 +41,10 @@ struct DialogRun {
 
 // Opens the dialog, plays the keys (a name, or "=text" typed) and answers
 // the dialog's result and the scheme afterwards.
-DialogRun runDialog(PageMachine& m, const std::vector<std::string>& keys) {
+DialogRun runDialog(ViewerMachine& m, const std::vector<std::string>& keys) {
   static int result = -1;
   result = -1;
-  m.pc().start([] { result = colorDialog(); });
+  m.pc().start([] { result = viewer::colorDialog(); });
   for (const std::string& key : keys) {
     if (key[0] == '=') {
       m.pc().type(key.substr(1));
@@ -53,21 +54,21 @@ DialogRun runDialog(PageMachine& m, const std::vector<std::string>& keys) {
   }
   m.pc().run();
   EXPECT_TRUE(m.pc().finished());
-  return DialogRun{result, viewer::viewerSettings().colors};
+  return DialogRun{result, context::session().settings.colors};
 }
 
-PageMachine started(const std::string& source, bool mouse = false) {
-  PageMachineOptions o;
+ViewerMachine started(const std::string& source, bool mouse = false) {
+  MachineOptions o = mouseOptions();
   o.mouse = mouse;
-  return PageMachine(source, o);
+  return ViewerMachine(source, o);
 }
 
 TEST(ColorDialogTest, TheDialogShowsPaletteSampleAndItems) {
-  PageMachineOptions o;
+  MachineOptions o = mouseOptions();
   o.mouse = false;
-  PageMachine m(kManual, o);
-  ASSERT_EQ(m.start(), 0);
-  m.pc().start([] { (void)colorDialog(); });
+  ViewerMachine m(kManual, o);
+  ASSERT_EQ(m.startShowing(), 0);
+  m.pc().start([] { (void)viewer::colorDialog(); });
   EXPECT_TRUE(matchesGolden("setup-color-dialog", m.screen()));
   // The arrow items cover the placeholders of the help line.
   EXPECT_EQ(viewer::test::rowText(kBoxTop + 19, kBoxLeft + 2, 50),
@@ -97,8 +98,8 @@ TEST(ColorDialogTest, KeysChooseTheElementAndTheColourWithWrapAround) {
       {"the menu bar background to 8", {"=M", "right", "enter"}, 19, 0x87},
   };
   for (const auto& c : cases) {
-    PageMachine m = started(kManual);
-    ASSERT_EQ(m.start(), 0) << c.name;
+    ViewerMachine m = started(kManual);
+    ASSERT_EQ(m.startShowing(), 0) << c.name;
     const DialogRun run = runDialog(m, c.keys);
     EXPECT_EQ(run.result, 1) << c.name;
     EXPECT_EQ(run.scheme[static_cast<std::size_t>(c.entry)], c.value) << c.name;
@@ -115,9 +116,9 @@ TEST(ColorDialogTest, CancellingLeavesTheSchemeExactlyAsItWas) {
       {"after changes", {"right", "=T", "left", "=3", "right", "esc"}},
   };
   for (const auto& c : cases) {
-    PageMachine m = started(kColoured);
-    ASSERT_EQ(m.start(), 0) << c.name;
-    ASSERT_EQ(viewer::viewerSettings().colors, kColouredScheme) << c.name;
+    ViewerMachine m = started(kColoured);
+    ASSERT_EQ(m.startShowing(), 0) << c.name;
+    ASSERT_EQ(context::session().settings.colors, kColouredScheme) << c.name;
     const std::string screen = m.screen();
     const DialogRun run = runDialog(m, c.keys);
     EXPECT_EQ(run.result, 0) << c.name;
@@ -144,8 +145,8 @@ TEST(ColorDialogTest, ResetsTakeTheDatabaseColoursOrTheBuiltInOnes) {
       {"F9", kManual, {"f9", "enter"}, nullptr},
   };
   for (const auto& c : cases) {
-    PageMachine m = started(c.source);
-    ASSERT_EQ(m.start(), 0) << c.name;
+    ViewerMachine m = started(c.source);
+    ASSERT_EQ(m.startShowing(), 0) << c.name;
     if (&c.source == &kColoured) {
       // Something else in use when the dialog opens.
       viewer::setColours(defaultColors, true);
@@ -164,9 +165,9 @@ TEST(ColorDialogTest, ResetsTakeTheDatabaseColoursOrTheBuiltInOnes) {
 }
 
 TEST(ColorDialogTest, MarksAndSampleFollowTheSelection) {
-  PageMachine m = started(kManual);
-  ASSERT_EQ(m.start(), 0);
-  m.pc().start([] { (void)colorDialog(); });
+  ViewerMachine m = started(kManual);
+  ASSERT_EQ(m.startShowing(), 0);
+  m.pc().start([] { (void)viewer::colorDialog(); });
   m.pc().key("down");  // Text & Frame, colour 15
   m.pc().key("left");  // 14
   m.pc().run();
@@ -186,10 +187,10 @@ TEST(ColorDialogTest, MarksAndSampleFollowTheSelection) {
 }
 
 TEST(ColorDialogTest, ClicksOnTheItemsWorkAsTheirKeys) {
-  PageMachine m = started(kManual, true);
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m = started(kManual, true);
+  ASSERT_EQ(m.startShowing(), 0);
   static int result = -1;
-  m.pc().start([] { result = colorDialog(); });
+  m.pc().start([] { result = viewer::colorDialog(); });
   // The mouse is read by its state: a moment between two clicks, as a hand
   // needs, keeps a release from being lost under the next press.
   const auto click = [&m](int column, int row) {
@@ -202,28 +203,28 @@ TEST(ColorDialogTest, ClicksOnTheItemsWorkAsTheirKeys) {
   m.pc().run();
   ASSERT_TRUE(m.pc().finished());
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(viewer::viewerSettings().colors[ui::kColorLink], 0x1C);
+  EXPECT_EQ(context::session().settings.colors[ui::kColorLink], 0x1C);
 }
 
 TEST(ColorDialogTest, TheRightButtonCancels) {
-  PageMachine m = started(kManual, true);
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m = started(kManual, true);
+  ASSERT_EQ(m.startShowing(), 0);
   static int result = -1;
-  m.pc().start([] { result = colorDialog(); });
+  m.pc().start([] { result = viewer::colorDialog(); });
   m.pc().key("right");
   m.pc().click(70, 3, 2);
   m.pc().run();
   ASSERT_TRUE(m.pc().finished());
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(viewer::viewerSettings().colors, defaultColors);
+  EXPECT_EQ(context::session().settings.colors, defaultColors);
 }
 
 TEST(ColorDialogTest, TheCommandSavesTheDatabaseSectionOnlyWhenAccepted) {
   for (const char* key : {"esc", "enter"}) {
-    PageMachine m = started(kManual);
-    ASSERT_EQ(m.start(), 0);
+    ViewerMachine m = started(kManual);
+    ASSERT_EQ(m.startShowing(), 0);
     static std::int16_t next = 0;
-    m.pc().start([] { next = customColorsCommand(); });
+    m.pc().start([] { next = viewer::customColorsCommand(); });
     m.pc().key("right");
     m.pc().key(key);
     m.pc().run();
