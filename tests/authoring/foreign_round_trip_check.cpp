@@ -280,18 +280,14 @@ TEST_F(ForeignRoundTrip, EveryEdgeOpensDecompilesAndComesBack) {
     const std::string original = mirvo::testing::writeDatabase(edge.make());
     const std::vector<std::string> shown = kernelContent(original, edge.name);
     Database first;
-    DatabaseLayout layout;
-    std::string problem;
-    ASSERT_TRUE(readDatabase(original, first, layout, problem)) << problem;
-    DecompiledSource source;
-    ASSERT_TRUE(decompileDatabase(first, "edge", source, problem)) << problem;
-    testing::MemoryFiles files;
-    for (const DecompiledPicture& p : source.pictures) files.files[p.name] = p.png;
+    std::string source;
     Diagnostics d;
-    const std::string again = testing::compileText(source.source, d, {}, files);
-    ASSERT_FALSE(again.empty()) << d.format() << source.source.substr(0, 2000);
+    const std::string again = testing::compileDecompiled(original, d, &first, &source);
+    ASSERT_FALSE(again.empty()) << d.format() << source.substr(0, 2000);
     EXPECT_EQ(kernelContent(again, std::string(edge.name) + " (compiled again)"), shown);
     Database second;
+    DatabaseLayout layout;
+    std::string problem;
     ASSERT_TRUE(readDatabase(again, second, layout, problem)) << problem;
     expectSameContent(first, second, edge.name);
   }

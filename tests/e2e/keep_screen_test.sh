@@ -17,7 +17,7 @@ E2E_ENV="MIRVOINIT=$work/ MIRVO_DATA_DIR=$work/"
 e2e_start mirvo "/M=$work/keep.qdb"
 e2e_wait_for "This text stays."
 e2e_wait_pane '#{alternate_on}' 1
-e2e_tmux send-keys -t e2e Enter
+e2e_send Enter
 e2e_wait_exit 0
 e2e_wait_pane '#{alternate_on}' 0
 screen=$(e2e_screen)

@@ -115,7 +115,7 @@ class TerminalFace final : public Face {
 
  private:
   void readSize();
-  void followSize(Pc& pc);
+  bool followSize(Pc& pc);
   void askForSixel();
   void takeAttributes(const char* bytes, std::size_t count);
   void awaitLateAnswer();
