@@ -35,8 +35,10 @@ std::string settingList(const std::vector<Setting>& settings) {
   if (settings.empty()) return data;
   for (const Setting& s : settings) {
     data += s.name;
-    data += '=';
-    data += s.value;
+    if (s.hasEquals) {
+      data += '=';
+      data += s.value;
+    }
     data += '\0';
   }
   data += '\0';

@@ -171,23 +171,33 @@ const Edge kEdges[] = {
        // line order.
        page.links = {{0, 10, 2, 1, 0}, {130, 10, 0, 0, -8}, {3, 0, 1, 7, -11}};
        page.highlights = {{2, 0, 2, 3, 0}, {0, 5, 0, 0, 0}, {255, 1, 0, 0, 0}};
-       page.settings = {"Fill=\xB0", "_rA=Xodd", "Strange=  value  "};
+       // Entries without "=" or without a name, which the viewer never finds.
+       page.settings = {"Fill=\xB0", "_rA=Xodd", "Strange=  value  ", "no equals"};
        page.flags = 0x10;
        FixturePage longName;
        longName.name = std::string(100, 'L');
        longName.lines = {"The kernel keeps names up to 132 characters."};
        db.pages = {page, longName};
-       db.settings = {"_bA=FFF8 FFC4 47 00 Go", "HideMnuBar=1", "_mA=0000 0000 46 00 File"};
+       db.settings = {"_bA=FFF8 FFC4 47 00 Go", "HideMnuBar=1", "=nameless", "bare",
+                      "_mA=0000 0000 46 00 File"};
        db.redirects.push_back({-11, 1});
        db.redirects.push_back({77, 0});
        return db;
      }},
 };
 
+// The settings the viewer can find: those with a name and an "=".
+std::vector<Setting> readable(const std::vector<Setting>& settings) {
+  std::vector<Setting> out;
+  for (const Setting& s : settings)
+    if (s.hasEquals && !s.name.empty()) out.push_back(s);
+  return out;
+}
+
 // The content the viewer shows: everything but the coding and the layout.
 void expectSameContent(const Database& a, const Database& b, const std::string& name) {
   EXPECT_EQ(a.title, b.title) << name;
-  EXPECT_EQ(a.settings, b.settings) << name;
+  EXPECT_EQ(readable(a.settings), b.settings) << name;
   EXPECT_EQ(a.redirects, b.redirects) << name;
   ASSERT_EQ(a.pages.size(), b.pages.size()) << name;
   for (std::size_t n = 0; n < a.pages.size(); ++n) {
@@ -199,7 +209,7 @@ void expectSameContent(const Database& a, const Database& b, const std::string& 
     EXPECT_EQ(p.lines, q.lines) << where;
     EXPECT_EQ(p.links, q.links) << where;
     EXPECT_EQ(p.highlights, q.highlights) << where;
-    EXPECT_EQ(p.settings, q.settings) << where;
+    EXPECT_EQ(readable(p.settings), q.settings) << where;
     ASSERT_EQ(p.pictures.size(), q.pictures.size()) << where;
     for (std::size_t i = 0; i < p.pictures.size(); ++i) {
       const Picture& x = p.pictures[i];
