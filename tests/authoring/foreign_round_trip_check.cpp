@@ -75,9 +75,12 @@ FixturePicture picture(std::uint16_t width, std::uint16_t height, std::uint16_t 
   p.planes = planes;
   p.rowBytes = static_cast<std::uint16_t>((width + 7) / 8);
   std::vector<std::uint8_t> rows;
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(planes) * p.rowBytes);
+  const std::size_t rowSize = static_cast<std::size_t>(planes) * p.rowBytes;
+  std::vector<std::uint8_t> row;
   for (int y = 0; y < height; ++y) {
-    for (std::size_t b = 0; b < row.size(); ++b) row[b] = static_cast<std::uint8_t>(y * 31 + b * 7);
+    row.clear();
+    for (std::size_t b = 0; b < rowSize; ++b)
+      row.push_back(static_cast<std::uint8_t>(y * 31 + b * 7));
     encodePictureRow(row.data(), row.size(), rows);
   }
   p.rows.assign(rows.begin(), rows.end());
@@ -277,18 +280,14 @@ TEST_F(ForeignRoundTrip, EveryEdgeOpensDecompilesAndComesBack) {
     const std::string original = mirvo::testing::writeDatabase(edge.make());
     const std::vector<std::string> shown = kernelContent(original, edge.name);
     Database first;
-    DatabaseLayout layout;
-    std::string problem;
-    ASSERT_TRUE(readDatabase(original, first, layout, problem)) << problem;
-    DecompiledSource source;
-    ASSERT_TRUE(decompileDatabase(first, "edge", source, problem)) << problem;
-    testing::MemoryFiles files;
-    for (const DecompiledPicture& p : source.pictures) files.files[p.name] = p.png;
+    std::string source;
     Diagnostics d;
-    const std::string again = testing::compileText(source.source, d, {}, files);
-    ASSERT_FALSE(again.empty()) << d.format() << source.source.substr(0, 2000);
+    const std::string again = testing::compileDecompiled(original, d, &first, &source);
+    ASSERT_FALSE(again.empty()) << d.format() << source.substr(0, 2000);
     EXPECT_EQ(kernelContent(again, std::string(edge.name) + " (compiled again)"), shown);
     Database second;
+    DatabaseLayout layout;
+    std::string problem;
     ASSERT_TRUE(readDatabase(again, second, layout, problem)) << problem;
     expectSameContent(first, second, edge.name);
   }

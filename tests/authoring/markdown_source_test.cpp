@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "authoring/code_page.h"
-#include "authoring/database_reader.h"
-#include "authoring/decompiler.h"
 #include "authoring/picture.h"
 #include "authoring/source_fixture.h"
 
@@ -191,14 +189,8 @@ TEST(Markdown, TheProjectsOwnDocumentsConvert) {
   std::string bytes;
   ASSERT_TRUE(writeDatabase(db, {}, bytes, d)) << d.format();
   // The database decompiles to a source that gives the same bytes again.
-  Database read;
-  DatabaseLayout layout;
-  std::string problem;
-  ASSERT_TRUE(readDatabase(bytes, read, layout, problem)) << problem;
-  DecompiledSource source;
-  ASSERT_TRUE(decompileDatabase(read, "docs", source, problem)) << problem;
   Diagnostics again;
-  EXPECT_EQ(testing::compileText(source.source, again), bytes) << again.format();
+  EXPECT_EQ(testing::compileDecompiled(bytes, again), bytes) << again.format();
 }
 
 // Quotes, lists and emphasis nested far deeper than anyone writes stay
