@@ -47,18 +47,7 @@ const std::string& emptyDirectory() {
 }
 
 void forgetModules() {
-  (void)kernel::kdbClose();
-  navigation::backtrackReset();
-  navigation::visitedReset();
-  navigation::clearFileList();
-  ui::vidReset();
-  ui::mouForget();
-  ui::winForget();
-  ui::menuResetTable();
-  ui::buttonUseBuiltInBar();
-  viewer::layoutReset();
-  viewer::viewerState() = viewer::ViewerState{};
-  viewer::pageKeys() = viewer::PageKeysState{};
+  viewer::viewerReset();
 }
 
 }  // namespace

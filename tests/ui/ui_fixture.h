@@ -39,13 +39,9 @@ class UiMachine {
  public:
   explicit UiMachine(HeadlessOptions options = {}, const ColorScheme& scheme = kColorTable)
       : machine(options), scheme(scheme), heapArea(kernel::kNearHeapSize) {
-    vidReset();
-    mouForget();
-    winForget();
-    menuState.menuDepth = 0;
     kernel::nearHeapSetup(kernel::nearHeap(), heapArea.data(), heapArea.data() + heapArea.size());
-    menuResetTable();
-    buttonUseBuiltInBar();
+    uiReset();
+    menuState.menuDepth = 0;
     uiBindOptions(&options_);
     uiBindScheme(&this->scheme);
     uiSetSettingLookup(nullptr);
