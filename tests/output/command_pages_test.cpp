@@ -1,6 +1,7 @@
 // Command pages: which entries run, in which form, what a failure does,
 // the resident pop-up, the video mode put back, and a face that cannot
-// hand the terminal over.
+// hand the terminal over. The user agrees in the box that asks first
+// (command_consent_test.cpp tests the box).
 #include "output/command_pages.h"
 
 #include <string>
@@ -51,6 +52,12 @@ std::string commandPage(const std::string& settings) {
   return "@page Home\n@as home\nThe home page.\n@page Cannot\n@as cannot-show\nNo.\n"
          "@page Run\n@command\n" +
          settings;
+}
+
+// Runs the page with the user choosing Run in the box that asks first.
+std::int16_t runAgreeing(OutputMachine& m) {
+  m.pc().key("r");
+  return runCommandPage();
 }
 
 std::vector<std::string> tails(const Recorder& r) {
@@ -119,7 +126,7 @@ TEST(CommandPagesTest, EntriesRunInTheirModes) {
     OutputMachine m(commandPage(c.settings), shape(recorder, c.comspec));
     ASSERT_EQ(m.start(2), 0) << c.what;
     setCommandsAvailable(true);
-    EXPECT_EQ(runCommandPage(), c.result) << c.what;
+    EXPECT_EQ(runAgreeing(m), c.result) << c.what;
     EXPECT_EQ(tails(recorder), c.tails) << c.what;
   }
 }
@@ -129,7 +136,7 @@ TEST(CommandPagesTest, ModeAPutsTheCursorOnItsRow) {
   OutputMachine m(commandPage("@pageset _rA = A0Adir\n"), shape(recorder, "/bin/sh"));
   ASSERT_EQ(m.start(2), 0);
   setCommandsAvailable(true);
-  EXPECT_EQ(runCommandPage(), cmdBacktrack);
+  EXPECT_EQ(runAgreeing(m), cmdBacktrack);
   ASSERT_EQ(recorder.runs.size(), 1u);
   EXPECT_EQ(recorder.runs[0].tail, "/E:1024/cdir");
   EXPECT_EQ(recorder.runs[0].cursor, 10 << 8);
@@ -153,7 +160,7 @@ TEST(CommandPagesTest, AFailedStartSkipsTheRest) {
     OutputMachine m(commandPage(c.settings), shape(recorder, "/bin/sh"));
     ASSERT_EQ(m.start(2), 0) << c.what;
     setCommandsAvailable(true);
-    EXPECT_EQ(runCommandPage(), pgCannotShow) << c.what;
+    EXPECT_EQ(runAgreeing(m), pgCannotShow) << c.what;
     EXPECT_EQ(recorder.runs.size(), c.runs) << c.what;
   }
 }
@@ -177,7 +184,7 @@ TEST(CommandPagesTest, TextModeComesBack) {
   OutputMachine m(commandPage("@pageset _rA = Nshow\n"), shape(recorder, "/bin/sh"));
   ASSERT_EQ(m.start(2), 0);
   setCommandsAvailable(true);
-  EXPECT_EQ(runCommandPage(), cmdBacktrack);
+  EXPECT_EQ(runAgreeing(m), cmdBacktrack);
   ui::vidDetect();
   EXPECT_EQ(ui::vidMode(), 3);
   EXPECT_EQ(ui::vidRows(), 25);
