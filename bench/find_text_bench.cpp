@@ -12,11 +12,13 @@
 // `wait` case measures that alone). The text is made by a seeded generator,
 // so every run searches the same file. Counters: pages, text_bytes (the
 // plain file's size) and result (the command the search answered: -4 for
-// not found).
+// not found); the viewer's case also times the viewer and grep once more
+// each and prints their ratio (x_grep).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -203,6 +205,38 @@ struct Machine {
   bool ready = false;
 };
 
+std::string grepCommand(const Files& f) {
+  return "grep -i -F -c " + std::string(kMissing) + " " + (f.directory / "large.txt").string() +
+         " > /dev/null";
+}
+
+// The fastest of `rounds` runs of `run`, in seconds.
+template <typename Run>
+double fastest(int rounds, Run run) {
+  double best = 0;
+  for (int i = 0; i < rounds; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (i == 0 || seconds < best) best = seconds;
+  }
+  return best;
+}
+
+// The viewer's search for the missing text, as the user starts it.
+std::int16_t searchOnce() {
+  mirvo::navigation::FindState& find = mirvo::navigation::findState();
+  find = mirvo::navigation::FindState{};
+  std::strcpy(find.findText, kMissing);
+  return mirvo::navigation::findAgain();
+}
+
+double grepOnce(const Files& f, int rounds) {
+  const std::string command = grepCommand(f);
+  return fastest(rounds, [&] { (void)std::system(command.c_str()); });
+}
+
 void BM_ViewerFindsNothing(benchmark::State& state) {
   const Files& f = files();
   Machine m(f);
@@ -211,19 +245,21 @@ void BM_ViewerFindsNothing(benchmark::State& state) {
     return;
   }
   std::int16_t result = 0;
-  m.answerEachWait([&state, &result] {
-    for (auto _ : state) {
-      mirvo::navigation::FindState& find = mirvo::navigation::findState();
-      find = mirvo::navigation::FindState{};
-      std::strcpy(find.findText, kMissing);
-      result = mirvo::navigation::findAgain();
-    }
+  double viewer = 0;
+  m.answerEachWait([&state, &result, &viewer] {
+    for (auto _ : state) result = searchOnce();
+    viewer = fastest(3, [] { (void)searchOnce(); });
   });
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * f.pages);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.textBytes));
   state.counters["pages"] = f.pages;
   state.counters["text_bytes"] = static_cast<double>(f.textBytes);
   state.counters["result"] = result;
+  // The peer in the same run: the viewer's time over grep's.
+  const double grep = grepOnce(f, 3);
+  state.counters["viewer_ms"] = viewer * 1e3;
+  state.counters["grep_ms"] = grep * 1e3;
+  state.counters["x_grep"] = grep > 0 ? viewer / grep : 0;
 }
 BENCHMARK(BM_ViewerFindsNothing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -238,8 +274,7 @@ BENCHMARK(BM_ViewerFindsNothing_wait)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_GrepFindsNothing(benchmark::State& state) {
   const Files& f = files();
-  const std::string command = "grep -i -F -c " + std::string(kMissing) + " " +
-                              (f.directory / "large.txt").string() + " > /dev/null";
+  const std::string command = grepCommand(f);
   int status = 0;
   for (auto _ : state) status = std::system(command.c_str());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.textBytes));

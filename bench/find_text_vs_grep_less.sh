@@ -4,7 +4,8 @@
 # on the largest compressed database the format allows, beside `less`
 # searching the same text as a plain file (/, the text, Enter, until
 # "Pattern not found" shows), and `grep -i -F` over that file. Each is run
-# ROUNDS times; prints the median and the slowest.
+# ROUNDS times; prints the median and the slowest, then the viewer's median
+# over each peer's.
 #
 #   bench/find_text_vs_grep_less.sh BUILD-DIR [ROUNDS]
 set -u
@@ -35,9 +36,11 @@ wait_gone() {
     [ "$(now)" -lt "$deadline" ] || { echo "\"$1\" stayed" >&2; exit 1; }
   done
 }
+medians=$work/medians
 summary() {
-  sort -n | awk -v what="$1" '{ v[NR] = $1 } END {
-    printf "%-40s median %8.1f ms   slowest %8.1f ms   (%d runs)\n", what, v[int((NR + 1) / 2)] / 1000, v[NR] / 1000, NR }'
+  sort -n | awk -v what="$1" -v key="$2" -v out="$medians" '{ v[NR] = $1 } END {
+    printf "%-40s median %8.1f ms   slowest %8.1f ms   (%d runs)\n", what, v[int((NR + 1) / 2)] / 1000, v[NR] / 1000, NR
+    printf "%s %d\n", key, v[int((NR + 1) / 2)] >> out }'
 }
 run() { t new-session -d -s bench -x 80 -y 25 "env TERM=tmux-256color LANG=C.UTF-8 HOME=$work $*; sleep 1000"; }
 
@@ -55,7 +58,7 @@ for ((i = 0; i < rounds; i++)); do
   echo $((($(now) - start) / 1000))
   t send-keys -t bench Space
   wait_gone "Text not found."
-done | summary "viewer: Find Text, nothing found"
+done | summary "viewer: Find Text, nothing found" viewer
 t kill-session -t bench
 
 # less -i (case ignored, as the viewer does): a forward search from the top.
@@ -71,11 +74,15 @@ for ((i = 0; i < rounds; i++)); do
   t send-keys -t bench Escape
   t send-keys -t bench g
   wait_gone "Pattern not found"
-done | summary "less: /text, nothing found"
+done | summary "less: /text, nothing found" less
 t kill-session -t bench
 
 for ((i = 0; i < rounds; i++)); do
   start=$(now)
   grep -i -F -c "$missing" "$work/large.txt" >/dev/null
   echo $((($(now) - start) / 1000))
-done | summary "grep -i -F, nothing found"
+done | summary "grep -i -F, nothing found" grep
+
+awk '{ m[$1] = $2 } END {
+  printf "viewer / less -i    %6.3f\n", m["viewer"] / m["less"]
+  printf "viewer / grep -i -F %6.1f\n", m["viewer"] / m["grep"] }' "$medians"

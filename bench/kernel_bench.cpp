@@ -1,13 +1,15 @@
 // The database kernel on a large compressed database: as many pages as the
 // 65500-byte memory limit allows, with generated English-like text that uses
 // the word table, runs, links and highlights. Measures probe and open,
-// loading and decoding every page, and building the cells of one 80×25
-// screen. The text is made by a seeded generator, so every run reads the
-// same file; the "hash" counter shows a fast wrong answer.
+// loading and decoding every page, expanding every record (beside the
+// bit-by-bit expander it replaced and `gzip -d` on the same plain bytes),
+// and building the cells of one 80×25 screen. The text is made by a seeded generator, so every run
+// reads the same file; the "hash" counter shows a fast wrong answer.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -19,7 +21,10 @@
 
 #include "dos/dos.h"
 #include "kernel/database_writer.h"
+#include "kernel/expander.h"
 #include "kernel/kdb.h"
+#include "kernel/kdb_internal.h"
+#include "kernel/reference_codec.h"
 #include "platform/host/headless_pc.h"
 
 namespace {
@@ -273,6 +278,114 @@ void BM_LoadAndDecodeEveryPage(benchmark::State& state) {
   state.counters["hash"] = static_cast<double>(hash % 1000000007u);
 }
 BENCHMARK(BM_LoadAndDecodeEveryPage)->Unit(benchmark::kMillisecond);
+
+// Every compressed record of the large file, in memory, with the tree.
+struct Records {
+  std::vector<std::vector<std::uint8_t>> stored;  // each with the expander's slack
+  std::vector<std::uint16_t> plainSizes;
+  std::vector<std::uint8_t> tree;
+  std::uint64_t plainBytes = 0;
+  std::filesystem::path plainFile;  // the plain records, gzip -9
+};
+
+const Records& records() {
+  static const Records all = [] {
+    Records r;
+    const LargeFile& file = largeFile();
+    if (kdbOpen(kPath, file.block, file.size) != KdbResult::ok) return r;
+    const KernelState& state = kernelState();
+    const DbDirectory& d = state.directory;
+    const std::uint8_t* tree = arenaAt(state.arena, d.codeTree);
+    r.tree.assign(tree, tree + d.codeTreeBytes);
+    std::ifstream in(machine().directory / kPath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::uint8_t* offsets = arenaAt(state.arena, d.pageOffsets);
+    std::string plain;
+    for (std::uint16_t p = 0; p < d.offsetCount; ++p) {
+      const std::uint32_t start = get32(offsets + 4 * p);
+      const std::uint32_t end = get32(offsets + 4 * (p + 1));
+      std::vector<std::uint8_t> record(bytes.begin() + start, bytes.begin() + end);
+      r.plainSizes.push_back(get16(record.data()));
+      r.plainBytes += r.plainSizes.back();
+      record.resize(record.size() + 32, 0);
+      r.stored.push_back(std::move(record));
+    }
+    (void)kdbClose();
+    // The peer's file: the same plain records, compressed by gzip -9.
+    std::vector<std::uint8_t> out(65536);
+    CodeTable table;
+    buildCodeTable(table, r.tree.data(), static_cast<std::uint32_t>(r.tree.size()));
+    for (std::size_t i = 0; i < r.stored.size(); ++i) {
+      RecordStream stream{r.stored[i].data(), static_cast<std::uint32_t>(r.stored[i].size()),
+                          [](void*) {}, nullptr};
+      (void)expandStream(table, r.tree.data(), static_cast<std::uint32_t>(r.tree.size()), stream,
+                         r.plainSizes[i], out.data());
+      plain.append(reinterpret_cast<const char*>(out.data()), r.plainSizes[i]);
+    }
+    r.plainFile = machine().directory / "plain-records";
+    std::ofstream(r.plainFile, std::ios::binary) << plain;
+    const std::string command = "gzip -9 -f " + r.plainFile.string();
+    if (std::system(command.c_str()) == 0) r.plainFile += ".gz";
+    return r;
+  }();
+  return all;
+}
+
+// Seconds to expand every record once with `expand`.
+template <typename Expand>
+double expandAll(const Records& r, Expand expand) {
+  std::vector<std::uint8_t> out(65536);
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < r.stored.size(); ++i) {
+    RecordStream stream{const_cast<std::uint8_t*>(r.stored[i].data()),
+                        static_cast<std::uint32_t>(r.stored[i].size()), [](void*) {}, nullptr};
+    if (expand(stream, r.plainSizes[i], out.data()) != KdbResult::ok) return -1;
+  }
+  benchmark::DoNotOptimize(out.data());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The table expander over every record, timed by the benchmark; the
+// bit-by-bit expander and `gzip -d` on the same plain bytes once each
+// afterwards, for the ratios.
+void BM_ExpandEveryRecord(benchmark::State& state) {
+  const Records& r = records();
+  if (r.stored.empty()) {
+    state.SkipWithError("cannot open the benchmark database");
+    return;
+  }
+  const auto treeBytes = static_cast<std::uint32_t>(r.tree.size());
+  CodeTable codes;
+  buildCodeTable(codes, r.tree.data(), treeBytes);
+  auto tabled = [&](RecordStream& s, std::uint16_t n, std::uint8_t* out) {
+    return expandStream(codes, r.tree.data(), treeBytes, s, n, out);
+  };
+  auto bitwise = [&](RecordStream& s, std::uint16_t n, std::uint8_t* out) {
+    return mirvo::testing::referenceExpand(r.tree.data(), treeBytes, s, n, out);
+  };
+  for (auto _ : state) {
+    if (expandAll(r, tabled) < 0) {
+      state.SkipWithError("a record failed to expand");
+      return;
+    }
+  }
+  const double table = expandAll(r, tabled);
+  const double bitByBit = expandAll(r, bitwise);
+  const std::string gunzip = "gzip -d -c " + r.plainFile.string() + " > /dev/null";
+  const auto start = std::chrono::steady_clock::now();
+  const int status = std::system(gunzip.c_str());
+  const double gzip =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double megabytes = static_cast<double>(r.plainBytes) / 1e6;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * r.plainBytes));
+  state.counters["table_MBps"] = megabytes / table;
+  state.counters["bitwise_MBps"] = megabytes / bitByBit;
+  state.counters["gunzip_MBps"] = status == 0 ? megabytes / gzip : 0;
+  state.counters["x_bitwise"] = bitByBit / table;
+  state.counters["x_gunzip"] = status == 0 ? gzip / table : 0;
+  state.counters["plain_bytes"] = static_cast<double>(r.plainBytes);
+}
+BENCHMARK(BM_ExpandEveryRecord)->Unit(benchmark::kMillisecond);
 
 void BM_CellsOfOneScreen(benchmark::State& state) {
   const LargeFile& file = largeFile();

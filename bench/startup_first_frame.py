@@ -4,7 +4,11 @@
 Each program runs in a pseudo-terminal of 80x25 (TERM=xterm-256color). The
 clock runs from the start of the process until the last line of text that
 fits the first screen has been written to the terminal; then the program is
-told to leave (F10, q) and reaped. The text is one generated page of
+told to leave (F10, q) and reaped. The pseudo-terminal answers no query,
+except in the "answered" runs, where it answers the device attributes query
+as a terminal would (should the viewer ask; it asks only before a graphics
+screen); the ratio of the no-zoom start without and with an answer shows
+that start-up does not wait for one. The text is one generated page of
 numbered lines, compiled into a database for mirvo and written as a plain
 file for less. Prints min, median and max per program; nothing fails on a
 time.
@@ -33,7 +37,11 @@ def text_lines():
             for i in range(1, LINES + 1)]
 
 
-def run_once(argv, marker, quit_keys, env, cwd):
+DA_QUERY = b"\x1b[c"
+DA_ANSWER = b"\x1b[?62;22c"  # what xterm answers: a VT220 with colour, no sixel
+
+
+def run_once(argv, marker, quit_keys, env, cwd, answer=False):
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(cwd)
@@ -54,6 +62,10 @@ def run_once(argv, marker, quit_keys, env, cwd):
         if not chunk:
             break
         seen += chunk
+        if answer and DA_QUERY in seen:
+            # A terminal answers the device attributes query at once.
+            os.write(fd, DA_ANSWER)
+            answer = False
         if marker in seen:
             elapsed = time.perf_counter() - start
             break
@@ -121,16 +133,26 @@ def main():
         # border, bottom border, button bar); less shows ROWS - 1 lines.
         mirvo_marker = f"Line {ROWS - 4:04d}:".encode()
         less_marker = f"Line {ROWS - 1:04d}:".encode()
-        times = {"mirvo": [], "no-zoom": [], "less": []}
+        times = {"mirvo": [], "no-zoom": [], "answered": [], "less": []}
         for _ in range(runs):
             for name, database in databases.items():
                 times[name].append(run_once([mirvo, "/M=" + database], mirvo_marker,
                                             b"\x1b[21~", env, empty))
+            # The same start with a terminal that answers the device
+            # attributes query: a start that is not answered (the runs above)
+            # must not wait for it.
+            times["answered"].append(run_once([mirvo, "/M=" + databases["no-zoom"]],
+                                              mirvo_marker, b"\x1b[21~", env, empty, True))
             times["less"].append(run_once([less, os.path.join(work, "page.txt")], less_marker,
                                           b"q", env, empty))
         print(f"start-up to the first frame, {COLUMNS}x{ROWS}, a {LINES}-line page:")
         for name, measured in times.items():
             report(name, measured)
+        unanswered = [t for t in times["no-zoom"] if t is not None]
+        answered = [t for t in times["answered"] if t is not None]
+        if unanswered and answered:
+            print(f"no-zoom without an answer / with one: "
+                  f"{statistics.median(unanswered) / statistics.median(answered):.2f}x (median)")
 
 
 if __name__ == "__main__":

@@ -129,7 +129,7 @@ struct Viewer {
     if (started != 0) error = "the viewer did not start: " + std::to_string(started);
     navigation::backtrackPush(cmdExit, -1, 0, 0, nullptr);
     navigation::backtrackPush(pgHome, -1, 0, 0, nullptr);
-    viewer::copyCurrentPage();
+    context::copyCurrentPage();
     viewer::drawFrame();
   }
   ~Viewer() {
@@ -153,7 +153,7 @@ struct Viewer {
   // Following a link: the target loads, and the page is laid out and drawn.
   void follow(int page) {
     (void)kernel::kdbLoadPage(static_cast<std::uint16_t>(page));
-    viewer::copyCurrentPage();
+    context::copyCurrentPage();
     viewer::layout().scrollTop = 0;
     viewer::computeLayout();
     viewer::openingTransition();
@@ -225,7 +225,7 @@ void BM_DrawPageOnly(benchmark::State& state) {
     return;
   }
   (void)kernel::kdbLoadPage(5);
-  viewer::copyCurrentPage();
+  context::copyCurrentPage();
   for (auto _ : state) viewer::drawPage();
 }
 BENCHMARK(BM_DrawPageOnly)->Unit(benchmark::kMicrosecond);

@@ -3,15 +3,22 @@
 // PC shown on the user's terminal.
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
+#include <vector>
+
+#include "authoring/preview.h"
 
 #include "mirvo_version.h"
 #include "output/command_pages.h"
 #include "platform/host/pty_host.h"
+#include "platform/host/runtime_dir.h"
 #include "platform/host/visible_text.h"
 #include "resident/startup_code.h"
+#include "resident_client.h"
 #include "startup/main_line.h"
 #include "startup/messages.h"
 
@@ -81,9 +88,49 @@ class HeldStandardError {
   int saved_ = -1;
 };
 
+// The author's preview: an argument that names a source ("/M=guide.mvs",
+// or "guide.md" alone) is compiled into the private runtime directory and
+// replaced by the database it gives. False after the messages went to
+// standard error.
+bool compilePreviews(std::vector<std::string>& arguments) {
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    std::string& argument = arguments[i];
+    std::string value = argument;
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    std::string prefix;
+    if (value.size() > 3 && value[0] == '/' && (value[1] == 'M' || value[1] == 'm') &&
+        value[2] == '=') {
+      prefix = value.substr(0, 3);
+      value = value.substr(3);
+    } else if (value.empty() || value[0] == '/' || value[0] == '-') {
+      continue;
+    } else {
+      struct stat info {};
+      if (stat(value.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    }
+    if (!mirvo::authoring::isPreviewSource(value)) continue;
+    std::string problem;
+    const std::string directory = mirvo::platform::runtimeDirectory(problem);
+    if (directory.empty()) {
+      std::cerr << "mirvo: cannot preview " << value << ": " << problem << "\n";
+      return false;
+    }
+    const std::string database = mirvo::authoring::compilePreview(value, directory, std::cerr);
+    if (database.empty()) return false;
+    // The command line splits at blanks outside quotes.
+    const bool blank = database.find(' ') != std::string::npos;
+    argument = (prefix.empty() ? "/M=" : prefix) + (blank ? "\"" + database + "\"" : database);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--resident") == 0) {
+    return mirvo::app::residentClientMain(argc - 2, argv + 2, argv[0]);
+  }
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       printUsage(argv[0]);
@@ -94,6 +141,12 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  std::vector<std::string> arguments(argv, argv + argc);
+  if (!compilePreviews(arguments)) return 1;
+  std::vector<char*> pointers;
+  for (std::string& a : arguments) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  argv = pointers.data();
   const HeldStandardError held;
   return mirvo::platform::runResidentCapableOnTerminal(argc, argv, [argc, argv] {
     // The terminal face hands the terminal over to the commands pages run.

@@ -18,11 +18,17 @@
 #include "kernel/format.h"
 #include "mirvo_version.h"
 
+// Where the source-format guide is installed (the build names it).
+#ifndef MIRVO_SOURCE_FORMAT_GUIDE
+#define MIRVO_SOURCE_FORMAT_GUIDE "docs/source-format.md"
+#endif
+
 namespace mirvo::authoring {
 namespace {
 
 constexpr const char* kUsage =
     "Usage: mirvoc [OPTIONS] SOURCE... -o DATABASE\n"
+    "       mirvoc --from markdown [OPTIONS] FILE.md... -o DATABASE\n"
     "       mirvoc --decompile DATABASE -o SOURCE\n"
     "       mirvoc --dump DATABASE\n"
     "\n"
@@ -34,6 +40,9 @@ constexpr const char* kUsage =
     "      --max-words N   use at most N words (0 to 255, default 255) for word tokens\n"
     "  -q, --quiet         print no summary after compiling\n"
     "  -n, --check         check the sources and report, but write nothing\n"
+    "      --from FORMAT   read the sources as 'markdown' or 'mvs' (the default: by\n"
+    "                      name, *.md and *.markdown are Markdown)\n"
+    "      --width N       lay Markdown out N columns wide (20 to 132, default 76)\n"
     "  -t, --transliterate write the nearest forms for typographic characters that\n"
     "                      code page 437 lacks (dashes, curly quotes, ...)\n"
     "      --decompile DB  write the source of a database (and its pictures beside it)\n"
@@ -43,7 +52,7 @@ constexpr const char* kUsage =
     "\n"
     "Several sources are read in order, as if each included the next.\n"
     "Exit status: 0 success, 1 errors in the input, 2 a wrong command line.\n"
-    "The source format is described in mirvoc(1) and docs/source-format.md.\n";
+    "The source format is described in mirvoc(1) and " MIRVO_SOURCE_FORMAT_GUIDE ".\n";
 
 bool readWhole(const std::string& path, std::string& bytes, std::string& problem,
                std::string_view magic = {}) {
@@ -107,6 +116,30 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       into = args[++i];
       return true;
     };
+    // "--name VALUE" or "--name=VALUE".
+    auto isOption = [&](const std::string& name) {
+      return a == name || a.rfind(name + "=", 0) == 0;
+    };
+    auto optionValue = [&](const std::string& name, std::string& into) {
+      if (a == name) return value(into);
+      into = a.substr(name.size() + 1);
+      return true;
+    };
+    auto number = [&](const std::string& name, long low, long high, long& into) {
+      std::string n;
+      if (!optionValue(name, n)) {
+        (void)usageError(err, "'" + name + "' needs a number");
+        return false;
+      }
+      char* end = nullptr;
+      into = std::strtol(n.c_str(), &end, 10);
+      if (n.empty() || *end != '\0' || into < low || into > high) {
+        (void)usageError(err, "'" + name + "' takes a number from " + std::to_string(low) + " to " +
+                                  std::to_string(high));
+        return false;
+      }
+      return true;
+    };
     if (a == "-h" || a == "--help") {
       out << kUsage;
       return kExitSuccess;
@@ -123,14 +156,9 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       options.compress = true;
     } else if (a == "--no-compress") {
       options.compress = false;
-    } else if (a == "--max-words" || a.rfind("--max-words=", 0) == 0) {
-      std::string n;
-      if (a == "--max-words" ? !value(n) : (n = a.substr(12), false))
-        return usageError(err, "'--max-words' needs a number");
-      char* end = nullptr;
-      long words = std::strtol(n.c_str(), &end, 10);
-      if (n.empty() || *end != '\0' || words < 0 || words > 255)
-        return usageError(err, "'--max-words' takes a number from 0 to 255");
+    } else if (isOption("--max-words")) {
+      long words = 0;
+      if (!number("--max-words", 0, 255, words)) return kExitUsage;
       options.maxWords = static_cast<std::size_t>(words);
     } else if (a == "-q" || a == "--quiet") {
       quiet = true;
@@ -138,6 +166,18 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       checkOnly = true;
     } else if (a == "-t" || a == "--transliterate") {
       parseOptions.transliterate = true;
+    } else if (isOption("--from")) {
+      std::string format;
+      if (!optionValue("--from", format))
+        return usageError(err, "'--from' needs a format: markdown or mvs");
+      if (format == "markdown" || format == "md")
+        parseOptions.markdown = true;
+      else if (format != "mvs")
+        return usageError(err, "'--from' takes markdown or mvs, not '" + format + "'");
+    } else if (isOption("--width")) {
+      long width = 0;
+      if (!number("--width", 20, 132, width)) return kExitUsage;
+      parseOptions.markdownWidth = static_cast<int>(width);
     } else if (a == "--decompile") {
       if (!value(decompile)) return usageError(err, "'--decompile' needs a database");
     } else if (a == "--dump") {

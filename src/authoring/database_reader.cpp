@@ -113,6 +113,7 @@ bool parsePage(std::string_view record, const std::vector<std::string>& words, P
       case fmt::kPageName:
         page.hasName = true;
         page.name = decodeLine(data, words);
+        page.name.resize(std::min(page.name.size(), page.name.find('\0')));
         break;
       case fmt::kPageLinks:
       case fmt::kPageHighlights: {
@@ -175,7 +176,11 @@ bool parsePage(std::string_view record, const std::vector<std::string>& words, P
     std::size_t at = 0;
     for (std::uint16_t i = 0; i < lineCount; ++i) {
       std::size_t used = 0;
-      page.lines.push_back(decodeLine(text.substr(std::min(at, text.size())), words, &used));
+      std::string line = decodeLine(text.substr(std::min(at, text.size())), words, &used);
+      // The viewer's lines are C strings: a NUL a run or an escape gives
+      // ends what it shows.
+      line.resize(std::min(line.size(), line.find('\0')));
+      page.lines.push_back(std::move(line));
       at += used;
     }
   }

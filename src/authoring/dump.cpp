@@ -103,7 +103,7 @@ std::string dumpDatabase(const Database& db, const DatabaseLayout& layout) {
     }
     std::size_t link = 0, highlight = 0;
     for (std::size_t l = 0; l < page.lines.size(); ++l) {
-      char number[16];
+      char number[24];  // "%5zu" of any size_t
       std::snprintf(number, sizeof number, "%5zu", l + 1);
       out += std::string("  ") + number + " |" + cp437ToUtf8(page.lines[l]) + "\n";
       auto mark = [&](const Span& s, const std::string& what) {

@@ -595,10 +595,11 @@ bool Parser::takeSpanPlace(std::u32string_view& args, int& column, Span& span) {
   if (!col) return false;
   auto length = takeNumber(args, column, "the length");
   if (!length) return false;
-  if (*line < 1 || *line > 65535 || *col < 1 || *col > 255 || *length < 0 || *length > 255) {
+  // The stored column is a byte: 0 to 255, written from 1.
+  if (*line < 1 || *line > 65535 || *col < 1 || *col > 256 || *length < 0 || *length > 255) {
     error(start,
           "line, column and length are out of range (line from 1, column 1 to "
-          "255, length 0 to 255)");
+          "256, length 0 to 255)");
     return false;
   }
   span.line = static_cast<std::uint16_t>(*line - 1);

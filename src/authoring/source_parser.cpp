@@ -114,6 +114,16 @@ void Parser::parseFile(const std::string& path, const Location* includedFrom, in
   includeStack_.push_back(path);
   file_ = path;
   if (firstFile_.empty()) firstFile_ = path;
+  if (options_.markdown || isMarkdownName(path)) {
+    if (db_.pages.empty() && firstFile_ == path && includedFrom == nullptr)
+      markdown_.firstIsMarkdown = true;
+    endPage();  // a source's page ends where a Markdown file starts
+    parseMarkdown(path, *text);
+    includeStack_.pop_back();
+    file_ = savedFile;
+    line_ = savedLine;
+    return;
+  }
   std::string_view rest = *text;
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
   line_ = 0;
@@ -561,8 +571,17 @@ void Parser::endPage() {
 
 // ---------------------------------------------------------------------------
 
+std::size_t Parser::addPage(const Location& where) {
+  db_.pages.emplace_back();
+  PageState state;
+  state.where = where;
+  pageStates_.push_back(std::move(state));
+  return db_.pages.size() - 1;
+}
+
 Database Parser::finish() {
   endPage();
+  finishMarkdown();
   // Page names, for resolving targets: exact first, then ignoring case.
   std::map<std::string, std::vector<std::int16_t>> exact;
   std::map<std::string, std::vector<std::int16_t>> folded;
@@ -702,6 +721,9 @@ Database Parser::finish() {
 Database parseSources(const std::vector<std::string>& paths, Diagnostics& diagnostics,
                       const ParseOptions& options) {
   parser::Parser parser(diagnostics, options);
+  for (const std::string& path : paths)
+    if (options.markdown || isMarkdownName(path))
+      parser.expectMarkdown(std::filesystem::path(path).lexically_normal().string());
   for (const std::string& path : paths)
     parser.parseFile(std::filesystem::path(path).lexically_normal().string(), nullptr, 0);
   return parser.finish();

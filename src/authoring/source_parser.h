@@ -1,6 +1,6 @@
 // The source parser: turns one or more source files (UTF-8 text, see
-// docs/source-format.md) into a Database with every text in code page 437 and
-// every link resolved. It reports every problem it finds into Diagnostics with
+// docs/source-format.md; or Markdown, see markdown_source.cpp) into a Database with every text in
+// code page 437 and every link resolved. It reports every problem it finds into Diagnostics with
 // its place and a mend, and goes on, so one run shows them all.
 //
 // File access goes through `readFile`, so includes and pictures can be served
@@ -28,7 +28,15 @@ struct ParseOptions {
   // Write the nearest forms (transliterate.h) for typographic characters
   // that code page 437 lacks, instead of reporting them.
   bool transliterate = false;
+  // Read every file given as Markdown (CommonMark with tables); otherwise
+  // files named *.md or *.markdown are Markdown, given or included.
+  bool markdown = false;
+  // The width Markdown text is laid out in (wrapped paragraphs, tables).
+  int markdownWidth = 76;
 };
+
+// Whether the file is read as Markdown by its name.
+[[nodiscard]] bool isMarkdownName(const std::string& path);
 
 // The message for a character without a form in code page 437: what it is,
 // and the mend (with the form --transliterate would write, where it has one).

@@ -1,6 +1,7 @@
-// The source parser's inside, shared by its two files: source_parser.cpp
-// (reading lines, text and spans, resolving names) and source_directives.cpp
-// (the directive handlers). Nothing outside the parser includes it.
+// The source parser's inside, shared by its three files: source_parser.cpp
+// (reading lines, text and spans, resolving names), source_directives.cpp
+// (the directive handlers) and markdown_source.cpp (Markdown files into
+// pages). Nothing outside the parser includes it.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +69,29 @@ struct PageState {
 };
 
 class Parser;
+class MarkdownConverter;
+
+// What the Markdown files of a run leave for the end: the pages their
+// headings made (for the index), the anchors links name, and the links that
+// wait for a file read later.
+struct MarkdownState {
+  struct Anchor {
+    std::string file;  // normalised path
+    std::string slug;  // "" for the file's first page
+    std::int16_t page = 0;
+  };
+  struct PendingLink {
+    Location where;
+    std::string file, slug;
+    std::size_t page = 0, link = 0;
+  };
+  std::vector<Anchor> anchors;
+  std::vector<PendingLink> links;
+  std::vector<std::int16_t> headingPages;  // for the index
+  std::vector<std::string> files;          // every Markdown file of the run
+  bool firstIsMarkdown = false;
+  bool any = false;
+};
 
 struct Directive {
   std::string_view keyword;
@@ -83,6 +107,9 @@ class Parser {
 
   void parseFile(const std::string& path, const Location* includedFrom, int depth);
   Database finish();
+  // Files named on the command line that are Markdown, so that links between
+  // them resolve whatever their order.
+  void expectMarkdown(const std::string& path) { markdown_.files.push_back(path); }
 
   // Directive handlers.
   void doTitle(std::u32string_view args, int column);
@@ -119,6 +146,14 @@ class Parser {
   void doHighlight(std::u32string_view args, int column);
 
  private:
+  friend class MarkdownConverter;
+  // markdown_source.cpp: one Markdown file into pages, and the index and
+  // the links between files at the end.
+  void parseMarkdown(const std::string& path, const std::string& text);
+  void finishMarkdown();
+  // A new empty page at the end, with its state; returns its number.
+  std::size_t addPage(const Location& where);
+
   Location at(int column) const { return {file_, line_, column}; }
   void error(int column, std::string message) { diag_.error(at(column), std::move(message)); }
   void warning(int column, std::string message) { diag_.warning(at(column), std::move(message)); }
@@ -164,6 +199,7 @@ class Parser {
   int credits_ = 0;
   bool titleSeen_ = false;
   bool compressSeen_ = false;
+  MarkdownState markdown_;
 };
 
 }  // namespace mirvo::authoring::parser

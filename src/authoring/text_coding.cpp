@@ -136,10 +136,7 @@ std::string decodeLine(std::string_view stored, const std::vector<std::string>& 
                        std::size_t* consumed) {
   std::string out;
   std::size_t i = 0;
-  auto word = [&](std::size_t k) -> std::string_view {
-    if (k == 0 || k > words.size()) return {};
-    return words[k - 1];
-  };
+  auto exists = [&](std::size_t k) { return k != 0 && k <= words.size(); };
   while (i < stored.size()) {
     unsigned char c = static_cast<unsigned char>(stored[i++]);
     if (c == fmt::kTokenEnd) break;
@@ -152,7 +149,11 @@ std::string decodeLine(std::string_view stored, const std::vector<std::string>& 
       i += 2;
     } else if (c >= fmt::kTokenWord && c <= fmt::kTokenCapitalWordSpace) {
       if (i >= stored.size()) break;
-      std::string_view w = word(static_cast<unsigned char>(stored[i++]));
+      const std::size_t k = static_cast<unsigned char>(stored[i++]);
+      // A word that does not exist gives nothing, its space too, as in the
+      // viewer's decoder.
+      if (!exists(k)) continue;
+      const std::string_view w = words[k - 1];
       if (!w.empty()) {
         std::size_t start = out.size();
         out += w;

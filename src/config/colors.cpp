@@ -21,9 +21,9 @@ const ColorRoleInfo colorRoleInfo[kRoleCount] = {
     {"Highlight Color #2", '2'}, {"Highlight Color #3", '3'},
 };
 
-ColorRoles colorRoles;
-
 namespace {
+
+ColorRoles roles;
 
 std::uint8_t fore(std::uint8_t a) {
   return a & 0x0F;
@@ -37,8 +37,12 @@ std::uint8_t attr(int background, int foreground) {
 
 }  // namespace
 
+ColorRoles& colorRoles() {
+  return roles;
+}
+
 void schemeToRoles(const ColorScheme& s) {
-  std::uint8_t* r = colorRoles.role;
+  std::uint8_t* r = roles.role;
   r[kRoleBackground] = back(s[kColorPageText]);
   r[kRoleText] = fore(s[kColorPageText]);
   r[kRoleHyperlinks] = fore(s[kColorLink]);
@@ -53,7 +57,7 @@ void schemeToRoles(const ColorScheme& s) {
 }
 
 void rolesToScheme(ColorScheme& s) {
-  const std::uint8_t* r = colorRoles.role;
+  const std::uint8_t* r = roles.role;
   const int b = r[kRoleBackground];
   const int mb = r[kRoleMenuBackground];
   for (int entry :

@@ -42,8 +42,8 @@ struct ColorRoles {
   std::uint8_t role[kRoleCount] = {};
 };
 
-// The roles the colour dialog works on.
-extern ColorRoles colorRoles;
+// The roles the colour dialog works on (the module's one record).
+ColorRoles& colorRoles();
 
 void schemeToRoles(const ColorScheme& scheme);
 // Rebuilds the role-derived entries; entries 6, 7, 8, 21 to 24 stay. On a

@@ -2,7 +2,7 @@
 // the fault plan see it exactly as a DOS program's call.
 //
 // Invariants:
-//  1. Each file, directory and disk wrapper sets critErrorCode to 0 before
+//  1. Each file, directory and disk wrapper sets critErrorCode() to 0 before
 //     its DOS calls and fails when it is non-zero afterwards, so an error
 //     that a critical-error handler told DOS to ignore still fails.
 //  2. Host buffers outside the PC's memory move through the transfer area
@@ -23,8 +23,6 @@
 
 namespace mirvo::dos {
 
-std::uint16_t critErrorCode = 0;
-
 namespace {
 
 using platform::pc;
@@ -41,9 +39,11 @@ constexpr std::size_t kEnvironmentLimit = 32768;
 constexpr std::int32_t kDiskFreeCapKb = 65280;  // FF00h
 constexpr std::uint8_t kCharacterDevice = 0x80;
 
-// What the layer asks once of each PC.
+// The layer's record of each PC: what it asks once, and the critical
+// error of the call in progress.
 struct LayerState final : platform::PcDevice {
   std::uint16_t version = 0;  // 0: not asked yet
+  std::uint16_t critErrorCode = 0;
 };
 constexpr char kLayerName[] = "dos layer";
 
@@ -92,7 +92,7 @@ std::optional<RealAddress> inPcMemory(const void* start, std::size_t size) {
 }
 
 bool failed(const Registers& r) {
-  return r.carry() || critErrorCode != 0;
+  return r.carry() || critErrorCode() != 0;
 }
 
 // A path call: AH (and AL) with DS:DX at the path.
@@ -113,7 +113,7 @@ Registers pathCall(std::uint16_t ax, const char* path, std::uint16_t cx = 0) {
 
 int openResult(const Registers& r) {
   if (r.carry()) return -1;
-  if (critErrorCode != 0) {
+  if (critErrorCode() != 0) {
     // DOS carried on after an ignored error: the handle is no good to the
     // caller, so do not leak it.
     Registers close;
@@ -170,18 +170,22 @@ char foldCase(char c) {
 
 }  // namespace
 
+std::uint16_t& critErrorCode() {
+  return layer().critErrorCode;
+}
+
 int dosOpen(const char* path, std::uint8_t access) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   return openResult(pathCall(static_cast<std::uint16_t>(0x3D00 | access), path));
 }
 
 int dosCreate(const char* path) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   return openResult(pathCall(0x3C00, path, 0));
 }
 
 int dosRead(int handle, void* buffer, std::uint16_t size, std::uint16_t* bytesRead) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   std::uint32_t total = 0;
   int result = 0;
   if (const auto direct = inPcMemory(buffer, size)) {
@@ -212,7 +216,7 @@ int dosRead(int handle, void* buffer, std::uint16_t size, std::uint16_t* bytesRe
 }
 
 int dosWrite(int handle, const void* buffer, std::uint16_t size) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   if (const auto direct = inPcMemory(buffer, size)) {
     const Registers r = transferCall(0x40, handle, *direct, size);
     return failed(r) || r.ax < size ? -1 : 0;
@@ -230,7 +234,7 @@ int dosWrite(int handle, const void* buffer, std::uint16_t size) {
 }
 
 bool dosTrueName(const char* path, char* out, std::size_t size) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   if (size == 0 || !putPath(path)) return false;
   // The answer goes to the data area, which holds a whole host path.
   static_assert(kDataSize >= kPathSize);
@@ -254,7 +258,7 @@ bool dosTrueName(const char* path, char* out, std::size_t size) {
 }
 
 int dosCreateTemp(char* path, std::size_t size) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   constexpr std::size_t kNameRoom = 13;  // what DOS may append: a name and its NUL
   const std::size_t length = std::strlen(path);
   if (length + kNameRoom > size || length + kNameRoom > kPathSize) return -1;
@@ -287,17 +291,17 @@ Registers lockCall(std::uint8_t function, int handle, std::uint32_t offset, std:
 }  // namespace
 
 int dosLock(int handle, std::uint32_t offset, std::uint32_t length) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   return failed(lockCall(0, handle, offset, length)) ? -1 : 0;
 }
 
 int dosUnlock(int handle, std::uint32_t offset, std::uint32_t length) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   return failed(lockCall(1, handle, offset, length)) ? -1 : 0;
 }
 
 int dosClose(int handle) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   Registers r;
   r.ax = 0x3E00;
   r.bx = static_cast<std::uint16_t>(handle);
@@ -305,23 +309,23 @@ int dosClose(int handle) {
 }
 
 int dosSeekStart(int handle, std::uint32_t position) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   return failed(seek(handle, 0, position)) ? -1 : 0;
 }
 
 int dosSeekEnd(int handle, std::int32_t distance) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   return failed(seek(handle, 2, static_cast<std::uint32_t>(distance))) ? -1 : 0;
 }
 
 std::uint32_t dosTell(int handle) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   const Registers r = seek(handle, 1, 0);
   return failed(r) ? 0 : position(r);
 }
 
 std::uint32_t dosFileLength(int handle) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   const Registers here = seek(handle, 1, 0);
   if (failed(here)) return 0;
   const Registers end = seek(handle, 2, 0);
@@ -331,7 +335,7 @@ std::uint32_t dosFileLength(int handle) {
 }
 
 int dosRename(const char* from, const char* to) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   if (!putPath(to, kDataOffset)) return -1;  // the second path goes where data would
   Registers r;
   const RealAddress target = transfer(kDataOffset);
@@ -346,17 +350,17 @@ int dosRename(const char* from, const char* to) {
 }
 
 int dosMakeDirectory(const char* path) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   return failed(pathCall(0x3900, path)) ? -1 : 0;
 }
 
 int dosDelete(const char* path) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   return failed(pathCall(0x4100, path)) ? -1 : 0;
 }
 
 bool dosIsDevice(int handle) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   Registers r;
   r.ax = 0x4400;
   r.bx = static_cast<std::uint16_t>(handle);
@@ -365,7 +369,7 @@ bool dosIsDevice(int handle) {
 }
 
 int dosDeviceControl(int handle, const char* data, std::uint16_t size) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   if (size > kDataSize) return -1;
   pc().memory().copyIn(transfer(kDataOffset).linear(),
                        std::span(reinterpret_cast<const std::uint8_t*>(data), size));
@@ -380,7 +384,7 @@ int dosDeviceControl(int handle, const char* data, std::uint16_t size) {
 }
 
 bool dosOutputReady(int handle) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   Registers r;
   r.ax = 0x4407;
   r.bx = static_cast<std::uint16_t>(handle);
@@ -402,12 +406,12 @@ void dosSetDta(RealAddress dta) {
 }
 
 int dosFindFirst(const char* pattern) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   return failed(pathCall(0x4E00, pattern, 0)) ? -1 : 0;
 }
 
 int dosFindNext() {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   return failed(call(0x4F00)) ? -1 : 0;
 }
 
@@ -424,7 +428,7 @@ char dosCurrentDrive() {
 }
 
 bool dosCurrentDirectory(char drive, char* out, std::size_t size) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   const std::uint8_t number = driveNumber(drive);
   if (number == 0xFF || size == 0) return false;
   const RealAddress at = transfer(kPathOffset);
@@ -448,14 +452,14 @@ bool dosCurrentDirectory(char drive, char* out, std::size_t size) {
 }
 
 std::int32_t dosDiskFreeKb(char drive) {
-  critErrorCode = 0;
+  critErrorCode() = 0;
   const std::uint8_t number = driveNumber(drive);
   if (number == 0xFF) return -1;
   Registers r;
   r.ax = 0x3600;
   r.setDl(number);
   r = call(r);
-  if (r.ax == 0xFFFF || critErrorCode != 0) return -1;
+  if (r.ax == 0xFFFF || critErrorCode() != 0) return -1;
   const std::uint64_t bytes = std::uint64_t{r.ax} * r.bx * r.cx;
   return static_cast<std::int32_t>(std::min<std::uint64_t>(bytes / 1024, kDiskFreeCapKb));
 }

@@ -23,8 +23,9 @@ namespace mirvo::dos {
 using platform::RealAddress;
 
 // The DOS error code of the last critical error, 0 for none. Set by the
-// session's critical-error handler; cleared by each file wrapper.
-extern std::uint16_t critErrorCode;
+// session's critical-error handler; cleared by each file wrapper. Kept in
+// the DOS layer's record of the current PC.
+std::uint16_t& critErrorCode();
 
 // Open access bytes for dosOpen.
 inline constexpr std::uint8_t kOpenRead = 0x00;

@@ -1,7 +1,9 @@
 #include "kernel/codec.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "kernel/expander.h"
 #include "kernel/format.h"
 
 namespace mirvo::kernel {
@@ -25,10 +27,17 @@ std::uint32_t operandBytes(std::uint8_t code) {
   }
 }
 
-// A prefix code over at most 256 byte values has no code longer than 255
-// bits; a longer walk is a tree that leads nowhere.
-constexpr int kMaxCodeLength = 256;
 constexpr std::uint32_t kExpanderSlack = 32;
+
+// True when any of the eight bytes is a code (0 .. 5 or the escape 0xFF).
+bool hasCodeByte(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  static_assert(fmt::kTokenCapitalWordSpace == 5 && fmt::kTokenEscape == 0xFF);
+  const std::uint64_t below6 = (x - 6 * kOnes) & ~x & kHigh;
+  const std::uint64_t all1 = (~x - kOnes) & x & kHigh;
+  return (below6 | all1) != 0;
+}
 constexpr std::int32_t kExpanderMinimum = 128;
 
 }  // namespace
@@ -43,56 +52,72 @@ WordSource wordSource(const KernelState& state) {
   return words;
 }
 
-std::uint16_t decodeLine(const std::uint8_t* source, std::uint32_t sourceBytes, char* out,
-                         std::uint16_t limit, const WordSource& words) {
-  if (limit == 0) return 0;
-  const std::uint16_t maximum = static_cast<std::uint16_t>(limit - 1);
-  std::uint16_t n = 0;
-  auto put = [&](std::uint8_t c) {
-    if (n < maximum) out[n++] = static_cast<char>(c);
-  };
-  auto putWord = [&](std::uint8_t k, bool capital, bool space) {
-    if (k == 0 || k > words.count || words.data == nullptr) return;
-    std::uint32_t p = get16(words.positions + 2u * k);
-    bool firstByte = true;
-    for (; p < words.bytes && words.data[p] != 0 && n < maximum; ++p) {
-      std::uint8_t c = words.data[p];
-      if (capital && firstByte) c = static_cast<std::uint8_t>(c - fmt::kCapitalShift);
-      firstByte = false;
-      put(c);
+std::uint32_t decodeNextLine(const std::uint8_t* text, std::uint32_t length, std::uint32_t offset,
+                             char* out, std::uint16_t limit, const WordSource& words,
+                             std::uint16_t* written) {
+  *written = 0;
+  if (limit == 0) return stepLine(text, length, offset);
+  const std::uint32_t maximum = limit - 1u;
+  std::uint32_t n = 0;
+  std::uint32_t p = offset;
+  bool ended = false;
+  while (p < length && n < maximum) {
+    // Bytes for themselves, eight at a time while none is a code.
+    while (p + 8 <= length && n + 8 <= maximum) {
+      std::uint64_t x = 0;
+      std::memcpy(&x, text + p, sizeof x);
+      if (hasCodeByte(x)) break;
+      std::memcpy(out + n, &x, sizeof x);
+      n += 8;
+      p += 8;
     }
-    if (space) put(' ');
-  };
-  std::uint32_t p = 0;
-  while (p < sourceBytes && n < maximum) {
-    const std::uint8_t code = source[p++];
-    if (code == fmt::kTokenEnd) break;
-    if (p + operandBytes(code) > sourceBytes) break;  // a token cut off by the text's end
-    switch (code) {
-      case fmt::kTokenRun: {
-        const std::uint8_t count = source[p];
-        const std::uint8_t byte = source[p + 1];
-        p += 2;
-        for (int i = 0; i < count && n < maximum; ++i) put(byte);
-        break;
-      }
-      case fmt::kTokenWord:
-      case fmt::kTokenWordSpace:
-      case fmt::kTokenCapitalWord:
-      case fmt::kTokenCapitalWordSpace:
-        putWord(source[p++], code >= fmt::kTokenCapitalWord,
-                code == fmt::kTokenWordSpace || code == fmt::kTokenCapitalWordSpace);
-        break;
-      case fmt::kTokenEscape:
-        put(source[p++]);
-        break;
-      default:
-        put(code);
-        break;
+    if (p >= length || n >= maximum) break;
+    const std::uint8_t code = text[p++];
+    if (code > fmt::kTokenCapitalWordSpace && code != fmt::kTokenEscape) {
+      out[n++] = static_cast<char>(code);  // the common case: a byte for itself
+      continue;
     }
+    if (code == fmt::kTokenEnd) {
+      ended = true;
+      break;
+    }
+    const std::uint32_t operands = operandBytes(code);
+    if (p + operands > length) {  // a token cut off by the text's end
+      p = length;
+      break;
+    }
+    if (code == fmt::kTokenRun) {
+      const std::uint32_t count = std::min<std::uint32_t>(text[p], maximum - n);
+      std::memset(out + n, text[p + 1], count);
+      n += count;
+    } else if (code == fmt::kTokenEscape) {
+      out[n++] = static_cast<char>(text[p]);
+    } else {
+      const std::uint8_t k = text[p];
+      if (k != 0 && k <= words.count && words.data != nullptr) {
+        const std::uint32_t first = n;
+        for (std::uint32_t w = get16(words.positions + 2u * k);
+             w < words.bytes && words.data[w] != 0 && n < maximum; ++w) {
+          out[n++] = static_cast<char>(words.data[w]);
+        }
+        if (code >= fmt::kTokenCapitalWord && n > first)
+          out[first] = static_cast<char>(out[first] - fmt::kCapitalShift);
+        if ((code == fmt::kTokenWordSpace || code == fmt::kTokenCapitalWordSpace) && n < maximum)
+          out[n++] = ' ';
+      }  // a word that does not exist expands to nothing, its space too
+    }
+    p += operands;
   }
   out[n] = '\0';
-  return n;
+  *written = static_cast<std::uint16_t>(n);
+  return ended ? p : stepLine(text, length, p);
+}
+
+std::uint16_t decodeLine(const std::uint8_t* source, std::uint32_t sourceBytes, char* out,
+                         std::uint16_t limit, const WordSource& words) {
+  std::uint16_t written = 0;
+  (void)decodeNextLine(source, sourceBytes, 0, out, limit, words, &written);
+  return written;
 }
 
 std::uint32_t stepLine(const std::uint8_t* text, std::uint32_t length, std::uint32_t offset) {
@@ -183,38 +208,12 @@ KdbResult expandRecord(KernelState& state, std::uint32_t recordStart, std::uint3
   }
   const std::uint8_t* tree = at(state, state.directory.codeTree);
   const std::uint32_t treeBytes = tree != nullptr ? state.directory.codeTreeBytes : 0;
-  KdbResult result = treeBytes >= fmt::kTreeNodeSize ? KdbResult::ok : KdbResult::fileError;
-
-  std::uint32_t index = fmt::kCompressedLengthSize;
-  std::uint8_t current = buffer[index];
-  int bitsLeft = 8;
-  for (std::uint32_t out = 0; out < plainSize && result == KdbResult::ok; ++out) {
-    std::uint32_t node = 0;
-    for (int steps = 0;; ++steps) {
-      const std::uint32_t bit = current >> 7;
-      current = static_cast<std::uint8_t>(current << 1);
-      if (--bitsLeft == 0) {
-        current = buffer[++index];
-        bitsLeft = 8;
-        if (index == bufferSize - 1u) {
-          (void)fillBuffer();  // past the record's end: whatever the buffer holds
-          index = static_cast<std::uint32_t>(-1);
-        }
-      }
-      const std::uint32_t entryOffset = node + fmt::kTreeEntrySize * bit;
-      const std::uint16_t entry = get16(tree + entryOffset);
-      if ((entry & fmt::kTreeLeafBit) != 0) {
-        destination[out] = static_cast<std::uint8_t>(entry & 0xFF);
-        break;
-      }
-      const std::uint32_t child = entryOffset + entry;
-      if (child <= node || child + fmt::kTreeNodeSize > treeBytes || steps >= kMaxCodeLength) {
-        result = KdbResult::fileError;  // the tree loops or leads outside itself
-        break;
-      }
-      node = child;
-    }
-  }
+  if (!state.codeTable.ready) buildCodeTable(state.codeTable, tree, treeBytes);
+  // A refill past the record's end leaves whatever the buffer then holds.
+  auto refill = [](void* context) { (void)(*static_cast<decltype(fillBuffer)*>(context))(); };
+  RecordStream stream{buffer, bufferSize, refill, &fillBuffer};
+  const KdbResult result =
+      expandStream(state.codeTable, tree, treeBytes, stream, plainSize, destination);
   arenaRelease(arena, bufferPosition);
   return result;
 }

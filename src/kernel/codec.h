@@ -30,6 +30,12 @@ WordSource wordSource(const KernelState& state);
 // nothing. Returns the characters written.
 std::uint16_t decodeLine(const std::uint8_t* source, std::uint32_t sourceBytes, char* out,
                          std::uint16_t limit, const WordSource& words);
+// Decodes the coded line at `offset` of the `length` bytes of `text` as
+// decodeLine does (*written: the characters) and returns the offset of the
+// line after it, so that lines in order are decoded in one walk.
+std::uint32_t decodeNextLine(const std::uint8_t* text, std::uint32_t length, std::uint32_t offset,
+                             char* out, std::uint16_t limit, const WordSource& words,
+                             std::uint16_t* written);
 // Offset just past the line that starts at `offset` in `text`.
 std::uint32_t stepLine(const std::uint8_t* text, std::uint32_t length, std::uint32_t offset);
 

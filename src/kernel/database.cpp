@@ -15,9 +15,222 @@ namespace fmt = format;
 
 enum class Pass { sizing, loading };
 
-bool counted(std::uint16_t tag) {
-  return tag == fmt::kChunkCodeTree || tag == fmt::kChunkPageOffsets ||
-         tag == fmt::kChunkRedirects || tag == fmt::kChunkSettings || tag == fmt::kChunkWords;
+// One walk over the header: the file, the pass, and the sum of the sizing
+// rule so far; the chunk handlers below read through it.
+struct HeaderWalk {
+  KernelState& state;
+  int handle;
+  Pass pass;
+  char* title;  // the sizing pass copies the title here when not null
+  std::uint32_t total = fmt::kSizeBase;
+
+  bool read(void* out, std::uint16_t bytes) {
+    return readerRead(state.reader, handle, bytes, out) == bytes;
+  }
+  bool readWord(std::uint16_t* value) {
+    std::uint8_t bytes[2];
+    if (!read(bytes, 2)) return false;
+    *value = get16(bytes);
+    return true;
+  }
+  bool skip(std::uint16_t bytes) { return readerSkip(state.reader, handle, bytes) >= 0; }
+  // Allocates `bytes` in the arena and reads `readBytes` of them from the file.
+  KdbResult load(std::uint32_t bytes, std::uint16_t readBytes, std::uint16_t* position) {
+    if (bytes > 0xFFFF) return KdbResult::noMemory;
+    *position = arenaAllocate(state.arena, static_cast<std::uint16_t>(bytes));
+    if (*position == 0) return KdbResult::noMemory;
+    return read(at(state, *position), readBytes) ? KdbResult::ok : KdbResult::fileError;
+  }
+};
+
+// A chunk's handler: its data (`length` bytes, the length word already
+// read) in one pass.
+using ChunkHandler = KdbResult (*)(HeaderWalk& walk, std::uint16_t length);
+
+KdbResult readInfo(HeaderWalk& walk, std::uint16_t length) {
+  std::uint8_t info[fmt::kInfoLength];
+  if (length != fmt::kInfoLength) return KdbResult::badChunk;
+  if (!walk.read(info, fmt::kInfoLength)) return KdbResult::fileError;
+  DbDirectory& d = walk.state.directory;
+  d.pageCount = get16(info + fmt::kInfoPageCountOffset);
+  d.sizeTermA = get16(info + fmt::kInfoSizeTermAOffset);
+  d.sizeTermB = get16(info + fmt::kInfoSizeTermBOffset);
+  d.fileFlags = get16(info + fmt::kInfoFileFlagsOffset);
+  walk.total += std::uint32_t{d.sizeTermA} + d.sizeTermB;
+  return KdbResult::ok;
+}
+
+KdbResult readVersion(HeaderWalk& walk, std::uint16_t length) {
+  std::uint16_t version = 0;
+  if (length != fmt::kVersionLength) return KdbResult::badChunk;
+  if (!walk.readWord(&version)) return KdbResult::fileError;
+  if (version != fmt::kVersion) return KdbResult::wrongVersion;
+  walk.state.directory.version = version;
+  return KdbResult::ok;
+}
+
+KdbResult skipChunk(HeaderWalk& walk, std::uint16_t length) {
+  return walk.skip(length) ? KdbResult::ok : KdbResult::fileError;
+}
+
+// Reads the count word of a counted chunk: the bytes after it, or -1.
+std::int32_t readCount(HeaderWalk& walk, std::uint16_t length, std::uint16_t* count) {
+  if (!walk.readWord(count)) return -1;
+  return length - fmt::kCountSize;
+}
+
+// Sizing: the title into the caller's buffer, at most its 40 characters,
+// the NUL ending the copy early; the rest of the chunk skipped.
+KdbResult sizeTitle(HeaderWalk& walk, std::uint16_t length) {
+  std::uint16_t taken = 0;
+  if (walk.title != nullptr) {
+    std::uint16_t copied = 0;
+    bool readFailed = false;
+    char c = 1;
+    while (taken < length && c != '\0') {
+      readFailed = !walk.read(&c, 1);
+      if (readFailed) break;
+      ++taken;
+      if (c != '\0' && copied < fmt::kMaxTitleChars) walk.title[copied++] = c;
+    }
+    walk.title[copied] = '\0';  // also when the file ends inside the title
+    if (readFailed) return KdbResult::fileError;
+  }
+  return skipChunk(walk, static_cast<std::uint16_t>(length - taken));
+}
+
+KdbResult loadTitle(HeaderWalk& walk, std::uint16_t length) {
+  std::uint16_t position = 0;
+  if (KdbResult r = walk.load(std::uint32_t{length} + 1, length, &position); r != KdbResult::ok)
+    return r;
+  at(walk.state, position)[length] = '\0';
+  walk.state.directory.title = position;
+  return KdbResult::ok;
+}
+
+// Sizing: each word costs four bytes of the block.
+KdbResult sizeWords(HeaderWalk& walk, std::uint16_t length) {
+  std::uint16_t count = 0;
+  const std::int32_t bytes = readCount(walk, length, &count);
+  if (bytes < 0) return KdbResult::fileError;
+  walk.total += fmt::kBytesPerWord * (count % fmt::kWordCountModulus);
+  return skipChunk(walk, static_cast<std::uint16_t>(bytes));
+}
+
+// The word strings, and a table of where each one starts.
+KdbResult loadWords(HeaderWalk& walk, std::uint16_t length) {
+  std::uint16_t count = 0;
+  const std::int32_t read = readCount(walk, length, &count);
+  if (read < 0) return KdbResult::fileError;
+  const auto bytes = static_cast<std::uint16_t>(read);
+  std::uint16_t position = 0;
+  if (KdbResult r = walk.load(bytes, bytes, &position); r != KdbResult::ok) return r;
+  const std::uint32_t tableBytes = (std::uint32_t{count} + 1) * 2;
+  if (tableBytes > 0xFFFF) return KdbResult::noMemory;
+  const std::uint16_t table =
+      arenaAllocate(walk.state.arena, static_cast<std::uint16_t>(tableBytes));
+  if (table == 0) return KdbResult::noMemory;
+  const std::uint8_t* words = at(walk.state, position);
+  std::uint8_t* entries = at(walk.state, table);
+  put16(entries, 0);
+  std::uint32_t p = 0;
+  for (std::uint32_t k = 1; k <= count; ++k) {
+    put16(entries + 2 * k, static_cast<std::uint16_t>(p));
+    while (p < bytes && words[p] != 0) ++p;
+    if (p < bytes) ++p;
+  }
+  DbDirectory& d = walk.state.directory;
+  d.words = position;
+  d.wordBytes = bytes;
+  d.wordTable = table;
+  d.wordCount = count;
+  return KdbResult::ok;
+}
+
+// The offsets the chunk really holds, then the file length as the end of
+// the last page's record.
+KdbResult loadPageOffsets(HeaderWalk& walk, std::uint16_t length) {
+  std::uint16_t count = 0;
+  const std::int32_t read = readCount(walk, length, &count);
+  if (read < 0) return KdbResult::fileError;
+  const auto bytes = static_cast<std::uint16_t>(read);
+  const std::uint16_t usable =
+      count < bytes / fmt::kPageOffsetSize ? count : bytes / fmt::kPageOffsetSize;
+  const auto used = static_cast<std::uint16_t>(usable * fmt::kPageOffsetSize);
+  std::uint16_t position = 0;
+  if (KdbResult r = walk.load(std::uint32_t{used} + fmt::kPageOffsetSize, used, &position);
+      r != KdbResult::ok)
+    return r;
+  if (!walk.skip(static_cast<std::uint16_t>(bytes - used))) return KdbResult::fileError;
+  put32(at(walk.state, position) + used, walk.state.fileLength);
+  walk.state.directory.pageOffsets = position;
+  walk.state.directory.offsetCount = usable;
+  return KdbResult::ok;
+}
+
+// A counted table read whole into the arena: its position, its bytes after
+// the count word and the count.
+struct Table {
+  std::uint16_t position = 0;
+  std::uint16_t bytes = 0;
+  std::uint16_t count = 0;
+};
+KdbResult loadTable(HeaderWalk& walk, std::uint16_t length, Table* table) {
+  const std::int32_t read = readCount(walk, length, &table->count);
+  if (read < 0) return KdbResult::fileError;
+  table->bytes = static_cast<std::uint16_t>(read);
+  return walk.load(table->bytes, table->bytes, &table->position);
+}
+
+KdbResult loadCodeTree(HeaderWalk& walk, std::uint16_t length) {
+  Table t;
+  if (KdbResult r = loadTable(walk, length, &t); r != KdbResult::ok) return r;
+  walk.state.directory.codeTree = t.position;
+  walk.state.directory.codeTreeBytes = t.bytes;
+  return KdbResult::ok;
+}
+
+KdbResult loadRedirects(HeaderWalk& walk, std::uint16_t length) {
+  Table t;
+  if (KdbResult r = loadTable(walk, length, &t); r != KdbResult::ok) return r;
+  const std::uint16_t usable = t.bytes / fmt::kRedirectEntrySize;
+  walk.state.directory.redirects = t.position;
+  walk.state.directory.redirectCount = t.count < usable ? t.count : usable;
+  return KdbResult::ok;
+}
+
+KdbResult loadSettings(HeaderWalk& walk, std::uint16_t length) {
+  Table t;
+  if (KdbResult r = loadTable(walk, length, &t); r != KdbResult::ok) return r;
+  walk.state.directory.settings = t.position;
+  walk.state.directory.settingCount = t.count;
+  walk.state.directory.settingBytes = t.bytes;
+  return KdbResult::ok;
+}
+
+// Every header chunk: whether it starts with a count word, and what each
+// pass does with it. A later chunk with the same tag replaces the table.
+struct ChunkRule {
+  std::uint16_t tag;
+  bool counted;
+  ChunkHandler sizing;
+  ChunkHandler loading;
+};
+constexpr ChunkRule kChunkRules[] = {
+    {fmt::kChunkInfo, false, readInfo, readInfo},
+    {fmt::kChunkVersion, false, readVersion, readVersion},
+    {fmt::kChunkTitle, false, sizeTitle, loadTitle},
+    {fmt::kChunkWords, true, sizeWords, loadWords},
+    {fmt::kChunkPageOffsets, true, skipChunk, loadPageOffsets},
+    {fmt::kChunkCodeTree, true, skipChunk, loadCodeTree},
+    {fmt::kChunkRedirects, true, skipChunk, loadRedirects},
+    {fmt::kChunkSettings, true, skipChunk, loadSettings},
+};
+
+const ChunkRule* chunkRule(std::uint16_t tag) {
+  for (const ChunkRule& rule : kChunkRules)
+    if (rule.tag == tag) return &rule;
+  return nullptr;
 }
 
 // Walks the header chunks from the magic to "FZ". The sizing pass adds up
@@ -25,150 +238,25 @@ bool counted(std::uint16_t tag) {
 // `title` is not null); the loading pass reads the tables into the arena.
 // Either pass stops at the first fault with its loading-pass code.
 KdbResult walkHeader(KernelState& state, int handle, Pass pass, std::uint32_t* size, char* title) {
-  BlockReader& reader = state.reader;
-  DbDirectory& d = state.directory;
-  Arena& arena = state.arena;
-  auto read = [&](void* out, std::uint16_t bytes) {
-    return readerRead(reader, handle, bytes, out) == bytes;
-  };
-  auto readWord = [&](std::uint16_t* value) {
-    std::uint8_t bytes[2];
-    if (!read(bytes, 2)) return false;
-    *value = get16(bytes);
-    return true;
-  };
-  auto skip = [&](std::uint16_t bytes) { return readerSkip(reader, handle, bytes) >= 0; };
-  // Allocates `bytes` and reads `readBytes` of them from the file.
-  auto load = [&](std::uint32_t bytes, std::uint16_t readBytes, std::uint16_t* position) {
-    if (bytes > 0xFFFF) return KdbResult::noMemory;
-    *position = arenaAllocate(arena, static_cast<std::uint16_t>(bytes));
-    if (*position == 0) return KdbResult::noMemory;
-    return read(at(state, *position), readBytes) ? KdbResult::ok : KdbResult::fileError;
-  };
-
+  HeaderWalk walk{state, handle, pass, title};
   std::uint8_t magic[fmt::kMagicSize];
-  if (!read(magic, fmt::kMagicSize) || std::memcmp(magic, fmt::kMagic, fmt::kMagicSize) != 0 ||
-      !skip(fmt::kFirstChunkOffset - fmt::kReservedOffset))
+  if (!walk.read(magic, fmt::kMagicSize) || std::memcmp(magic, fmt::kMagic, fmt::kMagicSize) != 0 ||
+      !walk.skip(fmt::kFirstChunkOffset - fmt::kReservedOffset))
     return KdbResult::fileError;
-  std::uint32_t total = fmt::kSizeBase;
   for (;;) {
     std::uint16_t tag = 0;
     std::uint16_t length = 0;
-    if (!readWord(&tag)) return KdbResult::fileError;
+    if (!walk.readWord(&tag)) return KdbResult::fileError;
     if (fmt::tagFirst(tag) != fmt::kHeaderTagLetter) return KdbResult::badChunk;
     if (tag == fmt::kChunkEnd) break;
-    if (!readWord(&length)) return KdbResult::fileError;
-    if (counted(tag) && length < fmt::kCountSize) return KdbResult::badChunk;
-
-    if (tag == fmt::kChunkInfo) {
-      std::uint8_t info[fmt::kInfoLength];
-      if (length != fmt::kInfoLength) return KdbResult::badChunk;
-      if (!read(info, fmt::kInfoLength)) return KdbResult::fileError;
-      d.pageCount = get16(info + fmt::kInfoPageCountOffset);
-      d.sizeTermA = get16(info + fmt::kInfoSizeTermAOffset);
-      d.sizeTermB = get16(info + fmt::kInfoSizeTermBOffset);
-      d.fileFlags = get16(info + fmt::kInfoFileFlagsOffset);
-      total += std::uint32_t{d.sizeTermA} + d.sizeTermB;
-    } else if (tag == fmt::kChunkVersion) {
-      std::uint16_t version = 0;
-      if (length != fmt::kVersionLength) return KdbResult::badChunk;
-      if (!readWord(&version)) return KdbResult::fileError;
-      if (version != fmt::kVersion) return KdbResult::wrongVersion;
-      d.version = version;
-    } else if (pass == Pass::sizing) {
-      if (tag == fmt::kChunkTitle) {
-        std::uint16_t taken = 0;
-        if (title != nullptr) {
-          // At most the caller's 40 characters; the NUL ends the copy early.
-          std::uint16_t copied = 0;
-          bool readFailed = false;
-          char c = 1;
-          while (taken < length && c != '\0' && !readFailed) {
-            readFailed = !read(&c, 1);
-            if (readFailed) break;
-            ++taken;
-            if (c != '\0' && copied < fmt::kMaxTitleChars) title[copied++] = c;
-          }
-          title[copied] = '\0';  // also when the file ends inside the title
-          if (readFailed) return KdbResult::fileError;
-        }
-        if (!skip(static_cast<std::uint16_t>(length - taken))) return KdbResult::fileError;
-      } else if (tag == fmt::kChunkWords) {
-        std::uint16_t count = 0;
-        if (!readWord(&count)) return KdbResult::fileError;
-        total += fmt::kBytesPerWord * (count % fmt::kWordCountModulus);
-        if (!skip(static_cast<std::uint16_t>(length - fmt::kCountSize)))
-          return KdbResult::fileError;
-      } else if (counted(tag)) {
-        if (!skip(length)) return KdbResult::fileError;
-      } else {
-        return KdbResult::badChunk;
-      }
-    } else if (tag == fmt::kChunkTitle) {
-      std::uint16_t position = 0;
-      if (KdbResult r = load(std::uint32_t{length} + 1, length, &position); r != KdbResult::ok)
-        return r;
-      at(state, position)[length] = '\0';
-      d.title = position;
-    } else if (counted(tag)) {
-      std::uint16_t count = 0;
-      if (!readWord(&count)) return KdbResult::fileError;
-      const auto bytes = static_cast<std::uint16_t>(length - fmt::kCountSize);
-      std::uint16_t position = 0;
-      if (tag == fmt::kChunkPageOffsets) {
-        // Offsets the chunk really holds, then the file length as the end of
-        // the last page's record.
-        const std::uint16_t usable =
-            count < bytes / fmt::kPageOffsetSize ? count : bytes / fmt::kPageOffsetSize;
-        const auto used = static_cast<std::uint16_t>(usable * fmt::kPageOffsetSize);
-        if (KdbResult r = load(std::uint32_t{used} + fmt::kPageOffsetSize, used, &position);
-            r != KdbResult::ok)
-          return r;
-        if (!skip(static_cast<std::uint16_t>(bytes - used))) return KdbResult::fileError;
-        put32(at(state, position) + used, state.fileLength);
-        d.pageOffsets = position;
-        d.offsetCount = usable;
-      } else if (tag == fmt::kChunkWords) {
-        std::uint16_t table = 0;
-        if (KdbResult r = load(bytes, bytes, &position); r != KdbResult::ok) return r;
-        const std::uint32_t tableBytes = (std::uint32_t{count} + 1) * 2;
-        if (tableBytes > 0xFFFF) return KdbResult::noMemory;
-        table = arenaAllocate(arena, static_cast<std::uint16_t>(tableBytes));
-        if (table == 0) return KdbResult::noMemory;
-        const std::uint8_t* words = at(state, position);
-        std::uint8_t* entries = at(state, table);
-        put16(entries, 0);
-        std::uint32_t p = 0;
-        for (std::uint32_t k = 1; k <= count; ++k) {
-          put16(entries + 2 * k, static_cast<std::uint16_t>(p));
-          while (p < bytes && words[p] != 0) ++p;
-          if (p < bytes) ++p;
-        }
-        d.words = position;
-        d.wordBytes = bytes;
-        d.wordTable = table;
-        d.wordCount = count;
-      } else {
-        if (KdbResult r = load(bytes, bytes, &position); r != KdbResult::ok) return r;
-        if (tag == fmt::kChunkCodeTree) {
-          d.codeTree = position;
-          d.codeTreeBytes = bytes;
-        } else if (tag == fmt::kChunkRedirects) {
-          const std::uint16_t usable = bytes / fmt::kRedirectEntrySize;
-          d.redirects = position;
-          d.redirectCount = count < usable ? count : usable;
-        } else {
-          d.settings = position;
-          d.settingCount = count;
-          d.settingBytes = bytes;
-        }
-      }
-    } else {
-      return KdbResult::badChunk;
-    }
-    if (total > fmt::kSizeLimit) return KdbResult::noMemory;
+    if (!walk.readWord(&length)) return KdbResult::fileError;
+    const ChunkRule* rule = chunkRule(tag);
+    if (rule == nullptr || (rule->counted && length < fmt::kCountSize)) return KdbResult::badChunk;
+    const ChunkHandler handler = pass == Pass::sizing ? rule->sizing : rule->loading;
+    if (KdbResult r = handler(walk, length); r != KdbResult::ok) return r;
+    if (walk.total > fmt::kSizeLimit) return KdbResult::noMemory;
   }
-  *size = total;
+  *size = walk.total;
   return KdbResult::ok;
 }
 
@@ -321,6 +409,7 @@ KdbResult kdbOpen(const char* path, platform::RealAddress block, std::uint16_t b
   state.directory = DbDirectory{};
   state.page = PageBlock{};
   state.path[0] = '\0';
+  state.codeTable.ready = false;
   arenaSetup(state.arena, block, blockSize);
   if (arenaAllocate(state.arena, kDirectoryRecordBytes) == 0) return KdbResult::noMemory;
   if (std::strlen(path) >= kPathBufferSize) return KdbResult::fileError;
@@ -360,6 +449,7 @@ KdbResult kdbClose() {
   state.directory = DbDirectory{};
   state.page = PageBlock{};
   state.path[0] = '\0';
+  state.codeTable.ready = false;
   state.arena = Arena{};
   return KdbResult::ok;
 }
@@ -487,6 +577,42 @@ KdbResult kdbGetLine(std::uint16_t line, std::uint16_t maximum, char* text) {
   if (maximum > 0) text[0] = '\0';
   if (!havePage(state)) return KdbResult::noDatabase;
   return decodePageLine(state, line, text, maximum) ? KdbResult::ok : KdbResult::notFound;
+}
+
+KdbResult kdbGetLines(std::uint16_t first, std::uint16_t maximum, char* text, std::uint32_t bytes,
+                      std::uint16_t* lines, std::uint32_t* used) {
+  KernelState& state = kernelState();
+  *lines = 0;
+  *used = 0;
+  if (!havePage(state)) return KdbResult::noDatabase;
+  PageBlock& page = state.page;
+  if (first >= page.lineCount || maximum == 0) return KdbResult::ok;
+  // Where the last call stopped is where this one goes on.
+  std::uint16_t start = 0;
+  if (first == page.cachedLineNumber) {
+    start = page.cachedLine;
+  } else if (first != 0 && !linePosition(state, first, &start)) {
+    return KdbResult::ok;
+  }
+  const std::uint8_t* coded = at(state, page.text);
+  const std::uint32_t length = coded != nullptr ? page.textLength : 0;
+  const WordSource words = wordSource(state);
+  std::uint32_t offset = start < length ? start : length;
+  std::uint16_t line = first;
+  while (line < page.lineCount && bytes - *used >= maximum) {
+    std::uint16_t written = 0;
+    offset = decodeNextLine(coded, length, offset, text + *used, maximum, words, &written);
+    // A decoded byte 0 ends the line as its reader sees it.
+    const void* stop = std::memchr(text + *used, '\0', written);
+    if (stop != nullptr)
+      written = static_cast<std::uint16_t>(static_cast<const char*>(stop) - (text + *used));
+    *used += written + 1u;
+    ++line;
+  }
+  page.cachedLineNumber = line;
+  page.cachedLine = static_cast<std::uint16_t>(offset);
+  *lines = static_cast<std::uint16_t>(line - first);
+  return KdbResult::ok;
 }
 
 KdbResult kdbGetLineCells(std::uint16_t line, std::uint16_t* count, KdbCell* cells,

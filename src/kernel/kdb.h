@@ -107,6 +107,14 @@ KdbResult kdbClose();
 // Decodes line `line` into `text` (at most maximum - 1 characters and a NUL;
 // nothing at all is written when maximum is 0).
 [[nodiscard]] KdbResult kdbGetLine(std::uint16_t line, std::uint16_t maximum, char* text);
+// Decodes lines `first` on, one after another, into the `bytes` bytes of
+// `text`: each as kdbGetLine with `maximum` gives it, up to its first NUL,
+// and ended by a NUL; as many whole lines as fit (*lines receives how
+// many, 0 once `first` is past the last line, and *used the bytes they
+// take). Lines are walked in order from `first`, so a reader of every line
+// pays for each line once.
+[[nodiscard]] KdbResult kdbGetLines(std::uint16_t first, std::uint16_t maximum, char* text,
+                                    std::uint32_t bytes, std::uint16_t* lines, std::uint32_t* used);
 // At most *count cells (and at most 132) for line `line`, spans painted with
 // `attributes` (entry 0 text, entry k + 1 span kind k; a kind whose entry lies
 // past `attributeCount` keeps entry 0). *count receives the cells written.

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "kernel/arena.h"
+#include "kernel/expander.h"
 #include "kernel/kdb.h"
 #include "kernel/reader.h"
 
@@ -84,6 +85,7 @@ struct KernelState {
   std::uint16_t pageMark = 0;  // the page block's position; a page change releases to it
   PageBlock page;
   char path[kPathBufferSize] = {};
+  CodeTable codeTable;  // over the open database's tree, built at its first expansion
 };
 
 KernelState& kernelState();

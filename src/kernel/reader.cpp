@@ -10,9 +10,11 @@ namespace {
 constexpr std::uint8_t kOpenReadDenyNone = 0x40;
 constexpr std::uint16_t kSharingVersion = 0x0300;
 
-// Reads until `bytes` bytes are in or the file has no more; the count or -1.
-std::int32_t readFromFile(int handle, std::uint8_t* destination, std::uint16_t bytes) {
-  std::uint32_t total = 0;
+// Reads until `bytes` bytes are in or the file has no more, the first
+// `have` of them already there; the count or -1.
+std::int32_t readFromFile(int handle, std::uint8_t* destination, std::uint16_t bytes,
+                          std::uint32_t have = 0) {
+  std::uint32_t total = have;
   while (total < bytes) {
     std::uint16_t got = 0;
     const int rc =
@@ -36,6 +38,18 @@ bool fill(BlockReader& reader, int handle) {
   return true;
 }
 
+// After a long read that ended at `base`, its last 128 bytes become the
+// buffer (the file stands just after them), so that a seek back among them
+// touches no file: the next page's record starts just before where the
+// expander's read of this one ended.
+void keepTail(BlockReader& reader, const std::uint8_t* read, std::int32_t got) {
+  if (got < kReaderBufferSize) return;
+  std::memcpy(reader.buffer, read + got - kReaderBufferSize, kReaderBufferSize);
+  reader.base -= kReaderBufferSize;
+  reader.filled = kReaderBufferSize;
+  reader.cursor = kReaderBufferSize;
+}
+
 }  // namespace
 
 int readerOpen(BlockReader& reader, const char* path) {
@@ -54,6 +68,11 @@ void readerClose(BlockReader& reader, int handle) {
 }
 
 int readerSeek(BlockReader& reader, int handle, std::uint32_t position) {
+  if (reader.cursor != -1 && position >= reader.base &&
+      position - reader.base < std::uint32_t(reader.filled)) {
+    reader.cursor = static_cast<std::int16_t>(position - reader.base);  // already buffered
+    return 0;
+  }
   reader.base = position;
   reader.cursor = -1;
   reader.filled = 0;
@@ -66,10 +85,33 @@ std::uint32_t readerPosition(const BlockReader& reader) {
 
 std::int32_t readerReadSome(BlockReader& reader, int handle, std::uint16_t bytes,
                             void* destination) {
+  auto* out = static_cast<std::uint8_t*>(destination);
+  if (reader.cursor != -1 && reader.cursor <= reader.filled) {
+    // What the buffer holds first; the file stands just after it.
+    const auto buffered = static_cast<std::uint16_t>(reader.filled - reader.cursor);
+    const std::uint16_t taken = bytes < buffered ? bytes : buffered;
+    std::memcpy(out, reader.buffer + reader.cursor, taken);
+    if (taken == bytes) {
+      reader.cursor = static_cast<std::int16_t>(reader.cursor + taken);
+      return bytes;
+    }
+    const std::int32_t got = readFromFile(handle, out, bytes, taken);
+    const std::uint32_t start = readerPosition(reader);
+    reader.cursor = -1;
+    reader.filled = 0;
+    if (got < 0) {
+      reader.base = start + buffered;
+      return -1;
+    }
+    reader.base = start + static_cast<std::uint32_t>(got);
+    keepTail(reader, out, got);
+    return got;
+  }
   if (readerSeek(reader, handle, readerPosition(reader)) != 0) return -1;
-  const std::int32_t got = readFromFile(handle, static_cast<std::uint8_t*>(destination), bytes);
+  const std::int32_t got = readFromFile(handle, out, bytes);
   if (got < 0) return -1;
   reader.base += static_cast<std::uint32_t>(got);
+  keepTail(reader, out, got);
   return got;
 }
 

@@ -1,8 +1,10 @@
 // The kernel's buffered file reader.
 //
 // Database headers are read in many 2- and 12-byte pieces: reads of up to
-// 128 bytes are served from one 128-byte buffer, longer reads go straight to
-// DOS, and skips inside the buffer touch no file. The reader keeps the
+// 128 bytes are served from one 128-byte buffer, longer reads take what the
+// buffer holds and the rest straight from DOS, and seeks and skips inside
+// the buffer touch no file (a page load reads its first word, then the whole
+// record from the same place). The reader keeps the
 // logical file position (`base`, plus `cursor` while the buffer is valid).
 // Every DOS failure gives -1; a read never serves bytes beyond the end of the
 // file. Needs only the DOS layer; holds no handle of its own.

@@ -14,11 +14,11 @@
 
 #include "config/config_file.h"
 #include "config/ini.h"
+#include "context/session_context.h"
 #include "navigation/backtrack.h"
 #include "navigation/navigation_internal.h"
 #include "ui/menus.h"
 #include "ui/strings.h"
-#include "viewer/session.h"
 #include "vocabulary/commands.h"
 
 namespace mirvo::navigation {
@@ -106,11 +106,12 @@ const char* skipBlanks(const char* p) {
 // Writes bookmark k into the title's section. A file that cannot be opened
 // is made first by saving the whole configuration, as a save does.
 void save(int k) {
-  const kernel::DatabaseInfo& database = viewer::currentDatabase();
+  const kernel::DatabaseInfo& database = context::session().currentDatabase;
   if (database.title == nullptr) return;
   const char* path = config::configState().path;
   if (config::iniOpen(path) != config::IniResult::ok) {
-    (void)config::saveConfiguration(1, 1, viewer::viewerSettings(), database.title, database.path);
+    (void)config::saveConfiguration(1, 1, context::session().settings, database.title,
+                                    database.path);
     if (config::iniOpen(path) != config::IniResult::ok) return;
   }
   const Bookmark* bookmark = state.slots[k - 1];
@@ -151,7 +152,7 @@ bool parseBookmarkValue(const char* value, std::uint16_t* page, std::uint16_t* s
 
 int setBookmark(int k, std::int16_t scrollTop) {
   if (!valid(k)) return 3;
-  const kernel::PageInfo& page = viewer::currentPage();
+  const kernel::PageInfo& page = context::session().currentPage;
   const int stored = store(k, page.pageNumber, scrollTop, page.name);
   if (stored != 0) return stored;
   save(k);
@@ -167,7 +168,7 @@ void clearBookmarks() {
 }
 
 void loadBookmarks() {
-  const kernel::DatabaseInfo& database = viewer::currentDatabase();
+  const kernel::DatabaseInfo& database = context::session().currentDatabase;
   const char* path = config::configState().path;
   if (database.title == nullptr || config::iniExists(path) == 0 ||
       config::iniOpen(path) != config::IniResult::ok) {

@@ -1,9 +1,9 @@
 // Browsing the current database in page-number order, over the pages that
 // are not read on their own (notes, command pages, title pages).
+#include "context/session_context.h"
 #include "kernel/kdb.h"
 #include "navigation/history.h"
 #include "ui/screen.h"
-#include "viewer/session.h"
 #include "vocabulary/commands.h"
 
 namespace mirvo::navigation {
@@ -15,7 +15,7 @@ constexpr std::uint32_t kSkippedPages = kPageNote | kPageCommand | kPageTitle;
 // Walks from the current page by `step` (+1 or -1) to the next page that is
 // read on its own; at the end of the database, beeps and stays.
 std::int16_t browse(int step) {
-  const std::int16_t start = viewer::currentPage().pageNumber;
+  const std::int16_t start = context::session().currentPage.pageNumber;
   if (start < 0 && start >= cmdCopyText) {
     ui::beepIfAllowed();
     return start;
@@ -29,11 +29,11 @@ std::int16_t browse(int step) {
     if (!loaded) {
       ui::beepIfAllowed();
       if (start >= 0) (void)kernel::kdbLoadPage(static_cast<std::uint16_t>(start));
-      viewer::copyCurrentPage();
+      context::copyCurrentPage();
       return start;
     }
-    viewer::copyCurrentPage();
-    if ((viewer::currentPage().pageFlags & kSkippedPages) == 0) {
+    context::copyCurrentPage();
+    if ((context::session().currentPage.pageFlags & kSkippedPages) == 0) {
       return static_cast<std::int16_t>(page);
     }
   }

@@ -7,6 +7,7 @@
 #include "config/colors.h"
 #include "config/config_file.h"
 #include "config/viewer_settings.h"
+#include "context/session_context.h"
 #include "kernel/kdb.h"
 #include "navigation/bookmarks.h"
 #include "navigation/navigation_internal.h"
@@ -18,7 +19,6 @@
 #include "ui/screen.h"
 #include "ui/strings.h"
 #include "ui/windows.h"
-#include "viewer/session.h"
 #include "vocabulary/commands.h"
 
 namespace mirvo::navigation {
@@ -42,23 +42,23 @@ struct TextDatabase {
 TextDatabase textDatabase;
 
 void forceMonochrome() {
-  config::ViewerSettings& settings = viewer::viewerSettings();
+  config::ViewerSettings& settings = context::session().settings;
   if ((settings.optionFlags & config::kOptBlackAndWhite) != 0) settings.colors = config::monoColors;
 }
 
 // What every newly current database needs: the layout, its bookmarks, the
 // bars and menus from its settings, and no page name yet.
 void resetForDatabase() {
-  viewer::computeLayout();
+  context::computeLayout();
   clearBookmarks();
   loadBookmarks();
   ui::buttonLoadDatabaseBar();
   ui::menuLoadDatabaseMenu();
-  viewer::currentPage().name = "";
+  context::session().currentPage.name = "";
 }
 
 bool windowCoversScreen() {
-  const config::ViewerSettings& settings = viewer::viewerSettings();
+  const config::ViewerSettings& settings = context::session().settings;
   return settings.windowTop == 0 && settings.windowLeft == 0 &&
          settings.windowRows >= ui::vidRows() && settings.windowColumns >= ui::vidColumns();
 }
@@ -87,16 +87,16 @@ void showNoHomePage(const char* name) {
 }
 
 void redrawForDatabase() {
-  viewer::computeLayout();
+  context::computeLayout();
   if (!windowCoversScreen()) ui::winRestoreScreen(0);
   forceMonochrome();
-  viewer::setColours(viewer::viewerSettings().colors, true);
+  context::setColours(context::session().settings.colors, true);
 }
 
 }  // namespace
 
 int openDatabase(const char* path) {
-  config::ViewerSettings& settings = viewer::viewerSettings();
+  config::ViewerSettings& settings = context::session().settings;
   const kernel::KdbResult opened = kernel::kdbOpen(path, settings.pageBuffer, settings.bufferSize);
   if (opened != kernel::KdbResult::ok) return static_cast<int>(opened);
   kernel::DatabaseInfo database;
@@ -108,7 +108,7 @@ int openDatabase(const char* path) {
     (void)kernel::kdbClose();
     return kNoHomePageResult;
   }
-  viewer::currentDatabase() = database;
+  context::session().currentDatabase = database;
   config::applyDatabaseSettings(settings, database.title);
   forceMonochrome();
   resetForDatabase();
@@ -120,7 +120,7 @@ int switchToFileEntry(int index) {
   if (fileEntryKind(index) == kKindText) {
     ui::strCopyMax(textDatabase.title, fileEntryName(index), kTextNameSize);
     ui::strCopyMax(textDatabase.path, fileEntryPath(index), config::kPathFieldSize - 1);
-    kernel::DatabaseInfo& database = viewer::currentDatabase();
+    kernel::DatabaseInfo& database = context::session().currentDatabase;
     database = kernel::DatabaseInfo{};
     database.version = kKindText;
     database.pageCount = 1;
@@ -131,7 +131,7 @@ int switchToFileEntry(int index) {
     redrawForDatabase();
     return 0;
   }
-  if (fileEntryMemory(index) > viewer::viewerSettings().bufferSize) return cmdBacktrack;
+  if (fileEntryMemory(index) > context::session().settings.bufferSize) return cmdBacktrack;
 
   // Keep the open database's path: when the new one fails to open, it is
   // opened again, so that the viewer is never left without a database.
@@ -154,13 +154,13 @@ int switchToFileEntry(int index) {
 std::int16_t showFileList() {
   buildFileList(true);
   const int entries = fileEntryCount();
-  ui::listSetLayout(viewer::viewerSettings().windowColumns, viewer::windowTextHeight());
+  ui::listSetLayout(context::session().settings.windowColumns, context::pageWindow().textHeight);
   const int width = ui::listWidth();
   if (ui::listBegin(entries + 1, 0, (2 * entries + 5) * (width + 4)) != 0) {
     return cmdBacktrack;
   }
-  const char* currentTitle = viewer::currentDatabase().title;
-  const bool doubleSpaced = 2 * entries + 3 < viewer::windowTextHeight() - 5;
+  const char* currentTitle = context::session().currentDatabase.title;
+  const bool doubleSpaced = 2 * entries + 3 < context::pageWindow().textHeight - 5;
   int failed = ui::listLine("", 0);
   char line[kLineSize];
   for (int i = 0; i < entries; ++i) {
@@ -176,7 +176,7 @@ std::int16_t showFileList() {
   if (ui::listEnd(cmdFileList, kFileListTitle, 1) != 0 || failed != 0) {
     return cmdBacktrack;
   }
-  const std::int16_t choice = viewer::showPage(cmdFileList);
+  const std::int16_t choice = context::showPage(cmdFileList);
   if (choice < 0 || choice >= fileEntryCount()) return choice;
   if (switchToFileEntry(choice) != 0) return cmdBacktrack;
   return fileEntryKind(choice) == kKindText ? cmdTextFile : pgHome;

@@ -11,12 +11,13 @@
 #include <cstddef>
 #include <cstring>
 
+#include "context/session_context.h"
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "navigation/navigation_internal.h"
 #include "ui/dialogs.h"
+#include "ui/host_text.h"
 #include "ui/strings.h"
-#include "viewer/session.h"
 
 namespace mirvo::navigation {
 
@@ -64,8 +65,11 @@ void probeAndAdd(const char* path) {
     return;
   }
   if (!probeTextFile(path, &memory)) return;
+  char hostName[kPathSize];
+  dos::pathFileName(path, hostName, sizeof hostName);
+  // The name is shown, so it takes its code page 437 form; the path opens it.
   char fileName[kPathSize];
-  dos::pathFileName(path, fileName, sizeof fileName);
+  ui::hostNameForDisplay(hostName, fileName, sizeof fileName);
   char name[kPathSize + 8];
   ui::strFormat(name, "%1 (text)", fileName, nullptr, nullptr, sizeof name);
   ui::strEllipsis(name, kTextNameSize - 1);
@@ -241,7 +245,7 @@ std::uint16_t fileEntryMemory(int index) {
 }
 
 int currentDatabaseId() {
-  const kernel::DatabaseInfo& database = viewer::currentDatabase();
+  const kernel::DatabaseInfo& database = context::session().currentDatabase;
   if (database.title == nullptr) return -1;
   const std::uint16_t kind = database.version == kKindText ? kKindText : kKindDatabase;
   return addFileEntry(database.title, database.path, database.arenaSize, kind);

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "config/viewer_settings.h"
+#include "context/session_context.h"
 #include "navigation/navigation_internal.h"
 #include "ui/list_pages.h"
 #include "ui/strings.h"
-#include "viewer/session.h"
 #include "vocabulary/commands.h"
 
 namespace mirvo::navigation {
@@ -94,7 +94,7 @@ void visitedReset() {
 
 std::int16_t showHistoryList() {
   const int entries = state.count;
-  ui::listSetLayout(viewer::viewerSettings().windowColumns, viewer::windowTextHeight());
+  ui::listSetLayout(context::session().settings.windowColumns, context::pageWindow().textHeight);
   const int width = ui::listWidth();
   const int column = width / 2 + width / 8;
   if (ui::listBegin(entries + 1, 0, (entries + 6) * (width + 4)) != 0) {
@@ -114,7 +114,7 @@ std::int16_t showHistoryList() {
   if (ui::listEnd(cmdHistoryList, kHistoryTitle, 1) != 0 || failed != 0) {
     return cmdBacktrack;
   }
-  const std::int16_t choice = viewer::showPage(cmdHistoryList);
+  const std::int16_t choice = context::showPage(cmdHistoryList);
   if (choice < 0 || choice >= state.count) return choice;
   const std::int16_t id = state.entries[choice]->databaseId;
   const std::int16_t page = state.entries[choice]->pageNumber;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "config/viewer_settings.h"
+#include "context/session_context.h"
 #include "kernel/kdb.h"
 #include "navigation/backtrack.h"
 #include "navigation/file_list.h"
@@ -14,9 +15,6 @@
 #include "ui/screen.h"
 #include "ui/strings.h"
 #include "ui/windows.h"
-#include "viewer/page_keys.h"
-#include "viewer/page_layout.h"
-#include "viewer/session.h"
 #include "vocabulary/commands.h"
 
 namespace mirvo::navigation {
@@ -36,18 +34,18 @@ std::uint8_t byte(int value) {
 // Where the found link will stand when the index page comes back scrolled to
 // its line, widened by one cell on every side.
 ui::Rect indexLinkRect(std::int16_t link, const kernel::LinkInfo& info) {
-  viewer::copyCurrentPage();
-  viewer::computeLayout();
-  viewer::LayoutState& l = viewer::layout();
+  context::copyCurrentPage();
+  context::computeLayout();
+  context::PageWindow& l = context::pageWindow();
   const std::int16_t shown = l.scrollTop;
   l.scrollTop = static_cast<std::int16_t>(std::clamp<int>(info.line, 0, l.maxScrollTop));
-  const ui::Rect r = viewer::linkRect(link);
+  const ui::Rect r = context::linkRect(link);
   l.scrollTop = shown;
   return ui::Rect{byte(r.left - 1), byte(r.top - 1), byte(r.right + 1), byte(r.bottom + 1)};
 }
 
 bool windowCoversScreen() {
-  const config::ViewerSettings& s = viewer::viewerSettings();
+  const config::ViewerSettings& s = context::session().settings;
   return s.windowTop == 0 && s.windowLeft == 0 && s.windowRows >= ui::vidRows() &&
          s.windowColumns >= ui::vidColumns();
 }
@@ -109,9 +107,9 @@ std::int16_t lookupInIndex(const char* name, bool highlight) {
 
 std::int16_t lookupEverywhere(const char* name, bool highlight) {
   buildFileList(true);
-  const kernel::DatabaseInfo& current = viewer::currentDatabase();
+  const kernel::DatabaseInfo& current = context::session().currentDatabase;
   const int start = current.title != nullptr ? findFileEntry(current.title) : -1;
-  const std::uint16_t room = viewer::viewerSettings().bufferSize;
+  const std::uint16_t room = context::session().settings.bufferSize;
   // The database open before each try: a file that fails to open puts it
   // back, so that the kernel and the viewer always agree on one.
   char previous[kPathSize];
@@ -126,9 +124,9 @@ std::int16_t lookupEverywhere(const char* name, bool highlight) {
     openPath(previous);
     const std::int16_t found = lookupInIndex(name, highlight);
     if (found != pgNotFound) {
-      viewer::computeLayout();
+      context::computeLayout();
       if (!windowCoversScreen()) ui::winRestoreScreen(0);
-      viewer::setColours(viewer::viewerSettings().colors, true);
+      context::setColours(context::session().settings.colors, true);
       return found;
     }
   }
@@ -137,10 +135,10 @@ std::int16_t lookupEverywhere(const char* name, bool highlight) {
 
 std::int16_t topicSearch() {
   char field[kTopicFieldLength + 2];
-  ui::strCopyMax(field, viewer::keywordBuffer(), kTopicFieldLength);
+  ui::strCopyMax(field, context::session().keyword, kTopicFieldLength);
   if (!askForText(kTopicTitle, kTopicPrompt, field)) return cmdBacktrack;
-  ui::strCopyMax(viewer::keywordBuffer(), field, viewer::kKeywordSize - 1);
-  const char* keyword = viewer::keywordBuffer();
+  ui::strCopyMax(context::session().keyword, field, context::kKeywordSize - 1);
+  const char* keyword = context::session().keyword;
   const std::int16_t here = lookupInIndex(keyword, false);
   if (here != pgNotFound) return here;
   backtrackPush(pgHome, -1, 0, kTransitionPlain, nullptr);
@@ -154,12 +152,12 @@ std::int16_t lookupLinkText() {
   if (kernel::kdbGetLinkText(backtrackCurrent().linkIndex, text) != KdbResult::ok) {
     return cmdBacktrack;
   }
-  ui::strCopyMax(viewer::keywordBuffer(), text, viewer::kKeywordSize - 1);
-  return lookupEverywhere(viewer::keywordBuffer(), false);
+  ui::strCopyMax(context::session().keyword, text, context::kKeywordSize - 1);
+  return lookupEverywhere(context::session().keyword, false);
 }
 
 std::int16_t startupLookup() {
-  const char* keyword = viewer::keywordBuffer();
+  const char* keyword = context::session().keyword;
   const std::int16_t here = lookupInIndex(keyword, true);
   if (here != pgNotFound) return here;
   backtrackPush(pgHome, 0, -1, kTransitionPlain, nullptr);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "config/viewer_settings.h"
+#include "context/session_context.h"
 #include "kernel/kdb.h"
 #include "navigation/backtrack.h"
 #include "navigation/lookup.h"
@@ -16,9 +17,6 @@
 #include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/page_keys.h"
-#include "viewer/page_layout.h"
-#include "viewer/session.h"
 #include "vocabulary/commands.h"
 
 namespace mirvo::navigation {
@@ -36,16 +34,18 @@ constexpr const char* kNotFound = "Text not found.";
 constexpr int kBoxWidth = 40;
 constexpr int kBoxHeight = 7;
 constexpr int kLineBytes = 133;
+constexpr std::size_t kLinesBytes = 16384;
 constexpr std::uint32_t kSkippedPages = kPageNote | kPagePicture | kPageTitle;
 constexpr int kFlashes = 3;
 constexpr int kFlashMs = 100;
 constexpr std::uint8_t kRightTriangle = 0x10;
 constexpr std::uint8_t kLeftTriangle = 0x11;
 // Polling the keyboard lets the PC's time pass (the terminal face presents
-// the screen and waits a moment for input there), so between pages it is
-// polled once the PC's clock has moved on by kPollMs, or after kPollPages
-// pages on a clock that moves only while the program waits: often enough
-// that Esc answers at once, seldom enough that it does not slow the walk.
+// the screen and looks for input there), so between pages it is polled once
+// the PC's clock has moved on by kPollMs, or after kPollPages pages on a
+// clock that stood still meanwhile (one that moves only while the program
+// waits): often enough that Esc answers at once, seldom enough that it does
+// not slow the walk.
 constexpr int kPollPages = 1024;
 constexpr std::uint64_t kPollMs = 100;
 
@@ -74,34 +74,50 @@ char upperOf(char c) {
 // True when Esc or Enter is pressed; other keys and clicks are dropped.
 bool cancelWanted(Poll& poll) {
   const std::uint64_t now = platform::pc().nowMs();
-  if (++poll.pages < kPollPages && now - poll.lastMs < kPollMs) return false;
-  poll.pages = 0;
-  poll.lastMs = now;
+  const bool stoodStill = now == poll.lastMs && ++poll.pages >= kPollPages;
+  if (!stoodStill && now - poll.lastMs < kPollMs) return false;
   if (ui::mouState().mouseOn != 0) {
     ui::mouGetState();
     if (ui::mouState().mouseButtons != 0) ui::mouWaitRelease();
   }
-  if (ui::kbdPeek() == 0) return false;
+  const bool waiting = ui::kbdPeek() != 0;
+  // The clock as the poll left it: what it took does not count as work.
+  poll.pages = 0;
+  poll.lastMs = platform::pc().nowMs();
+  if (!waiting) return false;
   const int key = ui::kbdRead();
   return key == kKeyEsc || key == kKeyEnter;
 }
 
 // Searches the current page from line `from`.
 bool searchPage(std::uint16_t from, Match* match) {
-  const kernel::PageInfo& page = viewer::currentPage();
+  const kernel::PageInfo& page = context::session().currentPage;
   char progress[kBoxWidth + 1];
   ui::strCopy(progress, kInPage);
   ui::strCopyMax(progress + std::strlen(kInPage), page.name != nullptr ? page.name : "",
                  kBoxWidth - static_cast<int>(std::strlen(kInPage)));
   ui::msgLine(progress, 4, 0);
-  for (std::uint16_t line = from; line < page.lineCount; ++line) {
-    char text[kLineBytes];
-    if (kernel::kdbGetLine(line, sizeof text, text) != KdbResult::ok) break;
-    const int column = findInLine(text, state.findText);
-    if (column >= 0) {
-      *match = Match{page.pageNumber, line, column};
+  // The page's lines decoded into one buffer, as many as it holds at a
+  // time, scanned as one; only a match is placed on its line and column.
+  static char lines[kLinesBytes];
+  std::uint16_t line = from;
+  std::uint16_t decoded = 0;
+  std::uint32_t used = 0;
+  while (kernel::kdbGetLines(line, kLineBytes, lines, sizeof lines, &decoded, &used) ==
+             KdbResult::ok &&
+         decoded > 0) {
+    const std::ptrdiff_t at = findInLines(lines, used, state.findText);
+    if (at >= 0) {
+      const char* start = lines;
+      for (const char* end = start + std::strlen(start); end < lines + at;
+           end = start + std::strlen(start)) {
+        start = end + 1;
+        ++line;
+      }
+      *match = Match{page.pageNumber, line, static_cast<int>(lines + at - start)};
       return true;
     }
+    line = static_cast<std::uint16_t>(line + decoded);
   }
   return false;
 }
@@ -110,7 +126,7 @@ bool loadPage(int page) {
   if (page < 0 || kernel::kdbLoadPage(static_cast<std::uint16_t>(page)) != KdbResult::ok) {
     return false;
   }
-  viewer::copyCurrentPage();
+  context::copyCurrentPage();
   return true;
 }
 
@@ -124,19 +140,19 @@ Walk walk(Match* match) {
     if (searchPage(state.findLine, match)) return Walk::found;
     ++page;
   }
-  const int last = viewer::currentDatabase().pageCount - 1;
+  const int last = context::session().currentDatabase.pageCount - 1;
   Poll poll{0, platform::pc().nowMs()};
   for (bool first = true; page <= last; ++page, first = false) {
     if (!first && cancelWanted(poll)) return Walk::cancelled;
     if (!loadPage(page)) return Walk::notFound;
-    if ((viewer::currentPage().pageFlags & kSkippedPages) != 0) continue;
+    if ((context::session().currentPage.pageFlags & kSkippedPages) != 0) continue;
     if (searchPage(0, match)) return Walk::found;
   }
   return Walk::notFound;
 }
 
 bool inTextArea(int column) {
-  const ui::Rect& text = viewer::layout().textRect;
+  const ui::Rect& text = context::pageWindow().textRect;
   return column >= text.left && column <= text.right;
 }
 
@@ -150,8 +166,8 @@ void putMarker(std::uint8_t marker, int row, int column) {
 // Flashes the found text, sets the triangles beside it where no link covers
 // the neighbouring cell, and answers the link on that row to select (-1).
 std::int16_t markFound(const Match& match) {
-  const viewer::LayoutState& l = viewer::layout();
-  const ui::ColorScheme& colours = viewer::viewerSettings().colors;
+  const context::PageWindow& l = context::pageWindow();
+  const ui::ColorScheme& colours = context::session().settings.colors;
   const int row = match.line - l.scrollTop + l.textTop;
   const int column = match.column + l.textLeft;
   const int length = static_cast<int>(std::strlen(state.findText));
@@ -160,19 +176,19 @@ std::int16_t markFound(const Match& match) {
   const int shown = inTextArea(column) ? std::min(length, l.textRect.right - column + 1) : 0;
   for (int i = 0; i < kFlashes && shown > 0; ++i) {
     ui::vidSetAttrs(row, column, shown, colours[ui::kColorDialog]);
-    (void)viewer::delayMs(kFlashMs);
+    (void)context::delayMs(kFlashMs);
     ui::vidSetAttrs(row, column, shown, colours[ui::kColorSelected]);
-    (void)viewer::delayMs(kFlashMs);
+    (void)context::delayMs(kFlashMs);
   }
   const int after = column + length;
-  std::int16_t candidate = viewer::kNoLink;
+  std::int16_t candidate = context::kNoLink;
   bool stopped = false;
   bool firstCovered = false;
   bool afterCovered = false;
-  for (int n = 0; n < viewer::currentPage().linkCount; ++n) {
+  for (int n = 0; n < context::session().currentPage.linkCount; ++n) {
     const auto link = static_cast<std::int16_t>(n);
-    if (!viewer::linkVisible(link)) continue;
-    const ui::Rect r = viewer::linkRect(link);
+    if (!context::linkVisible(link)) continue;
+    const ui::Rect r = context::linkRect(link);
     if (r.top != row) continue;
     const bool first = column >= r.left && column < r.right;
     const bool next = after >= r.left && after < r.right;
@@ -191,15 +207,15 @@ std::int16_t markFound(const Match& match) {
 std::int16_t showFound(const Match& match) {
   state.findLine = static_cast<std::uint16_t>(match.line + 1);
   state.findPage = match.page;
-  viewer::computeLayout();
-  viewer::LayoutState& l = viewer::layout();
+  context::computeLayout();
+  context::PageWindow& l = context::pageWindow();
   l.scrollTop = static_cast<std::int16_t>(std::clamp<int>(match.line - 1, 0, l.maxScrollTop));
-  viewer::drawFrame();
-  viewer::drawPage();
+  context::drawFrame();
+  context::drawPage();
   const std::int16_t link = markFound(match);
   backtrackPush(match.page, link, l.scrollTop, kTransitionPlain, nullptr);
-  viewer::viewerFlags() |= config::kViewerBacktracking;
-  return viewer::pageInteraction(match.page);
+  context::session().viewerFlags |= config::kViewerBacktracking;
+  return context::pageInteraction(match.page);
 }
 
 std::int16_t reportFailure(Walk result, bool textPage) {
@@ -220,15 +236,43 @@ FindState& findState() {
 }
 
 int findInLine(const char* line, const char* text) {
+  return static_cast<int>(findInLines(line, std::strlen(line) + 1, text));
+}
+
+std::ptrdiff_t findInLines(const char* lines, std::size_t bytes, const char* text) {
   const std::size_t length = std::strlen(text);
   if (length == 0) return -1;
-  for (std::size_t start = 0; line[start] != '\0'; ++start) {
+  // Candidates for the first character, eight bytes a step: a letter
+  // matches either case, which folding bit 0x20 in tells apart from every
+  // other byte; anything else matches itself.
+  const char lower = lowerOf(text[0]);
+  const bool letter = lower != upperOf(text[0]);
+  const std::uint64_t fold = letter ? 0x2020202020202020u : 0;
+  const std::uint64_t wanted = 0x0101010101010101u * static_cast<std::uint8_t>(lower);
+  auto matchesAt = [&](std::size_t start) {
     std::size_t k = 0;
-    while (k < length && line[start + k] != '\0' &&
-           (line[start + k] == lowerOf(text[k]) || line[start + k] == upperOf(text[k]))) {
+    while (k < length && start + k < bytes &&
+           (lines[start + k] == lowerOf(text[k]) || lines[start + k] == upperOf(text[k]))) {
       ++k;
     }
-    if (k == length) return static_cast<int>(start);
+    return k == length;
+  };
+  auto firstCharacter = [&](std::size_t at) {
+    const char c = lines[at];
+    return c == lower || (letter && c == upperOf(lower));
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= bytes; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, lines + at, sizeof word);
+    const std::uint64_t x = (word | fold) ^ wanted;  // a zero byte: a candidate
+    if (((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) == 0) continue;
+    for (std::size_t i = at; i < at + 8; ++i) {
+      if (firstCharacter(i) && matchesAt(i)) return static_cast<std::ptrdiff_t>(i);
+    }
+  }
+  for (; at < bytes; ++at) {
+    if (firstCharacter(at) && matchesAt(at)) return static_cast<std::ptrdiff_t>(at);
   }
   return -1;
 }
@@ -240,7 +284,7 @@ std::int16_t findTextCommand() {
   ui::strCopyMax(field, state.findText, kFindTextLength);
   if (!askForText(kFindTitle, kFindPrompt, field)) return cmdBacktrack;
   ui::strCopyMax(state.findText, field, kFindTextLength);
-  if (viewer::currentPage().pageNumber == cmdTextFile) state.findPage = cmdTextFile;
+  if (context::session().currentPage.pageNumber == cmdTextFile) state.findPage = cmdTextFile;
   ui::menuSetDisabled(kItemFindAgain, 0);
   return findAgain();
 }

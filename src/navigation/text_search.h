@@ -16,10 +16,11 @@
 //     dialog, then the search);
 //   - cmdFindAgain in the command table: findAgain().
 // A found page is drawn here and its page interaction runs from here
-// (viewer::pageInteraction), which hands back what the user chose on it;
+// (context::pageInteraction), which hands back what the user chose on it;
 // not found gives cmdBacktrack (cmdTextFileAgain on the plain-text page).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace mirvo::navigation {
@@ -39,5 +40,9 @@ std::int16_t findAgain();
 // One line's scan: the column of the first match of `text` (whose A-Z match
 // either case), or -1.
 int findInLine(const char* line, const char* text);
+// The same scan over `bytes` bytes of NUL-ended lines, one after another:
+// the offset of the first match in the first line that has one, or -1. A
+// match never spans a NUL.
+std::ptrdiff_t findInLines(const char* lines, std::size_t bytes, const char* text);
 
 }  // namespace mirvo::navigation

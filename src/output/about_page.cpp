@@ -2,12 +2,12 @@
 #include "output/about_page.h"
 
 #include "config/viewer_settings.h"
+#include "context/session_context.h"
 #include "kernel/kdb.h"
 #include "mirvo_version.h"
 #include "navigation/file_list.h"
 #include "ui/list_pages.h"
 #include "ui/strings.h"
-#include "viewer/session.h"
 #include "vocabulary/commands.h"
 
 namespace mirvo::output {
@@ -22,15 +22,15 @@ constexpr char kContinue[] = "Press Enter to continue...";
 constexpr char kNameLine[] = "MIRVO Hypertext Viewer ";
 constexpr const char* kIdentification[] = {
     "Written by the MIRVO developers",
-    "Free software: you may use, copy and share it",
+    "MIT License: use, copy, change, share freely",
 };
 
 }  // namespace
 
 std::int16_t showAboutPage() {
-  ui::listSetLayout(viewer::viewerSettings().windowColumns, viewer::windowTextHeight());
+  ui::listSetLayout(context::session().settings.windowColumns, context::pageWindow().textHeight);
   if (ui::listBegin(1, 2, kTextSize) != 0) return cmdBacktrack;
-  const kernel::DatabaseInfo& database = viewer::currentDatabase();
+  const kernel::DatabaseInfo& database = context::session().currentDatabase;
   int failed = ui::listLine(database.title != nullptr ? database.title : "", 1);
   if (database.version != navigation::kKindText) {
     char name[4] = "_cA";
@@ -54,7 +54,7 @@ std::int16_t showAboutPage() {
   // A page with a line missing would mislead: without memory for all of it
   // nothing is shown.
   if (ui::listEnd(cmdAbout, kTitle, 1) != 0 || failed != 0) return cmdBacktrack;
-  return viewer::showPage(cmdAbout);
+  return context::showPage(cmdAbout);
 }
 
 }  // namespace mirvo::output

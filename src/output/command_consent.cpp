@@ -10,12 +10,12 @@
 
 #include "config/config_file.h"
 #include "config/ini.h"
+#include "context/session_context.h"
 #include "dos/dos.h"
 #include "ui/dialogs.h"
 #include "ui/hot_area.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/session.h"
 #include "vocabulary/keys.h"
 
 namespace mirvo::output {
@@ -65,9 +65,9 @@ void remember(const char* path, const char* digest) {
   const char* file = config::configState().path;
   if (file[0] == '\0') return;
   if (config::iniOpen(file) != config::IniResult::ok) {
-    const kernel::DatabaseInfo& database = viewer::currentDatabase();
-    if (config::saveConfiguration(1, 1, viewer::viewerSettings(), database.title, database.path) !=
-            config::SaveResult::saved ||
+    const kernel::DatabaseInfo& database = context::session().currentDatabase;
+    if (config::saveConfiguration(1, 1, context::session().settings, database.title,
+                                  database.path) != config::SaveResult::saved ||
         config::iniOpen(file) != config::IniResult::ok) {
       return;  // the save said why
     }

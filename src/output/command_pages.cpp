@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "config/viewer_settings.h"
+#include "context/session_context.h"
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "output/command_consent.h"
@@ -14,8 +15,6 @@
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/page_layout.h"
-#include "viewer/session.h"
 #include "vocabulary/commands.h"
 
 namespace mirvo::output {
@@ -33,15 +32,23 @@ constexpr int kNotRun = -3;  // a malformed entry: nothing was started
 constexpr char kNotAvailable[] = "Running DOS commands is not available on this terminal yet.";
 
 // The fixed commands a mode adds, in the interpreter's own language.
+// Discarding the output wraps the whole command line, so a shell line of
+// several commands is silenced as one. The pause waits for any key, as
+// DOS's does: one byte read with the terminal out of line mode, and the rest
+// of a key's sequence read with it.
 struct Dialect {
   const char* clear;
   const char* pause;
-  const char* discard;  // appended to the command
+  const char* discardBefore;
+  const char* discardAfter;
 };
-constexpr Dialect kDosDialect = {"cls", "pause", " >NUL"};
-constexpr Dialect kPosixDialect = {"printf '\\033[H\\033[2J'",
-                                   "printf 'Press Enter to continue . . . '; read mirvoKey",
-                                   " >/dev/null"};
+constexpr Dialect kDosDialect = {"cls", "pause", "", " >NUL"};
+constexpr Dialect kPosixDialect = {
+    "printf '\\033[H\\033[2J'",
+    // At most 117 characters, as every command line.
+    "printf 'Press any key to continue . . . ';s=$(stty -g);stty -icanon -echo;"
+    "dd bs=8 count=1 >/dev/null 2>&1;stty $s",
+    "{ ", "\n} >/dev/null"};
 
 OutputState state;
 
@@ -141,9 +148,12 @@ int runEntry(const char* value) {
       return ran != 0 ? ran : paused;
     }
     case 'Q':
-      ui::strFormat(line, "%1%2", command, d.discard, nullptr, sizeof line);
+      ui::strFormat(line, "%1%2%3", d.discardBefore, command, d.discardAfter, sizeof line);
       // A command cut short by the buffer would run something else.
-      if (std::strlen(line) != std::strlen(command) + std::strlen(d.discard)) return kTooLong;
+      if (std::strlen(line) !=
+          std::strlen(d.discardBefore) + std::strlen(command) + std::strlen(d.discardAfter)) {
+        return kTooLong;
+      }
       return runCommand(line);
     default:
       return 0;
@@ -226,9 +236,9 @@ int runCommand(const char* command) {
 }
 
 std::int16_t runCommandPage() {
-  const kernel::PageInfo& page = viewer::currentPage();
+  const kernel::PageInfo& page = context::session().currentPage;
   if ((page.pageFlags & kPageCommand) == 0 ||
-      (viewer::viewerFlags() & config::kViewerResident) != 0) {
+      (context::session().viewerFlags & config::kViewerResident) != 0) {
     return pgCannotShow;
   }
   // Every entry is read first, so that the user sees them all before any runs.
@@ -256,7 +266,7 @@ std::int16_t runCommandPage() {
     if (const char* command = commandOf(values[i])) lines[runnable++] = command;
   }
   if (runnable > 0 &&
-      askToRunCommands(viewer::currentDatabase().path, lines, runnable) != Consent::run) {
+      askToRunCommands(context::session().currentDatabase.path, lines, runnable) != Consent::run) {
     return pgCannotShow;
   }
   ui::mouHide();
@@ -270,7 +280,7 @@ std::int16_t runCommandPage() {
   if (now.mode != saved.mode || now.rows != saved.rows || now.columns != saved.columns) {
     restoreTextMode(saved);
   }
-  viewer::drawFrame();
+  context::drawFrame();
   ui::vidHideCursor();
   ui::mouShow();
   return failed ? pgCannotShow : cmdBacktrack;

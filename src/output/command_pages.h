@@ -27,7 +27,7 @@
 namespace mirvo::output {
 
 // What showPage calls for a page with the command flag (the page is the
-// kernel's current page and viewer::currentPage()). cmdBacktrack when every
+// kernel's current page and context::session().currentPage). cmdBacktrack when every
 // entry ran (or there was none, or running commands is not available on
 // this face: that is said in a message box); pgCannotShow when the page is
 // not a command page, in the resident pop-up, or when an entry could not be

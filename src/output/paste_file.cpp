@@ -8,6 +8,7 @@
 
 #include "config/config_file.h"
 #include "config/viewer_settings.h"
+#include "context/session_context.h"
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "navigation/file_list.h"
@@ -18,8 +19,6 @@
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/page_layout.h"
-#include "viewer/session.h"
 #include "vocabulary/commands.h"
 
 namespace mirvo::output {
@@ -51,7 +50,7 @@ struct Marking {
 };
 
 int lineCount() {
-  return viewer::currentPage().lineCount;
+  return context::session().currentPage.lineCount;
 }
 
 bool marked(const Marking& m, int line) {
@@ -62,22 +61,22 @@ bool marked(const Marking& m, int line) {
 // Draws one visible row: the page line in the (plain) span colours, blanks
 // past its end, and the selection colour with its arrows when marked.
 void drawRow(const Marking& m, int row) {
-  const viewer::LayoutState& l = viewer::layout();
+  const context::PageWindow& l = context::pageWindow();
   const int line = l.scrollTop + row;
-  const int width = std::min<int>(l.textWidth, viewer::kLineCells - 1);
-  const std::uint8_t text = viewer::viewerSettings().colors[ui::kColorPageText];
-  std::array<kernel::KdbCell, viewer::kLineCells> cells{};
+  const int width = std::min<int>(l.textWidth, context::kLineCells - 1);
+  const std::uint8_t text = context::session().settings.colors[ui::kColorPageText];
+  std::array<kernel::KdbCell, context::kLineCells> cells{};
   std::uint16_t count = static_cast<std::uint16_t>(width);
   if (kernel::kdbGetLineCells(static_cast<std::uint16_t>(line), &count, cells.data(),
                               l.spanAttributes.data(),
-                              viewer::kSpanAttributeCount) != kernel::KdbResult::ok) {
+                              context::kSpanAttributeCount) != kernel::KdbResult::ok) {
     count = 0;
   }
   for (int c = count; c < width; ++c) cells[static_cast<std::size_t>(c)] = ui::makeCell(' ', text);
   const int screenRow = l.textTop + row;
   ui::vidPutCells(cells.data(), screenRow, l.textLeft, width);
   if (line < lineCount() && marked(m, line)) {
-    const std::uint8_t selected = viewer::viewerSettings().colors[ui::kColorSelected];
+    const std::uint8_t selected = context::session().settings.colors[ui::kColorSelected];
     ui::vidSetAttrs(screenRow, l.textLeft, l.textWidth, selected);
     ui::vidPutChar(kMarkLeft, screenRow, l.textLeft, selected);
     ui::vidPutChar(kMarkRight, screenRow, l.textLeft + l.textWidth - 1, selected);
@@ -86,30 +85,30 @@ void drawRow(const Marking& m, int row) {
 
 void drawMarking(const Marking& m) {
   ui::mouHide();
-  for (int row = 0; row < viewer::layout().textHeight; ++row) drawRow(m, row);
-  viewer::drawScrollBar();
+  for (int row = 0; row < context::pageWindow().textHeight; ++row) drawRow(m, row);
+  context::drawScrollBar();
   ui::mouShow();
 }
 
 int lastVisibleLine() {
-  const viewer::LayoutState& l = viewer::layout();
+  const context::PageWindow& l = context::pageWindow();
   return std::min(l.scrollTop + l.textHeight, lineCount()) - 1;
 }
 
 void scrollTo(int top) {
-  viewer::LayoutState& l = viewer::layout();
+  context::PageWindow& l = context::pageWindow();
   l.scrollTop = static_cast<std::int16_t>(std::clamp<int>(top, 0, l.maxScrollTop));
 }
 
 void moveUp(Marking& m) {
   if (m.cursor <= 0) return;
-  if (m.cursor <= viewer::layout().scrollTop) scrollTo(viewer::layout().scrollTop - 1);
-  m.cursor = std::max(m.cursor - 1, static_cast<int>(viewer::layout().scrollTop));
+  if (m.cursor <= context::pageWindow().scrollTop) scrollTo(context::pageWindow().scrollTop - 1);
+  m.cursor = std::max(m.cursor - 1, static_cast<int>(context::pageWindow().scrollTop));
 }
 
 void moveDown(Marking& m) {
   if (m.cursor >= lineCount() - 1) return;
-  if (m.cursor >= lastVisibleLine()) scrollTo(viewer::layout().scrollTop + 1);
+  if (m.cursor >= lastVisibleLine()) scrollTo(context::pageWindow().scrollTop + 1);
   m.cursor = std::min(m.cursor + 1, lastVisibleLine());
 }
 
@@ -126,7 +125,7 @@ bool moveKey(Marking& m, int key) {
       return true;
     case kKeyCtrlHome:
     case '7':
-      m.cursor = viewer::layout().scrollTop;
+      m.cursor = context::pageWindow().scrollTop;
       return true;
     case kKeyCtrlEnd:
     case '1':
@@ -163,7 +162,7 @@ Event waitEvent() {
 }
 
 int pointerLine() {
-  const viewer::LayoutState& l = viewer::layout();
+  const context::PageWindow& l = context::pageWindow();
   const int line = ui::mouState().mouseRow - l.textTop + l.scrollTop;
   return std::clamp(line, 0, std::max(lineCount() - 1, 0));
 }
@@ -172,7 +171,7 @@ int pointerLine() {
 // above the text rows it acts as Down or Up; beside them it repeats the
 // last key.
 void followPointer(Marking& m) {
-  const viewer::LayoutState& l = viewer::layout();
+  const context::PageWindow& l = context::pageWindow();
   const ui::MouseState& mouse = ui::mouState();
   const int row = mouse.mouseRow;
   const int column = mouse.mouseColumn;
@@ -215,7 +214,7 @@ Pick pickLine(Marking& m) {
 // The last line by dragging: the cursor follows the pointer one line at a
 // time while the buttons stay down; the bottom and top rows keep scrolling.
 void dragLastLine(Marking& m) {
-  const viewer::LayoutState& l = viewer::layout();
+  const context::PageWindow& l = context::pageWindow();
   const ui::MouseState& mouse = ui::mouState();
   const int top = l.textTop;
   const int bottom = l.textTop + l.textHeight - 1;
@@ -316,13 +315,13 @@ int writePasteFile(int first, int last) {
 }
 
 std::int16_t copyText() {
-  config::ViewerSettings& settings = viewer::viewerSettings();
+  config::ViewerSettings& settings = context::session().settings;
   if ((settings.optionFlags & config::kOptNoCopy) != 0) {
     ui::beep();
     return cmdBacktrack;
   }
-  viewer::computeLayout();
-  viewer::LayoutState& l = viewer::layout();
+  context::computeLayout();
+  context::PageWindow& l = context::pageWindow();
   // Links and highlights look like the text around them while marking.
   l.spanAttributes.fill(settings.colors[ui::kColorPageText]);
   Marking m;
@@ -348,7 +347,7 @@ std::int16_t copyText() {
     const int lines = std::abs(m.cursor - m.first) + 1;
     if (confirmCopy(lines) && writePasteFile(m.first, m.cursor) == 0) showWriteError();
   }
-  viewer::setColours(settings.colors, true);
+  context::setColours(settings.colors, true);
   return cmdBacktrack;
 }
 

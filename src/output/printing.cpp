@@ -8,6 +8,7 @@
 
 #include "config/config_file.h"
 #include "config/viewer_settings.h"
+#include "context/session_context.h"
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "output/command_consent.h"
@@ -16,8 +17,6 @@
 #include "ui/host_text.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/page_layout.h"
-#include "viewer/session.h"
 #include "vocabulary/commands.h"
 
 namespace mirvo::output {
@@ -89,7 +88,7 @@ int openPrinter(const char* name) {
   if (handle < 0) {
     // Creating truncates: only a file that is not there yet is created, so
     // one that exists but would not open keeps what it holds.
-    if (dos::critErrorCode != 0 || dos::dosFileExists(name)) return -1;
+    if (dos::critErrorCode() != 0 || dos::dosFileExists(name)) return -1;
     return dos::dosCreate(name);
   }
   if (!dos::dosIsDevice(handle) && dos::dosSeekEnd(handle, 0) != 0) {
@@ -190,7 +189,7 @@ void printBody(Printer& p, int width, const char* pageName, int perSheet) {
     centred(footerLine, footer, width);
     if (p.raw(kLineEnd)) (void)p.filtered(footerLine);
   };
-  const std::uint16_t lineCount = viewer::currentPage().lineCount;
+  const std::uint16_t lineCount = context::session().currentPage.lineCount;
   char text[kLineSize];
   for (std::uint16_t i = 0; i < lineCount && !p.failed; ++i) {
     if (perSheet > 0 && k >= perSheet) {
@@ -231,7 +230,7 @@ int printWrite(int handle, char* text, int filtered) {
   // printer and stay as they are.
   const bool unicode = filtered == 1 && !config::configState().keepCp437;
   if (filtered == 1) {
-    printFilter(text, (viewer::viewerSettings().optionFlags & config::kOptFilterBoxChars) != 0);
+    printFilter(text, (context::session().settings.optionFlags & config::kOptFilterBoxChars) != 0);
   }
   for (const char* c = text; *c != '\0'; ++c) {
     char character[ui::kUtf8Longest];
@@ -244,7 +243,7 @@ int printWrite(int handle, char* text, int filtered) {
 }
 
 std::int16_t printTopic() {
-  config::ViewerSettings& settings = viewer::viewerSettings();
+  config::ViewerSettings& settings = context::session().settings;
   if ((settings.optionFlags & config::kOptNoPrint) != 0) return cmdBacktrack;
   if (settings.prnName[0] == '\0') ui::strCopy(settings.prnName, kDefaultPrinter);
   if (feedsCommand(settings.prnName) && commandsRestricted()) {
@@ -267,9 +266,10 @@ std::int16_t printTopic() {
     givenUp = !(p.raw(settings.prnSetup) && p.raw(kBlank));
   }
   if (!givenUp) {
-    viewer::computeLayout();
-    const int width = viewer::layout().textWidth;
-    const char* name = viewer::currentPage().name != nullptr ? viewer::currentPage().name : "";
+    context::computeLayout();
+    const int width = context::pageWindow().textWidth;
+    const char* name =
+        context::session().currentPage.name != nullptr ? context::session().currentPage.name : "";
     printBody(p, width > 0 ? width : 1, name, settings.prnLines);
   }
   // A sheet that did not come out whole is as much a failure as one that
@@ -277,7 +277,7 @@ std::int16_t printTopic() {
   // Closing ends the print job; a print command that failed fails it.
   if (handle >= 0 && dos::dosClose(handle) != 0) p.failed = true;
   if ((givenUp && !explained) || p.failed) ui::beep();
-  viewer::drawFrame();
+  context::drawFrame();
   return cmdBacktrack;
 }
 

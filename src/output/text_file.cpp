@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "config/viewer_settings.h"
+#include "context/session_context.h"
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "kernel/near_heap.h"
+#include "ui/host_text.h"
 #include "ui/list_pages.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "viewer/page_layout.h"
-#include "viewer/session.h"
 #include "vocabulary/commands.h"
 
 namespace mirvo::output {
@@ -70,9 +70,12 @@ constexpr BoxLine kBox[6] = {
      {kMedium, kMedium, kMedium, kMedium, kMedium, kMedium, kMedium}},
 };
 
-int buildHead(const char* path) {
-  const config::ViewerSettings& settings = viewer::viewerSettings();
-  ui::listSetLayout(settings.windowColumns, viewer::windowTextHeight());
+int buildHead(const char* hostPath) {
+  // The path is shown: in its code page 437 form.
+  char path[kPathSize];
+  ui::hostNameForDisplay(hostPath, path, sizeof path);
+  const config::ViewerSettings& settings = context::session().settings;
+  ui::listSetLayout(settings.windowColumns, context::pageWindow().textHeight);
   if (ui::listBegin(1, 0, kHeadTextSize) != 0) return 4;
   char line[kPathSize + 16];
   ui::strFormat(line, kHeadFormat, path, nullptr, nullptr, sizeof line);
@@ -113,12 +116,42 @@ KdbResult appendClosingBox(bool partial) {
   return kernel::kdbAppendLines(6, text, static_cast<std::uint16_t>(n));
 }
 
+// Whether the part of the file that is loaded is UTF-8 text, read through
+// the work buffer (a character that two reads cut is read again whole).
+bool fileIsUtf8(int handle, std::uint32_t size, bool partial, char* buffer, std::uint16_t k) {
+  std::uint32_t p = 0;
+  while (p < size) {
+    const auto want = static_cast<std::uint16_t>(std::min<std::uint32_t>(size - p, k));
+    std::uint16_t got = 0;
+    if (dos::dosSeekStart(handle, p) != 0 || dos::dosRead(handle, buffer, want, &got) != 0 ||
+        got == 0) {
+      return false;
+    }
+    const bool end = p + got >= size;
+    std::uint16_t whole = got;
+    if (!end) {
+      // Back to the start of a character the read may have cut.
+      std::uint16_t back = 0;
+      while (back < 3 && back < got &&
+             (static_cast<std::uint8_t>(buffer[got - 1 - back]) & 0xC0) == 0x80) {
+        ++back;
+      }
+      if (back < got && (static_cast<std::uint8_t>(buffer[got - 1 - back]) & 0xC0) == 0xC0) {
+        whole = static_cast<std::uint16_t>(got - 1 - back);
+      }
+    }
+    if (whole == 0 || !textIsUtf8(buffer, whole, end && partial)) return false;
+    p += whole;
+  }
+  return true;
+}
+
 // Loads the file's lines onto the built page. 0, or 5 when the file or the
 // work buffer is not to be had; otherwise the closing box's append result.
 int loadFile(const char* path, int width) {
   const int handle = dos::dosOpen(path, dos::kOpenRead);
   if (handle < 0) return kFileError;
-  const std::uint32_t bufferSize = viewer::viewerSettings().bufferSize;
+  const std::uint32_t bufferSize = context::session().settings.bufferSize;
   const std::uint32_t limit = bufferSize - bufferSize / 4;
   std::uint32_t size = dos::dosFileLength(handle);
   bool partial = false;
@@ -129,13 +162,16 @@ int loadFile(const char* path, int width) {
   kernel::NearHeap& heap = kernel::nearHeap();
   const std::size_t largest = kernel::nearHeapLargestFree(heap);
   const std::size_t room = largest - largest / 4;
-  const auto k = static_cast<std::uint16_t>(std::min<std::size_t>(room, 0xFFFF - kChunkSlack));
-  char* buffer =
-      k > 0 ? static_cast<char*>(kernel::nearHeapAllocate(heap, k + kChunkSlack)) : nullptr;
+  constexpr std::size_t kExtra = kTextChunkLead + kChunkSlack;
+  const auto k = static_cast<std::uint16_t>(
+      room > kExtra ? std::min<std::size_t>(room - kExtra, 0xFFFF - kExtra) : 0);
+  char* buffer = k > 0 ? static_cast<char*>(kernel::nearHeapAllocate(heap, k + kExtra)) : nullptr;
   if (buffer == nullptr) {
     dos::dosClose(handle);
     return kFileError;
   }
+  char* chunkStart = buffer + kTextChunkLead;
+  const bool utf8 = fileIsUtf8(handle, size, partial, chunkStart, k);
   std::uint32_t p = 0;
   bool skipping = false;
   while (p < size) {
@@ -148,12 +184,12 @@ int loadFile(const char* path, int width) {
       last = true;
     }
     std::uint16_t got = 0;
-    if (dos::dosSeekStart(handle, p) != 0 || dos::dosRead(handle, buffer, want, &got) != 0) {
+    if (dos::dosSeekStart(handle, p) != 0 || dos::dosRead(handle, chunkStart, want, &got) != 0) {
       partial = true;
       break;
     }
     if (got < want) last = true;  // the file shrank under us
-    const TextChunk chunk = convertTextChunk(buffer, got, last, width, &skipping);
+    const TextChunk chunk = convertTextChunk(buffer, got, last, width, &skipping, utf8);
     if (chunk.bytes > 0 &&
         kernel::kdbAppendLines(chunk.lines, buffer, chunk.bytes) != KdbResult::ok) {
       partial = true;
@@ -161,7 +197,8 @@ int loadFile(const char* path, int width) {
     }
     if (chunk.consumed == 0) break;
     p += chunk.consumed;
-    if (last) {
+    // A last chunk whose lines outgrew the room goes on from where it ended.
+    if (last && chunk.consumed == got) {
       if (got < want) partial = partial || p < size;
       break;
     }
@@ -173,10 +210,13 @@ int loadFile(const char* path, int width) {
 
 }  // namespace
 
-TextChunk convertTextChunk(char* data, std::uint16_t length, bool last, int width, bool* skipping) {
-  auto* bytes = reinterpret_cast<std::uint8_t*>(data);
+TextChunk convertTextChunk(char* buffer, std::uint16_t length, bool last, int width, bool* skipping,
+                           bool utf8) {
+  auto* out = reinterpret_cast<std::uint8_t*>(buffer);
+  const std::uint8_t* in = out + kTextChunkLead;
+  const char* text = buffer + kTextChunkLead;
   std::uint16_t n = length;
-  if (last && n > 0 && bytes[n - 1] == kEndOfFileMark) --n;
+  if (last && n > 0 && in[n - 1] == kEndOfFileMark) --n;
   width = std::clamp(width, 1, kMaxLineChars);
   TextChunk result;
   std::uint16_t w = 0;          // where the next kept byte goes
@@ -187,39 +227,68 @@ TextChunk convertTextChunk(char* data, std::uint16_t length, bool last, int widt
   std::uint16_t endIn = 0;   // input bytes up to the last line end
   std::uint16_t endOut = 0;  // kept bytes up to it
   bool sawEnd = false;
-  for (std::uint16_t r = 0; r < n; ++r) {
-    std::uint8_t b = bytes[r];
-    const bool crlf = b == '\r' && r + 1 < n && bytes[r + 1] == '\n';
+  bool full = false;  // the next line might overtake the input: the chunk ends
+  // One character of the current line; past 132 the line keeps what the
+  // window shows.
+  const auto keep = [&](std::uint8_t b) {
+    if (cut) return;
+    if (lineLength == kMaxLineChars) {
+      w = static_cast<std::uint16_t>(lineStart + width);
+      cut = true;
+      return;
+    }
+    out[w++] = b;
+    ++lineLength;
+  };
+  std::uint16_t r = 0;
+  while (r < n) {
+    std::uint8_t b = in[r];
+    const bool crlf = b == '\r' && r + 1 < n && in[r + 1] == '\n';
     if (b == '\n' || crlf) {
-      if (crlf) ++r;
+      r = static_cast<std::uint16_t>(r + (crlf ? 2 : 1));
       if (*skipping) {
         *skipping = false;  // the kept part of that line went out already
       } else {
-        bytes[w++] = 0;
+        out[w++] = 0;
         ++lines;
       }
       lineStart = w;
       lineLength = 0;
       cut = false;
-      endIn = static_cast<std::uint16_t>(r + 1);
+      endIn = r;
       endOut = w;
       sawEnd = true;
+      // A whole stored line must fit between the output and the input.
+      if (w > r) {
+        full = true;
+        break;
+      }
       continue;
     }
-    if (*skipping || cut) continue;
+    int used = 1;
+    if (utf8 && b >= 0x80) {
+      char32_t code = 0;
+      used = ui::hostDecodeUtf8(text + r, n - r, code);
+      if (used > 1) {
+        b = ui::hostCp437Nearest(code);
+      } else {
+        used = 1;
+      }
+    }
+    r = static_cast<std::uint16_t>(r + used);
+    if (*skipping) continue;
+    if (b == '\t') {
+      do {
+        keep(' ');
+      } while (!cut && lineLength % 8 != 0);
+      continue;
+    }
     if (b <= kLastCode || b == kEscapeCode) b = ' ';
-    if (lineLength == kMaxLineChars) {
-      // Too long for a page line: keep what the window shows.
-      w = static_cast<std::uint16_t>(lineStart + width);
-      cut = true;
-      continue;
-    }
-    bytes[w++] = b;
-    ++lineLength;
+    keep(b);
   }
-  if (last) {
+  if (last && !full) {
     if (w > endOut) {
-      bytes[w++] = 0;
+      out[w++] = 0;
       ++lines;
     }
     *skipping = false;
@@ -240,7 +309,7 @@ TextChunk convertTextChunk(char* data, std::uint16_t length, bool last, int widt
   result.consumed = length;
   if (!*skipping) {
     w = std::min<std::uint16_t>(w, static_cast<std::uint16_t>(width));
-    bytes[w++] = 0;
+    out[w++] = 0;
     result.lines = 1;
     result.bytes = w;
     *skipping = true;
@@ -248,20 +317,36 @@ TextChunk convertTextChunk(char* data, std::uint16_t length, bool last, int widt
   return result;
 }
 
+bool textIsUtf8(const char* data, std::uint16_t length, bool cut) {
+  std::uint16_t at = 0;
+  while (at < length) {
+    char32_t code = 0;
+    const int used = ui::hostDecodeUtf8(data + at, length - at, code);
+    if (used == 0) {
+      // A character the cut went through: what there is of it must begin
+      // one.
+      return cut && length - at < ui::kUtf8Longest &&
+             (static_cast<std::uint8_t>(data[at]) & 0xC0) == 0xC0;
+    }
+    at = static_cast<std::uint16_t>(at + used);
+  }
+  return true;
+}
+
 std::int16_t showTextFile() {
-  const kernel::DatabaseInfo& database = viewer::currentDatabase();
+  const kernel::DatabaseInfo& database = context::session().currentDatabase;
   char path[kPathSize];
   ui::strCopyMax(path, database.path != nullptr ? database.path : "", kPathSize - 1);
   if (buildHead(path) != 0) {
     ui::beep();
     return cmdBacktrack;
   }
-  viewer::computeLayout();
-  if (loadFile(path, viewer::layout().textWidth) != 0) {
+  context::computeLayout();
+  if (loadFile(path, context::pageWindow().textWidth) != 0) {
     ui::beep();
     return cmdBacktrack;
   }
-  return viewer::showPage(cmdTextFile);
+  return context::showPage(cmdTextFile);
 }
 
 std::int16_t showTextFileAgain() {
@@ -271,7 +356,7 @@ std::int16_t showTextFileAgain() {
   if (kernel::kdbGetPageInfo(&info) != KdbResult::ok || info.pageNumber != cmdTextFile) {
     return showTextFile();
   }
-  return viewer::showPage(cmdTextFile);
+  return context::showPage(cmdTextFile);
 }
 
 }  // namespace mirvo::output

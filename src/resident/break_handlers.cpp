@@ -41,10 +41,14 @@ BreakVectors breakEnterActivation(std::uint16_t dosVersion) {
   state.dosVersion = dosVersion;
   const BreakVectors saved{pc().vector(platform::kIntBreak), pc().vector(platform::kIntControlC),
                            pc().vector(platform::kIntCriticalError)};
+  breakSetActivationVectors();
+  return saved;
+}
+
+void breakSetActivationVectors() {
   pc().setVector(platform::kIntBreak, ignoreBreakHandler());
   pc().setVector(platform::kIntControlC, ignoreBreakHandler());
   pc().setVector(platform::kIntCriticalError, activationCriticalHandler());
-  return saved;
 }
 
 void breakLeaveActivation(const BreakVectors& saved) {

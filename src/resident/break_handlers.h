@@ -25,6 +25,9 @@ struct BreakVectors {
 // Saves int 1Bh, 23h and 24h, points the first two at the immediate return
 // and int 24h at the ignore-or-fail handler for `dosVersion`.
 BreakVectors breakEnterActivation(std::uint16_t dosVersion);
+// Points the three vectors as an activation has them again (after a
+// vector table was loaded over them).
+void breakSetActivationVectors();
 // Puts the three saved vectors back (24h, 23h, then 1Bh).
 void breakLeaveActivation(const BreakVectors& saved);
 

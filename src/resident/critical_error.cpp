@@ -9,29 +9,21 @@
 
 namespace mirvo::resident {
 
-CritErrorHook critErrorHook = nullptr;
-std::uint16_t critDosVersion = 0;
-
 namespace {
 
 using platform::pc;
 using platform::RealAddress;
 using platform::Registers;
 
-struct CriticalState {
-  RealAddress handler;
-  RealAddress previous;
-  bool installed = false;
-};
-CriticalState state;
+CritErrorState state;
 
 void handle(Registers& r) {
-  if (critErrorHook != nullptr && critErrorHook(r.ax, r.di) == 1) {
+  if (state.hook != nullptr && state.hook(r.ax, r.di) == 1) {
     r.setAl(1);
     return;
   }
-  dos::critErrorCode = static_cast<std::uint16_t>(r.di & 0xFF);
-  r.setAl(critDosVersion >= 0x0300 ? 3 : 0);
+  dos::critErrorCode() = static_cast<std::uint16_t>(r.di & 0xFF);
+  r.setAl(state.dosVersion >= 0x0300 ? 3 : 0);
 }
 
 RealAddress getVector(std::uint8_t number) {
@@ -51,6 +43,10 @@ void setVector(std::uint8_t number, RealAddress handler) {
 
 }  // namespace
 
+CritErrorState& critErrorState() {
+  return state;
+}
+
 RealAddress critErrorHandler() {
   if (pc().entryName(state.handler) != "critical error") {
     state.handler = pc().addEntry("critical error", handle);
@@ -59,8 +55,8 @@ RealAddress critErrorHandler() {
 }
 
 void installCritErrorHandler() {
-  critDosVersion = dos::dosVersion();
-  critErrorHook = critErrorPrompt;
+  state.dosVersion = dos::dosVersion();
+  state.hook = critErrorPrompt;
   // A session inside a session (a pop-up's reopened database) keeps the
   // vector saved first, so the end of the outer one still restores DOS's.
   if (state.installed) return;

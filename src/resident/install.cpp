@@ -73,15 +73,15 @@ void installedMessage(const InstallReport& report, std::uint16_t residentParagra
   dos::dosWriteStdErr("\xD9\r\n");
   const ResidentState& state = residentState();
   std::uint32_t used = residentParagraphs / 64;
-  if (state.swapKind == 0) used += kilobytes(state.pageBufferParagraphs);
+  if (state.swapKind == kSwapNone) used += kilobytes(state.pageBufferParagraphs);
   char first[12];
   char second[12];
   std::snprintf(first, sizeof first, "%u", static_cast<unsigned>(used));
   std::snprintf(second, sizeof second, "%u", static_cast<unsigned>(kilobytes(swapParagraphs)));
-  const char* medium = state.swapKind == 'E'   ? "EMS"
-                       : state.swapKind == 'X' ? "XMS"
-                       : state.swapKind == 'D' ? "disk"
-                                               : "other";
+  const char* medium = state.swapKind == kSwapEms    ? "EMS"
+                       : state.swapKind == kSwapXms  ? "XMS"
+                       : state.swapKind == kSwapDisk ? "disk"
+                                                     : "other";
   char line[101];
   ui::strFormat(line, "Using %1K memory, %2K %3 swapping storage.\r\n", first, second, medium,
                 sizeof line);
@@ -98,6 +98,82 @@ void installedMessage(const InstallReport& report, std::uint16_t residentParagra
   dos::dosWriteStdErr(line);
 }
 
+namespace {
+
+constexpr std::uint32_t kConventionalTop = 0xA000;  // the segment past 640 KiB
+
+// The swap area's sizes and places, from the program's size and the page
+// buffer's (paragraphs): the kernel area stays, the image starts behind
+// it, the page buffer behind the image. False when the kernel area would
+// reach into the program's data or the swap area past conventional memory.
+bool planSwapArea(ResidentState& state, const KernelLink& link) {
+  state.residentParagraphs = residentParagraphsFor(state.mouseStateSize);
+  if (std::uint32_t{state.residentParagraphs} * 16 > link.heapStart) return false;
+  state.imageParagraphs = state.programParagraphs;
+  const std::uint32_t swap =
+      std::uint32_t{state.programParagraphs} + state.pageBufferParagraphs + 256;
+  const std::uint32_t base = std::uint32_t{state.pspSegment} + state.residentParagraphs;
+  const std::uint32_t pages = (swap + 1023) / 1024;
+  // EMS exchanges whole pages, so the area rounds up to them.
+  const std::uint32_t end = base + (state.swapKind == kSwapEms ? pages * 1024 : swap);
+  if (swap > 0xFFFF || end > kConventionalTop) return false;
+  state.swapParagraphs = static_cast<std::uint16_t>(swap);
+  state.swapBase = static_cast<std::uint16_t>(base);
+  state.emsPages = static_cast<std::uint16_t>(pages);
+  state.pageBufferSegment = static_cast<std::uint16_t>(base + state.imageParagraphs);
+  return true;
+}
+
+// The medium that keeps the image: EMS pages, an XMS block or the swap
+// files' names in the private directory.
+bool takeSwapMedium(ResidentState& state) {
+  switch (state.swapKind) {
+    case kSwapEms: {
+      if (!state.emsPresent) return false;
+      Registers r;
+      r.ax = 0x4300;
+      r.bx = state.emsPages;
+      pc().interrupt(platform::kIntExpandedMemory, r);
+      if (r.ah() != 0) return false;
+      state.emsHandle = r.dx;
+      return true;
+    }
+    case kSwapXms: {
+      if (state.xmsPresent == 0) return false;
+      Registers r;
+      r.setAh(0x09);
+      r.dx = static_cast<std::uint16_t>((state.imageParagraphs + 63u) / 64);
+      pc().callFar(state.xmsEntry, r);
+      if (r.ax != 1) return false;
+      state.xmsImageHandle = r.dx;
+      return true;
+    }
+    case kSwapDisk:
+      return swapNameFiles();
+    default:
+      return false;
+  }
+}
+
+// The vector table every pop-up gives the viewer: the one at installation.
+void keepViewerVectors() {
+  platform::PcMemory& memory = pc().memory();
+  for (std::uint16_t i = 0; i < kVectorAreaBytes; ++i) {
+    memory.write8(kernelArea(static_cast<std::uint16_t>(kViewerVectors + i)),
+                  memory.read8(RealAddress{0, i}));
+  }
+}
+
+[[noreturn]] void keepProcess(std::uint16_t paragraphs) {
+  Registers keep;
+  keep.ax = 0x3100;
+  keep.dx = paragraphs;
+  pc().interrupt(platform::kIntDos, keep);
+  pc().exitProcess(0);  // a DOS whose Keep Process returned
+}
+
+}  // namespace
+
 int goResident(const InstallReport& report) {
   restoreStartupBreakVector();
   ResidentState& state = residentState();
@@ -112,8 +188,7 @@ int goResident(const InstallReport& report) {
   state.codeSegment = ownCodeSegment();
   state.programParagraphs = startupProgramParagraphs();
   state.dosVersion = link.dosVersion;
-  // Swapping the viewer out of conventional memory is not available here.
-  if (state.swapKind != 0) return -1;
+  state.xmsPresent = link.xmsPresent;
 
   const Registers inDos = dosCall(0x3400);
   state.inDos = RealAddress{inDos.es, inDos.bx};
@@ -129,26 +204,27 @@ int goResident(const InstallReport& report) {
     pc().interrupt(platform::kIntMouse, size);
     state.mouseStateSize = size.bx;
   }
-  // The pop-up's scratch area (extended-error record, directory, mouse
-  // state) in a block of its own, kept with the program.
-  const std::uint32_t scratchBytes = 0x130u + state.mouseStateSize;
-  const Registers scratch = dosCall(0x4800, static_cast<std::uint16_t>((scratchBytes + 15) / 16));
-  if (scratch.carry()) return -1;
-  state.mouseStateBuffer = RealAddress{scratch.ax, 0};
+  // The pop-up keeps the mouse state at the end of the kernel area.
+  if (std::uint32_t{kMouseState} + state.mouseStateSize > link.heapStart) return -1;
 
   hookVectors();
   const std::uint16_t environment = link.environmentSegment;
   if (environment != 0) (void)dosCall(0x4900, 0, environment);
 
-  installedMessage(report, state.programParagraphs, 0, 0);
-  Registers keep;
-  keep.ax = 0x3100;
-  keep.dx = state.programParagraphs;
-  pc().interrupt(platform::kIntDos, keep);
-  // A DOS that returns from Keep Process: undo and fail.
-  unhookVectors();
-  (void)dosCall(0x4900, 0, state.mouseStateBuffer.segment);
-  return -1;
+  if (state.swapKind == kSwapNone) {
+    installedMessage(report, state.programParagraphs, 0, 0);
+    keepProcess(state.programParagraphs);
+  }
+  if (!planSwapArea(state, link) || !takeSwapMedium(state) || !swapStoreImage()) {
+    unhookVectors();
+    swapRelease();
+    state.swapKind = kSwapNone;
+    return -1;
+  }
+  kernelLink().pageBufferSegment = state.pageBufferSegment;
+  keepViewerVectors();
+  installedMessage(report, state.residentParagraphs, state.imageParagraphs, state.swapParagraphs);
+  keepProcess(state.residentParagraphs);
 }
 
 UninstallResult uninstallResident() {
@@ -159,8 +235,11 @@ UninstallResult uninstallResident() {
     if (pc().vector(kHooked[i]) != state.handlers[i]) return UninstallResult::notRemovable;
   }
   unhookVectors();
-  if (dosCall(0x4900, 0, state.pageBufferSegment).carry()) return UninstallResult::notRemovable;
-  (void)dosCall(0x4900, 0, state.mouseStateBuffer.segment);
+  if (state.swapKind == kSwapNone) {
+    if (dosCall(0x4900, 0, state.pageBufferSegment).carry()) return UninstallResult::notRemovable;
+  } else {
+    swapRelease();
+  }
   invertStamp(state.residentSegment);
   if (dosCall(0x4900, 0, state.pspSegment).carry()) return UninstallResult::notRemovable;
   state.residentCopy = false;

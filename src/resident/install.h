@@ -1,8 +1,12 @@
 // Installing and uninstalling the resident viewer. `goResident` hooks the
 // seven interrupts of the resident kernel (08h, 09h, 10h, 13h, 16h, 28h,
 // 2Fh), writes the installation report and ends the process with DOS Keep
-// Process, leaving the whole program in conventional memory; it returns -1
-// only when the copy cannot be installed, with every hook undone.
+// Process, leaving the whole program in conventional memory, or with
+// swapping (KernelLink's swapKind 'E', 'X' or 'D') only the kernel area,
+// the viewer's image having gone to EMS, XMS or a file in the PC's private
+// directory. It returns -1 only when the copy cannot be installed (the
+// critical-error flag not found, the medium missing or full, the image not
+// stored), with every hook undone and the medium given back.
 // `uninstallResident`, run by a later copy, removes the resident one when
 // no other program has hooked any of the seven vectors since.
 //
@@ -10,8 +14,9 @@
 // the program's block, so "a vector still ours" means it still holds the
 // kernel's handler. Going resident needs a face that keeps the PC running
 // after the process ends, under the user's shell: `residentHostAvailable`.
-// Swapping the viewer out is not available here yet; the install of a
-// swapping copy fails.
+// The swap files are "{mr}swap.tsr" and "{mr}swap.mem" in the PC's private
+// directory (a host directory only this user can reach), whatever drive
+// /ID names: this platform has no drive letters.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "platform/machine/pc.h"
 #include "resident/break_handlers.h"
 #include "resident/resident_internal.h"
+#include "resident/resident_kernel.h"
 
 namespace mirvo::resident {
 
@@ -59,16 +60,22 @@ void setVector(std::uint8_t number, RealAddress handler) {
   pcInt(platform::kIntDos, r);
 }
 
-bool detectXms() {
+// An XMS driver answers 80h to 4300h and gives its entry to 4310h.
+bool detectXms(ResidentState& resident) {
   Registers r;
   r.ax = 0x4300;
   pcInt(platform::kIntMultiplex, r);
-  return r.al() == 0x80;
+  if (r.al() != 0x80) return false;
+  Registers entry;
+  entry.ax = 0x4310;
+  pcInt(platform::kIntMultiplex, entry);
+  resident.xmsEntry = RealAddress{entry.es, entry.bx};
+  return true;
 }
 
 // An expanded-memory manager names itself "EMMXXXX0" at offset 0Ah of its
 // vector's segment and answers status, page frame and version.
-bool detectEms() {
+bool detectEms(ResidentState& resident) {
   const RealAddress vector = pc().vector(platform::kIntExpandedMemory);
   char name[8];
   for (int i = 0; i < 8; ++i) {
@@ -76,12 +83,15 @@ bool detectEms() {
         pc().memory().read8(RealAddress{vector.segment, static_cast<std::uint16_t>(0x0A + i)}));
   }
   if (std::memcmp(name, "EMMXXXX0", 8) != 0) return false;
-  for (std::uint16_t function : {0x4000, 0x4100, 0x4600}) {
-    Registers r;
-    r.ax = function;
-    pcInt(platform::kIntExpandedMemory, r);
-    if (r.ah() != 0) return false;
+  Registers answers[3];
+  const std::uint16_t functions[3] = {0x4000, 0x4100, 0x4600};  // status, page frame, version
+  for (int i = 0; i < 3; ++i) {
+    answers[i].ax = functions[i];
+    pcInt(platform::kIntExpandedMemory, answers[i]);
+    if (answers[i].ah() != 0) return false;
   }
+  resident.emsPageFrame = answers[1].bx;
+  resident.emsVersion = answers[2].al();
   return true;
 }
 
@@ -185,9 +195,12 @@ void startupEntry(MainLine mainLine, int argc, const char* const* argv) {
     resident.residentSegment = copy;
   } else {
     // Started from the shell a resident copy hosts: that copy lives in the
-    // PC of the program that runs the shell, not in this one.
-    char value[4];
-    if (dos::dosGetEnv("MIRVO_RESIDENT", value, sizeof value) == 1 && value[0] == '1') {
+    // PC of the program that runs the shell, not in this one, and answers
+    // the installation check through this PC's multiplex interrupt.
+    Registers check;
+    check.ax = static_cast<std::uint16_t>(kMultiplexId << 8);
+    pcInt(0x2F, check);
+    if (check.ax == 0x00FF) {
       resident.residentCopy = true;
       resident.residentSegment = 0;
     }
@@ -200,8 +213,9 @@ void startupEntry(MainLine mainLine, int argc, const char* const* argv) {
   setVector(platform::kIntControlC, ignoreBreakHandler());
   state.started = true;
 
-  link.xmsPresent = detectXms() ? 1 : 0;
-  link.emsPresent = detectEms() ? 1 : 0;
+  link.xmsPresent = detectXms(resident) ? 1 : 0;
+  resident.emsPresent = detectEms(resident);
+  link.emsPresent = resident.emsPresent ? 1 : 0;
 
   exitProcess(mainLine(argc, argv, residentFlag));
 }

@@ -5,6 +5,7 @@
 
 #include "config/colors.h"
 #include "config/config_file.h"
+#include "context/session_context.h"
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "kernel/near_heap.h"
@@ -39,18 +40,16 @@ constexpr const char* kNotResident = "Can't uninstall: Currently not resident in
 constexpr const char* kUninstallFailed = "Can't uninstall: Memory allocation has changed.";
 constexpr const char* kResidentLater =
     "Resident mode is not yet available here: there is no shell for it to pop up over.";
-constexpr const char* kSwappingLater =
-    "Resident mode with swapping (/IE, /IX, /ID) is not yet available: use /I or /IC.";
 constexpr const char* kUninstallOwnShell =
     "Can't uninstall from the shell the resident viewer runs: leave the shell (exit) to "
     "remove it.";
 constexpr const char* kInstallFailed = "Unable to install.  Hypertext viewer not active.";
-constexpr int kKeywordLength = viewer::kKeywordSize - 1;
+constexpr int kKeywordLength = context::kKeywordSize - 1;
 constexpr int kEnvironmentSize = 1024;
 constexpr int kExtensionItemSize = 5;  // an extension item: at most 4 characters
 
 bool quiet() {
-  return (viewer::viewerFlags() & config::kViewerQuiet) != 0;
+  return (context::session().viewerFlags & config::kViewerQuiet) != 0;
 }
 
 void upperAscii(char* text) {
@@ -92,7 +91,7 @@ void parseInstall(const char* text, int residentFlag) {
     dos::dosWriteStdErr(first);
     messageExit(line, 0);
   }
-  viewer::runFlags() |= config::kRunInstall;
+  context::session().runFlags |= config::kRunInstall;
   if (*text == '=') ++text;
   switch (*text) {
     case '\0':
@@ -186,7 +185,7 @@ void parseArguments(int argc, const char* const* argv, int residentFlag) {
     }
     upperAscii(argument);
     if (argument[0] != '/') {
-      ui::strCopyMax(viewer::keywordBuffer(), argument, kKeywordLength);
+      ui::strCopyMax(context::session().keyword, argument, kKeywordLength);
       state.keywordGiven = true;
       continue;
     }
@@ -198,7 +197,7 @@ void parseArguments(int argc, const char* const* argv, int residentFlag) {
         state.settings.optionFlags |= config::kOptBlackAndWhite;
         break;
       case 'H':
-        viewer::runFlags() |= config::kRunMaximumLines;
+        context::session().runFlags |= config::kRunMaximumLines;
         break;
       case 'I':
         parseInstall(value, residentFlag);
@@ -208,12 +207,12 @@ void parseArguments(int argc, const char* const* argv, int residentFlag) {
         if (parseHotKeys(value, state.hotKeys) != 0) usageExit(kInvalidOption);
         break;
       case 'L':
-        viewer::runFlags() |= config::kRunDelimiters;
+        context::session().runFlags |= config::kRunDelimiters;
         if (*value == '=') ++value;
         if (!parseDelimiters(value)) usageExit(kInvalidOption);
         break;
       case 'Q':
-        viewer::viewerFlags() |= config::kViewerQuiet;
+        context::session().viewerFlags |= config::kViewerQuiet;
         break;
       case 'U':
         state.uninstall = true;
@@ -321,6 +320,16 @@ StartupState& startupState() {
   return state;
 }
 
+ViewerEntry realViewerEntry() {
+  return ViewerEntry{viewer::startViewer, viewer::stopViewer,       viewer::runSession,
+                     viewer::popUpEntry,  viewer::setPopUpSettings, viewer::setWordCapture};
+}
+
+ViewerEntry& viewerEntry() {
+  static ViewerEntry entry = realViewerEntry();
+  return entry;
+}
+
 void dataDirectory(char* out, std::uint16_t size) {
   char value[kStartNameSize];
   if (dos::dosGetEnv(kDataDirVariable, value, sizeof value) == 1 && value[0] != '\0') {
@@ -343,7 +352,7 @@ void dataDirectory(char* out, std::uint16_t size) {
   ui::strCopyMax(out, MIRVO_INSTALLED_DATA_DIR, size - 1);
 }
 
-// Install (step 18): one session on the title page unless quiet, the
+// Install (/I): one session on the title page unless quiet, the
 // user's screen back, the page buffer handed to the resident kernel, and
 // the viewer resident. Returns only through the exit of a failed install.
 [[noreturn]] void install(std::int16_t title) {
@@ -351,7 +360,7 @@ void dataDirectory(char* out, std::uint16_t size) {
   if (!quiet()) {
     ui::mouReset();
     ui::mouShow();
-    const viewer::ViewerResult shown = viewer::runSession(title);
+    const viewer::ViewerResult shown = viewerEntry().runSession(title);
     if (shown != viewer::ViewerResult::ok)
       failAfterScreen(viewer::resultCode(shown), settings.databaseName);
   }
@@ -359,10 +368,14 @@ void dataDirectory(char* out, std::uint16_t size) {
   ui::mouReset();
   ui::winRestoreScreen(1);
   navigation::backtrackPushPermanent();
+  // A swapping copy keeps its page buffer in the swap area, behind its image.
   (void)dos::dosFree(settings.pageBuffer);
-  settings.pageBuffer = dos::dosAllocate(std::uint32_t{settings.bufferSize} + dos::kBlockOffset);
-  (void)viewer::stopViewer();
-  if (settings.pageBuffer.segment == 0) messageExit(kInstallFailed, 1);
+  settings.pageBuffer = platform::RealAddress{};
+  if (state.swapKind == 0) {
+    settings.pageBuffer = dos::dosAllocate(std::uint32_t{settings.bufferSize} + dos::kBlockOffset);
+  }
+  (void)viewerEntry().stopViewer();
+  if (state.swapKind == 0 && settings.pageBuffer.segment == 0) messageExit(kInstallFailed, 1);
   resident::KernelLink& link = resident::kernelLink();
   link.pageBufferSegment = settings.pageBuffer.segment;
   link.pageBufferParagraphs = static_cast<std::uint16_t>((settings.bufferSize + 15u) / 16);
@@ -370,8 +383,8 @@ void dataDirectory(char* out, std::uint16_t size) {
   link.swapDrive = static_cast<std::uint8_t>(state.swapDrive);
   link.hotKeyPopUp = state.hotKeys.popUp;
   link.hotKeyLookup = state.hotKeys.lookup;
-  resident::setPopUpEntry(viewer::popUpEntry);
-  viewer::setWordCapture(captureWordAtCursor);
+  resident::setPopUpEntry(viewerEntry().popUpEntry);
+  viewerEntry().setWordCapture(captureWordAtCursor);
   resident::InstallReport report;
   report.databaseName = settings.databaseName;
   report.popUpText = state.hotKeys.popUpText;
@@ -382,16 +395,23 @@ void dataDirectory(char* out, std::uint16_t size) {
   messageExit(kInstallFailed, 1);
 }
 
-int startupMain(int argc, const char* const* argv, int residentFlag) {
-  // 1. The heap, the hot keys, the window size.
+namespace {
+
+// A fresh start-up state whose window is the whole screen (at most 255 rows
+// and columns), and the program's name for the messages.
+void beginStartup(int argc, const char* const* argv) {
   state = StartupState{};
   if (argc > 0 && argv[0] != nullptr) setProgramNameFromPath(argv[0]);
   config::ViewerSettings& settings = state.settings;
   settings.windowRows = static_cast<std::uint8_t>(ui::vidRows() > 255 ? 255 : ui::vidRows());
   settings.windowColumns =
       static_cast<std::uint8_t>(ui::vidColumns() > 255 ? 255 : ui::vidColumns());
+}
 
-  // 2-4. The configuration file, and the start file it names.
+// The configuration file's global section and its extension list; its
+// start file is the start name unless the file is gone.
+void readConfiguration() {
+  config::ViewerSettings& settings = state.settings;
   config::buildConfigPath();
   config::readGlobalConfig(settings);
   navigation::setExtensionList(config::configState().extensionList[0] != '\0'
@@ -401,31 +421,31 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
     settings.databaseName[0] = '\0';
   }
   ui::strCopyMax(state.startName, settings.databaseName, kStartNameSize - 1);
+}
 
-  // 5. The command line.
-  parseArguments(argc, argv, residentFlag);
+// /U: removes the resident copy and ends the process with its message.
+[[noreturn]] void uninstall(int residentFlag) {
+  if (residentFlag == 0) messageExit(kNotResident, 1);
+  const resident::UninstallResult removed = resident::uninstallResident();
+  // An uninstall attempt by a resident copy ends with 0, whatever came of it.
+  if (removed == resident::UninstallResult::fromOwnShell) messageExit(kUninstallOwnShell, 0);
+  if (removed != resident::UninstallResult::removed) messageExit(kUninstallFailed, 0);
+  if (quiet()) resident::exitProcess(0);
+  char line[64];
+  ui::strFormat(line, "%1 removed from memory.", programName(), nullptr, nullptr, sizeof line);
+  messageExit(line, 0);
+}
 
-  // 6. Uninstall.
-  if (state.uninstall) {
-    if (residentFlag == 0) messageExit(kNotResident, 1);
-    const resident::UninstallResult removed = resident::uninstallResident();
-    // An uninstall attempt by a resident copy ends with 0, whatever came of it.
-    if (removed == resident::UninstallResult::fromOwnShell) messageExit(kUninstallOwnShell, 0);
-    if (removed != resident::UninstallResult::removed) messageExit(kUninstallFailed, 0);
-    if (quiet()) resident::exitProcess(0);
-    char line[64];
-    ui::strFormat(line, "%1 removed from memory.", programName(), nullptr, nullptr, sizeof line);
-    messageExit(line, 0);
-  }
-  if ((viewer::runFlags() & config::kRunInstall) != 0) {
-    if (state.swapKind != 0) messageExit(kSwappingLater, 1);
-    if (!resident::residentHostAvailable()) messageExit(kResidentLater, 1);
-  }
+bool installing() {
+  return (context::session().runFlags & config::kRunInstall) != 0;
+}
 
-  // 7. The mouse.
+// The mouse, the colours the adapter can show, the user's screen saved (a
+// failure ends the process), the most lines the adapter has when /H asked,
+// bright backgrounds and no text cursor.
+void prepareScreen() {
+  config::ViewerSettings& settings = state.settings;
   if (ui::mouInit() == 0) settings.optionFlags |= config::kOptMouseIgnore;
-
-  // 8. The display, its colours, the user's screen.
   ui::vidDetect();
   if (ui::vidAdapter() == ui::kAdapterMono ||
       (settings.optionFlags & config::kOptBlackAndWhite) != 0) {
@@ -437,26 +457,24 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   if ((settings.optionFlags & config::kOptNoBlink) != 0) config::noBlinkConvert(settings.colors);
   ui::mouHide();
   if (ui::winSaveScreen() != 0) fatalStartupError(4, settings.databaseName, quiet());
-
-  // 9. The most lines the adapter can show.
-  if ((viewer::runFlags() & config::kRunMaximumLines) != 0) {
+  if ((context::session().runFlags & config::kRunMaximumLines) != 0) {
     state.savedRows = ui::vidRows();
     state.maximumLines = true;
     ui::vidMaxLines();
     settings.windowRows = static_cast<std::uint8_t>(ui::vidRows() > 255 ? 255 : ui::vidRows());
   }
-
-  // 10. Bright backgrounds, no text cursor.
   ui::vidSetBlink(1);
   ui::vidHideCursor();
+}
 
-  // 11-13. The search path, the file list, the start database.
+// The search path and the file list, from which the start database is
+// chosen; then the page buffer, sized for the largest file found and the
+// start database (which need not lie on the search path).
+void allocatePageBuffer() {
+  config::ViewerSettings& settings = state.settings;
   buildSearchPath();
   navigation::buildFileList(false);
   const std::uint16_t startSize = resolveStartDatabase();
-
-  // 14. The page buffer, for the largest file found (and the start
-  // database, which need not lie on the search path).
   std::uint32_t size = navigation::largestNeed();
   navigation::clearFileList();
   if (startSize > size) size = startSize;
@@ -466,22 +484,22 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
     if (settings.pageBuffer.segment == 0) failAfterScreen(4, settings.databaseName);
     settings.bufferSize = static_cast<std::uint16_t>(size);
   }
+}
 
-  // 15. The viewer (every later pop-up starts it with the same settings).
-  viewer::setPopUpSettings(&settings);
-  const viewer::ViewerResult started = viewer::startViewer(settings);
+// The viewer over the start database; every later pop-up starts it with
+// the same settings.
+void startTheViewer() {
+  config::ViewerSettings& settings = state.settings;
+  viewerEntry().setPopUpSettings(&settings);
+  const viewer::ViewerResult started = viewerEntry().startViewer(settings);
   if (started != viewer::ViewerResult::ok) {
     failAfterScreen(viewer::resultCode(started), settings.databaseName, ErrorSource::opening);
   }
+}
 
-  // 16-17. The title page and the two permanent backtrack entries.
-  const std::int16_t title = chooseTitlePage();
-  navigation::backtrackPushPermanent();
-
-  // 18. Install: the title page, then the viewer goes resident.
-  if ((viewer::runFlags() & config::kRunInstall) != 0) install(title);
-
-  // 19. The session.
+// One session from the title page, the keyword's lookup, or (quiet) the
+// home page.
+viewer::ViewerResult runTheSession(std::int16_t title) {
   ui::mouReset();
   ui::mouShow();
   config::reportTooLarge();
@@ -491,22 +509,42 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   } else if (quiet()) {
     first = pgHome;
   }
-  const viewer::ViewerResult result = viewer::runSession(first);
+  return viewerEntry().runSession(first);
+}
 
-  // 20. The screen: kept with its last page, or the user's again.
+// The screen after the session: kept with its last page (exit keeping the
+// screen), or the user's again.
+void leaveTheScreen() {
   ui::mouHide();
   ui::mouReset();
-  if ((viewer::runFlags() & config::kRunKeepScreen) != 0) {
+  if ((context::session().runFlags & config::kRunKeepScreen) != 0) {
     ui::winClearStatusRows();
   } else {
     if (state.maximumLines) ui::vidSetLines(state.savedRows);
     ui::winRestoreScreen(1);
   }
-  (void)viewer::stopViewer();
+}
 
-  // 21. The exit code.
-  if (result != viewer::ViewerResult::ok)
-    fatalStartupError(viewer::resultCode(result), settings.databaseName, quiet());
+}  // namespace
+
+int startupMain(int argc, const char* const* argv, int residentFlag) {
+  beginStartup(argc, argv);
+  readConfiguration();
+  parseArguments(argc, argv, residentFlag);
+  if (state.uninstall) uninstall(residentFlag);
+  if (installing() && !resident::residentHostAvailable()) messageExit(kResidentLater, 1);
+  prepareScreen();
+  allocatePageBuffer();
+  startTheViewer();
+  const std::int16_t title = chooseTitlePage();
+  navigation::backtrackPushPermanent();
+  if (installing()) install(title);
+  const viewer::ViewerResult result = runTheSession(title);
+  leaveTheScreen();
+  (void)viewerEntry().stopViewer();
+  if (result != viewer::ViewerResult::ok) {
+    fatalStartupError(viewer::resultCode(result), state.settings.databaseName, quiet());
+  }
   return 0;
 }
 

@@ -7,14 +7,15 @@
 // failure before the session ends the process with its message on standard
 // error (messages.h); the exit code is 0 or 1, or the error code when quiet.
 //
-// Needs the configuration, navigation and the viewer; keeps the start-up
-// settings and its own small state in fixed records.
+// Needs the configuration, navigation and the viewer (through ViewerEntry);
+// keeps the start-up settings and its own small state in fixed records.
 #pragma once
 
 #include <cstdint>
 
 #include "config/viewer_settings.h"
 #include "startup/hot_keys.h"
+#include "viewer/session.h"
 
 namespace mirvo::startup {
 
@@ -42,6 +43,20 @@ struct StartupState {
 };
 
 StartupState& startupState();
+
+// The viewer as the main line drives it: the real one (viewer/session.h)
+// until a test puts its stand-in here.
+struct ViewerEntry {
+  viewer::ViewerResult (*startViewer)(const config::ViewerSettings& settings);
+  viewer::ViewerResult (*stopViewer)();
+  viewer::ViewerResult (*runSession)(std::int16_t first);
+  int (*popUpEntry)();
+  void (*setPopUpSettings)(const config::ViewerSettings* settings);
+  void (*setWordCapture)(viewer::WordCapture capture);
+};
+ViewerEntry& viewerEntry();
+// The real viewer's entry.
+ViewerEntry realViewerEntry();
 
 // The main line, called by the start-up code (resident/startup_code.h).
 int startupMain(int argc, const char* const* argv, int residentFlag);

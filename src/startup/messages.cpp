@@ -10,7 +10,12 @@ namespace mirvo::startup {
 
 namespace {
 
-char programNameField[kProgramNameSize] = "MIRVO";
+// The module's record: the name messages use and the exit routine.
+struct MessagesState {
+  char programName[kProgramNameSize] = "MIRVO";
+  ExitRoutine exitRoutine = nullptr;
+};
+MessagesState state;
 
 [[noreturn]] void terminate(int code) {
   platform::Registers r;
@@ -20,18 +25,16 @@ char programNameField[kProgramNameSize] = "MIRVO";
   platform::pc().exitProcess(code);
 }
 
-ExitRoutine exitRoutine = nullptr;
-
 // The kernel's "not found" when opening: the database maps no home page.
 constexpr int kNoHomePage = 7;
 
 [[noreturn]] void leave(int code) {
-  if (exitRoutine != nullptr) exitRoutine(code);
+  if (state.exitRoutine != nullptr) state.exitRoutine(code);
   terminate(code);
 }
 
 constexpr const char* kBanner = "Hypertext Viewer Version ";
-constexpr const char* kOwnerNotice = "Free software from the MIRVO project.";
+constexpr const char* kOwnerNotice = "Copyright (c) 2026 the MIRVO developers; MIT License.";
 constexpr const char* kUsageLines[] = {
     " [lookup] [/M=file[.qdb]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]",
     " lookup  keyword to lookup. Surround with \"s to locate a phrase.",
@@ -57,14 +60,14 @@ void appendLimited(char* out, std::uint16_t size, const char* text) {
 }  // namespace
 
 const char* programName() {
-  return programNameField;
+  return state.programName;
 }
 
 void setProgramNameFromPath(const char* path) {
   char base[256];
   dos::pathBaseName(path, base, sizeof base);
   if (base[0] == '\0') return;
-  ui::strCopyMax(programNameField, base, kProgramNameSize - 1);
+  ui::strCopyMax(state.programName, base, kProgramNameSize - 1);
 }
 
 namespace {
@@ -126,7 +129,7 @@ void usageText(const char* message, char* out, std::uint16_t size) {
   appendLimited(out, size, "\r\n");
   appendLimited(out, size, kOwnerNotice);
   appendLimited(out, size, "\r\n\r\n");
-  appendLimited(out, size, programNameField);
+  appendLimited(out, size, state.programName);
   for (const char* line : kUsageLines) {
     appendLimited(out, size, line);
     appendLimited(out, size, "\r\n");
@@ -135,7 +138,7 @@ void usageText(const char* message, char* out, std::uint16_t size) {
 }
 
 void setExitRoutine(ExitRoutine routine) {
-  exitRoutine = routine;
+  state.exitRoutine = routine;
 }
 
 void messageExit(const char* text, int exitCode) {

@@ -4,11 +4,10 @@
 #include <cstring>
 
 #include "config/viewer_settings.h"
+#include "context/session_context.h"
 #include "platform/machine/pc.h"
 #include "startup/main_line.h"
 #include "ui/screen.h"
-#include "viewer/page_layout.h"
-#include "viewer/session.h"
 
 namespace mirvo::startup {
 
@@ -35,7 +34,7 @@ std::uint8_t characterAt(int row, int column) {
 
 void captureWordAtCursor(char* out, int maximum) {
   out[0] = '\0';
-  const bool given = (viewer::runFlags() & config::kRunDelimiters) != 0;
+  const bool given = (context::session().runFlags & config::kRunDelimiters) != 0;
   const char* left = given ? startupState().leftDelimiters : kDefaultDelimiters;
   const char* right = given ? startupState().rightDelimiters : kDefaultDelimiters;
   const int n = std::min(maximum, kCaptureLimit);
@@ -80,7 +79,7 @@ void captureWordAtCursor(char* out, int maximum) {
     const auto reversed =
         static_cast<std::uint8_t>(((attribute & 0x0F) << 4 | (attribute >> 4)) & 0x7F);
     ui::vidSetAttrs(row, column, 1, reversed);
-    (void)viewer::delayMs(100);
+    (void)context::delayMs(100);
     out[length++] = static_cast<char>(c);
     if (++column >= width) break;
     c = characterAt(row, column);

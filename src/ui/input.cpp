@@ -1,6 +1,9 @@
 // Keyboard through int 16h, the mouse through int 33h in text cells.
 #include "ui/input.h"
 
+#include <algorithm>
+
+#include "platform/machine/bios_data.h"
 #include "platform/machine/pc.h"
 
 #include "ui/input_internal.h"
@@ -32,11 +35,20 @@ void definePointer(std::uint16_t screenMask, std::uint16_t pointerMask) {
   mouseCall(0x000A, 0, screenMask, pointerMask);
 }
 
+// With an enhanced keyboard the BIOS's enhanced functions are read, which
+// also give the keys that keyboard added (F11, F12, Ctrl with the cursor
+// keys); the classic functions drop them.
+bool enhancedKeyboard() {
+  const platform::PcMemory& memory = platform::pc().memory();
+  return (memory.read8(platform::bios::at(platform::bios::kKeyboardStatus3)) &
+          platform::bios::kEnhancedKeyboard) != 0;
+}
+
 }  // namespace
 
 int kbdRead() {
   Registers r;
-  r.setAh(0x00);
+  r.setAh(enhancedKeyboard() ? 0x10 : 0x00);
   pcInt(0x16, r);
   if (r.al() == 0 || r.al() == 0xE0) return -static_cast<int>(r.ah());
   return r.al();
@@ -44,7 +56,7 @@ int kbdRead() {
 
 int kbdPeek() {
   Registers r;
-  r.setAh(0x01);
+  r.setAh(enhancedKeyboard() ? 0x11 : 0x01);
   pcInt(0x16, r);
   if (r.zero()) return 0;
   if (r.al() == 0) return r.ah() == 0 ? 3 : -static_cast<int>(r.ah());
@@ -104,6 +116,16 @@ void mouGetState() {
   mouseState.mouseColumn = static_cast<std::uint16_t>(r.cx / kUnitsPerCell);
   mouseState.mouseRow = static_cast<std::uint16_t>(r.dx / kUnitsPerCell);
   mouseState.mouseButtons = r.bx & 0x07;
+  // A driver without the wheel leaves BH at 0.
+  const auto notches = static_cast<std::int8_t>(r.bx >> 8);
+  mouseState.wheel =
+      static_cast<std::int16_t>(std::clamp(mouseState.wheel + notches, -0x100, 0x100));
+}
+
+int mouTakeWheel() {
+  const int notches = mouseState.wheel;
+  mouseState.wheel = 0;
+  return notches;
 }
 
 void mouHide() {

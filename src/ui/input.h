@@ -28,6 +28,7 @@ struct MouseState {
   std::uint16_t mouseButtons = 0;  // masked to 07h
   std::uint8_t pointerChar = 0;
   std::uint16_t limits[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  std::int16_t wheel = 0;  // notches read and not yet taken, positive towards the user
 };
 
 int kbdRead();
@@ -39,6 +40,8 @@ void mouSetOn(bool on);  // the viewer's decision at session start
 int mouDetect();
 int mouInit();
 void mouGetState();
+// The wheel's notches gathered by mouGetState since the last call.
+int mouTakeWheel();
 void mouHide();
 void mouShow();
 void mouReset();

@@ -1,6 +1,12 @@
 // The toolkit's bindings to the viewer's settings, layout and hooks.
 #include "ui/ui_settings.h"
 
+#include "ui/button_bar.h"
+#include "ui/input.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
 #include "kernel/kdb.h"
 #include "kernel/near_heap.h"
 #include "ui/ui_heap.h"
@@ -69,6 +75,19 @@ void uiFree(void* block) {
 }
 void* uiResize(void* block, std::size_t bytes) {
   return kernel::nearHeapResize(kernel::nearHeap(), block, bytes);
+}
+
+void uiReset() {
+  vidReset();
+  mouForget();
+  winForget();
+  menuResetTable();
+  buttonUseBuiltInBar();
+  uiBindOptions(nullptr);
+  uiBindScheme(nullptr);
+  uiSetShortNameHook(nullptr);
+  uiSetMenuRefreshHook(nullptr);
+  uiSetSettingLookup(nullptr);
 }
 
 }  // namespace mirvo::ui

@@ -50,4 +50,9 @@ using SettingLookup = int (*)(char* value, const char* name, std::uint16_t size)
 void uiSetSettingLookup(SettingLookup lookup);
 int uiDatabaseSetting(char* value, const char* name, std::uint16_t size);
 
+// The toolkit's reset: forgets the screen, the mouse, the saved windows, the
+// menus' and the button bar's changes, and every binding and hook above
+// (a new PC in tests). Each layer above has one reset that ends in this.
+void uiReset();
+
 }  // namespace mirvo::ui

@@ -1,7 +1,6 @@
 // The commands' handlers and the dispatch through them.
 #include <array>
 
-#include "config/color_dialog.h"
 #include "navigation/file_list.h"
 #include "navigation/history.h"
 #include "navigation/lookup.h"
@@ -10,6 +9,7 @@
 #include "output/paste_file.h"
 #include "output/printing.h"
 #include "output/text_file.h"
+#include "viewer/color_dialog.h"
 #include "viewer/command_table.h"
 #include "viewer/viewer_internal.h"
 #include "vocabulary/commands.h"
@@ -47,7 +47,7 @@ constexpr std::array<CommandHandlerRow, 18> kHandlers = {{
     {cmdAbout, output::showAboutPage},
     {cmdTextFile, output::showTextFile},
     {cmdTextFileAgain, output::showTextFileAgain},
-    {cmdCustomColors, config::customColorsCommand},
+    {cmdCustomColors, customColorsCommand},
     {cmdViewPasteFile, output::viewPasteFile},
     {cmdCopyText, output::copyText},
 }};

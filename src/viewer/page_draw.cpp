@@ -9,6 +9,7 @@
 #include "config/viewer_settings.h"
 #include "kernel/kdb.h"
 #include "navigation/backtrack.h"
+#include "platform/machine/pc.h"
 #include "ui/button_bar.h"
 #include "ui/menus.h"
 #include "ui/strings.h"
@@ -37,7 +38,7 @@ constexpr std::uint8_t kThumbRight = 0xDD;
 constexpr int kShortNameMax = 49;
 
 const config::ViewerSettings& settings() {
-  return viewerState().settings;
+  return context::session().settings;
 }
 std::uint8_t colour(int entry) {
   return settings().colors[static_cast<std::size_t>(entry)];
@@ -50,14 +51,16 @@ std::uint8_t byte(int value) {
   return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
 }
 
-// The page name as the border shows it: its length, cut to the room. The
-// border's last cell is the column of the scroll bar's top corner (or of its
-// tee), so the name and its two tees end one cell before it.
+// The page name as the border shows it: its length, cut to textWidth - 1,
+// so that a long name and its two tees fill the border's textWidth + 1 cells
+// exactly (the closing tee then stands in the scroll bar's top corner).
 int borderNameLength() {
-  const char* name = viewerState().currentPage.name;
+  const char* name = context::session().currentPage.name;
   const int length = name == nullptr ? 0 : static_cast<int>(std::strlen(name));
-  return std::clamp(length, 0, std::max(0, layout().textWidth - 3));
+  return std::clamp(length, 0, std::max(0, layout().textWidth - 1));
 }
+
+void drawScrollBarPieces();
 
 int borderNameStart(int length) {
   return (layout().textWidth - length) / 2;
@@ -69,8 +72,9 @@ void shortNameText(char* text, std::size_t size) {
   const char* name = value;
   if (kernel::kdbGetDatabaseSetting(value, "ShortName", sizeof value) != kernel::KdbResult::ok ||
       value[0] == '\0') {
-    name =
-        viewerState().currentDatabase.title != nullptr ? viewerState().currentDatabase.title : "";
+    name = context::session().currentDatabase.title != nullptr
+               ? context::session().currentDatabase.title
+               : "";
   }
   const std::size_t length = std::min(std::strlen(name), static_cast<std::size_t>(kShortNameMax));
   std::snprintf(text, size, " %.*s ", static_cast<int>(length), name);
@@ -101,6 +105,22 @@ int towards(int from, int to, int step, int steps) {
   return from + (scaled + (scaled >= 0 ? 1 : -1)) / 2;
 }
 
+// Paces the steps of a transition by the clock, not by the waits: step n
+// ends at start + n * stepMs, so a wait that overshoots (the terminal's input
+// poll) is made up by the next steps and the whole effect takes its time.
+struct StepPacer {
+  int stepMs;
+  std::uint64_t startMs = platform::pc().nowMs();
+  int step = 0;
+  void next() {
+    if (stepMs <= 0) return;
+    ++step;
+    const std::uint64_t due = startMs + static_cast<std::uint64_t>(step) * stepMs;
+    const std::uint64_t now = platform::pc().nowMs();
+    if (now < due) delayMs(static_cast<int>(due - now));
+  }
+};
+
 void zoom(Rect source, Rect target, int stepMs) {
   const Rect clip = ui::vidGetClip();
   source = clipped(source, clip);
@@ -109,13 +129,14 @@ void zoom(Rect source, Rect target, int stepMs) {
   const int steps =
       std::max({std::abs(target.left - source.left), std::abs(target.top - source.top),
                 std::abs(target.right - source.right), std::abs(target.bottom - source.bottom)});
+  StepPacer pacer{stepMs};
   for (int step = 0; step <= steps; ++step) {
     const Rect r{byte(towards(source.left, target.left, step, steps)),
                  byte(towards(source.top, target.top, step, steps)),
                  byte(towards(source.right, target.right, step, steps)),
                  byte(towards(source.bottom, target.bottom, step, steps))};
     outline(r, blank);
-    if (stepMs > 0) delayMs(stepMs);
+    pacer.next();
   }
   const Rect& larger = ui::rectWidth(source) >= ui::rectWidth(target) ? source : target;
   ui::vidClearRect(larger, colour(ui::kColorPageText));
@@ -125,10 +146,11 @@ void wipe(bool leftToRight, int stepMs) {
   const Rect clip = ui::vidGetClip();
   const ui::Cell blank = ui::makeCell(' ', colour(ui::kColorPageText));
   const int width = clip.right - clip.left + 1;
+  StepPacer pacer{stepMs};
   for (int i = 0; i < width; ++i) {
     const int column = leftToRight ? clip.left + i : clip.right - i;
     ui::vidFillColumn(column, clip.top, clip.bottom, blank);
-    if (stepMs > 0) delayMs(stepMs);
+    pacer.next();
   }
 }
 
@@ -153,7 +175,7 @@ void drawFrame() {
   }
   drawScrollBar();
   ui::buttonDrawBar();
-  const char* path = viewerState().currentDatabase.path;
+  const char* path = context::session().currentDatabase.path;
   ui::strCopyMax(layout().frameDatabase.data(), path != nullptr ? path : "",
                  config::kPathFieldSize - 1);
   if (!option(config::kOptNoShadow) && w.right < ui::vidColumns() - 2 &&
@@ -174,7 +196,7 @@ void drawTitleBorder() {
   if (l.textWidth >= 2) {
     const int p = borderNameStart(n);
     ui::vidPutChar(kBoxTeeLeft, row, first + p, frame);
-    const char* name = viewerState().currentPage.name;
+    const char* name = context::session().currentPage.name;
     for (int i = 0; i < n; ++i) {
       ui::vidPutChar(static_cast<std::uint8_t>(name[i]), row, first + p + 1 + i,
                      colour(ui::kColorPageName));
@@ -185,7 +207,7 @@ void drawTitleBorder() {
 }
 
 bool frameShowsCurrentDatabase() {
-  const char* path = viewerState().currentDatabase.path;
+  const char* path = context::session().currentDatabase.path;
   return std::strcmp(layout().frameDatabase.data(), path != nullptr ? path : "") == 0;
 }
 
@@ -253,6 +275,19 @@ void drawTextLines() {
 }
 
 void drawScrollBar() {
+  drawScrollBarPieces();
+  // A name that fills the border keeps its closing tee over the corner.
+  const LayoutState& l = layout();
+  const int n = borderNameLength();
+  if (l.textWidth >= 2 && n == l.textWidth - 1) {
+    ui::vidPutChar(kBoxTeeRight, l.frameTop, l.windowRect.left + 1 + l.textWidth,
+                   colour(ui::kColorFrame));
+  }
+}
+
+namespace {
+
+void drawScrollBarPieces() {
   computeLayout();
   const LayoutState& l = layout();
   const Rect& b = l.scrollBarRect;
@@ -295,6 +330,8 @@ void drawScrollBar() {
   }
   drawThumb(thumbRow(), option(config::kOptThinScrollBar) ? r : r - 2);
 }
+
+}  // namespace
 
 void drawThumb(int row, int column) {
   if (!pageScrolls()) return;
@@ -350,7 +387,7 @@ void openingTransition() {
   }
   Rect source = entry.highlightRect;
   Rect target = l.textRect;
-  if ((viewerState().viewerFlags & config::kViewerBacktracking) == 0) {
+  if ((context::session().viewerFlags & config::kViewerBacktracking) == 0) {
     if (kind == navigation::kTransitionBrowsePrevious) {
       kind = navigation::kTransitionBrowseNext;
     } else if (kind == navigation::kTransitionBrowseNext) {

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <array>
 
-#include "config/setup_commands.h"
 #include "config/viewer_settings.h"
 #include "kernel/kdb.h"
 #include "navigation/backtrack.h"
@@ -13,6 +12,7 @@
 #include "viewer/page_keys.h"
 #include "viewer/page_layout.h"
 #include "viewer/page_mouse.h"
+#include "viewer/setup_commands.h"
 #include "viewer/viewer_internal.h"
 #include "vocabulary/commands.h"
 
@@ -95,13 +95,13 @@ constexpr std::array<MoveKey, 22> kMoveKeys = {{
 }};
 
 const config::ViewerSettings& settings() {
-  return viewerState().settings;
+  return context::session().settings;
 }
 bool option(std::uint16_t bit) {
   return (settings().optionFlags & bit) != 0;
 }
 int linkCount() {
-  return viewerState().currentPage.linkCount;
+  return context::session().currentPage.linkCount;
 }
 
 bool fetchLink(std::int16_t link, LinkInfo* info) {
@@ -133,7 +133,7 @@ std::int16_t moved(std::int16_t link, kernel::KdbMove kind) {
 }
 
 std::int16_t linkBelow(std::int16_t current) {
-  if ((viewerState().currentPage.pageFlags & kPageColumns) != 0) {
+  if ((context::session().currentPage.pageFlags & kPageColumns) != 0) {
     const std::int16_t below = moved(current, kernel::kMoveColumnBelow);
     if (linkVisible(below)) return below;
   }
@@ -141,7 +141,7 @@ std::int16_t linkBelow(std::int16_t current) {
 }
 
 std::int16_t linkAbove(std::int16_t current) {
-  if ((viewerState().currentPage.pageFlags & kPageColumns) != 0) {
+  if ((context::session().currentPage.pageFlags & kPageColumns) != 0) {
     const std::int16_t above = moved(current, kernel::kMoveColumnAbove);
     if (linkVisible(above)) return above;
   }
@@ -196,7 +196,7 @@ std::int16_t commandFromButton(std::int16_t page, std::int16_t code) {
 bool menuChoice(std::int16_t page, int id, std::int16_t* result) {
   if (id < 0) return false;
   if (ui::menuIsSetupItem(id) != 0) {
-    if (!navigation::placeBookmarkItem(id, layout().scrollTop)) config::runSetupItem(id);
+    if (!navigation::placeBookmarkItem(id, layout().scrollTop)) runSetupItem(id);
     return false;
   }
   if (id >= bookmarkSlotItem(1) && id <= bookmarkSlotItem(kBookmarkSlots)) {
@@ -219,7 +219,7 @@ std::int16_t follow(std::int16_t page, bool* done) {
   std::int16_t target = info.target;
   std::int16_t mapped = target;
   (void)kernel::kdbRedirect(target, &mapped);
-  if (mapped == viewerState().currentPage.pageNumber && mapped >= 0) return 0;
+  if (mapped == context::session().currentPage.pageNumber && mapped >= 0) return 0;
   *done = true;
   if (page == cmdHistoryList) return target;
   if (target == cmdBrowseNext || target == cmdBrowsePrev || target == cmdBacktrack) {
@@ -416,7 +416,7 @@ int readPageEvent() {
 }
 
 std::int16_t pageInteraction(std::int16_t page) {
-  ViewerState& v = viewerState();
+  context::SessionContext& v = context::session();
   LayoutState& l = layout();
   computeLayout();
   keysState.linkCursor = kNoLink;

@@ -10,12 +10,13 @@
 
 #include <cstdint>
 
+#include "context/session_context.h"
 #include "kernel/kdb.h"
 #include "ui/screen.h"
 
 namespace mirvo::viewer {
 
-inline constexpr std::int16_t kNoLink = -1;
+using context::kNoLink;
 // The event that changes nothing: the page was drawn anew (a resize).
 inline constexpr int kEventNone = -1;
 

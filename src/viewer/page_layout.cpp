@@ -27,7 +27,6 @@ namespace mirvo::viewer {
 namespace {
 
 LayoutState layoutState;
-int calibratedPasses = -1;  // -1: not measured yet
 
 std::uint8_t byte(int value) {
   return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
@@ -70,19 +69,14 @@ LayoutState& layout() {
 
 void layoutReset() {
   layoutState = LayoutState{};
-  calibratedPasses = -1;
-}
-
-int windowTextHeight() {
-  return layoutState.textHeight;
 }
 
 bool pageScrolls() {
-  return (viewerState().currentPage.pageFlags & kPageScrolls) != 0;
+  return (context::session().currentPage.pageFlags & kPageScrolls) != 0;
 }
 
 void computeLayout() {
-  ViewerState& v = viewerState();
+  context::SessionContext& v = context::session();
   const config::ViewerSettings& s = v.settings;
   LayoutState& l = layoutState;
   const std::uint16_t options = s.optionFlags;
@@ -129,7 +123,7 @@ void computeLayout() {
 }
 
 void setColours(const ui::ColorScheme& scheme, bool redraw) {
-  ViewerState& v = viewerState();
+  context::SessionContext& v = context::session();
   v.settings.colors = scheme;
   if ((v.settings.optionFlags & config::kOptNoBlink) != 0) {
     config::noBlinkConvert(v.settings.colors);
@@ -152,14 +146,18 @@ int stepDelayMs(int passesPerMs, bool snowControl) {
 }
 
 int delayCalibration() {
-  if (calibratedPasses < 0) {
+  if (layoutState.calibratedPasses < 0) {
     int smallest = kCalibrationPassLimit;
     for (int round = 0; round < kCalibrationRounds; ++round) {
       smallest = std::min(smallest, measurePasses());
     }
-    calibratedPasses = smallest;
+    layoutState.calibratedPasses = smallest;
   }
-  return calibratedPasses;
+  return layoutState.calibratedPasses;
+}
+
+void setDelayCalibration(int passesPerMs) {
+  layoutState.calibratedPasses = passesPerMs;
 }
 
 int delayMs(int ms) {

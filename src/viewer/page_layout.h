@@ -6,37 +6,33 @@
 //
 // Draws through the screen layer only and reads the page through the
 // kernel; owns no memory. computeLayout is cheap and is called before
-// almost every drawing step, so a changed option is seen at once.
+// almost every drawing step, so a changed option is seen at once. The
+// layout is the viewer's own: the modules below see its page window
+// (context/session_context.h), which the layout extends.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "config/viewer_settings.h"
+#include "context/session_context.h"
 #include "ui/color_scheme.h"
 #include "ui/screen.h"
 
 namespace mirvo::viewer {
 
-inline constexpr int kSpanAttributeCount = 8;
-inline constexpr int kLineCells = 133;  // one line is fetched through this many cells
+using context::kLineCells;
+using context::kSpanAttributeCount;
 
-struct LayoutState {
+struct LayoutState : context::PageWindow {
   ui::Rect windowRect;
-  ui::Rect textRect;
   ui::Rect scrollBarRect;
   ui::Rect shortNameRect;
   ui::Rect menuBarRect;
   ui::Rect buttonBarRect;
-  std::int16_t textTop = 0;
-  std::int16_t textLeft = 0;
-  std::int16_t textHeight = 0;
-  std::int16_t textWidth = 0;
-  std::int16_t scrollTop = 0;
-  std::int16_t maxScrollTop = 0;
   std::int16_t frameTop = 0;     // the title border's row
   std::int16_t frameBottom = 0;  // the bottom border's row
-  std::array<std::uint8_t, kSpanAttributeCount> spanAttributes{};
+  int calibratedPasses = -1;     // delayCalibration's measure, -1 not taken yet
   // The path of the database whose menu bar, short name and button bar the
   // frame shows, so a page of another database never shows under them.
   std::array<char, config::kPathFieldSize> frameDatabase{};
@@ -65,6 +61,8 @@ void openingTransition();
 // Loop passes of the key-waiting test per millisecond (measured once) and
 // the transitions' step delay it gives.
 int delayCalibration();
+// Sets the calibration as if measured (for tests on a virtual clock).
+void setDelayCalibration(int passesPerMs);
 int stepDelayMs(int passesPerMs, bool snowControl);
 // Waits `ms` milliseconds of the PC's clock, returning early when a key is
 // waiting. 1 when it ended on a key.

@@ -34,6 +34,7 @@ using ui::Rect;
 PageMouseState mouseState;
 
 constexpr int kFirstDelayTicks = 6;  // before the first repeat or drag step
+constexpr int kWheelLines = 3;       // lines a notch of the wheel scrolls
 constexpr int kTrackDelayTicks = 2;  // between two pages of the track
 constexpr int kNearLines = 6;        // a thumb this close moves the page line by line
 constexpr std::uint8_t kTextPointer = 0x12;
@@ -43,7 +44,7 @@ std::uint8_t byte(int value) {
 }
 
 bool option(std::uint16_t bit) {
-  return (viewerState().settings.optionFlags & bit) != 0;
+  return (context::session().settings.optionFlags & bit) != 0;
 }
 
 bool tracking() {
@@ -208,6 +209,13 @@ void trackLinkUnderPointer(int column, int row, std::int16_t& linkCursor) {
   setLinkEntry(linkCursor);
 }
 
+// The wheel: kWheelLines a notch, away from the user towards the top.
+void wheelScroll(int notches) {
+  const int direction = notches > 0 ? -1 : +1;
+  for (int line = std::abs(notches) * kWheelLines; line > 0; --line) scrollByLine(direction);
+  drawScrollBar();
+}
+
 int readPageMouseEvent(std::int16_t& linkCursor) {
   ui::hotSetHandler(ui::kHotRepeat, repeatScroll);
   ui::hotSetHandler(ui::kHotThumb, dragThumb);
@@ -218,6 +226,11 @@ int readPageMouseEvent(std::int16_t& linkCursor) {
     ui::mouGetState();
     setPointer(0);
     if (ui::kbdPeek() != 0) return ui::kbdRead();
+    if (const int notches = ui::mouTakeWheel(); notches != 0) {
+      wheelScroll(notches);
+      // The page loop keeps the link cursor on a link still in view.
+      return kEventNone;
+    }
     const ui::MouseState& m = ui::mouState();
     const int column = m.mouseColumn;
     const int row = m.mouseRow;
@@ -256,7 +269,9 @@ void repeatScroll(HotArea& area) {
   const int buttons = ui::mouState().mouseButtons;
   const bool arrow = area.id == kAreaScrollUp || area.id == kAreaScrollDown;
   const int direction = area.id == kAreaScrollUp || area.id == kAreaTrackUp ? +1 : -1;
-  std::uint32_t next = ticks() + kFirstDelayTicks;
+  // A click acts once at once; holding the button repeats after a pause.
+  std::uint32_t next = ticks();
+  bool first = true;
   bool lateStep = false;
   while (ui::mouState().mouseButtons == buttons) {
     const bool ended = direction > 0 ? atTop() : atEnd();
@@ -274,6 +289,8 @@ void repeatScroll(HotArea& area) {
         pageTrack(direction);
         next = ticks() + kTrackDelayTicks;
       }
+      if (first) next = ticks() + kFirstDelayTicks;
+      first = false;
     }
     pollMouse();
   }

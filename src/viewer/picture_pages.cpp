@@ -125,7 +125,7 @@ void restoreTextMode(const TextMode& saved) {
 std::uint8_t graphicsModeFor(std::uint16_t adapter) {
   if (adapter == ui::kAdapterEga) return kModeEga;
   int planes = 0;
-  const std::uint16_t count = currentPage().pictureCount;
+  const std::uint16_t count = context::session().currentPage.pictureCount;
   for (std::uint16_t i = 0; i < count; ++i) {
     kernel::PictureInfo info;
     if (kernel::kdbGetPicture(i, &info) == KdbResult::ok) {
@@ -142,7 +142,7 @@ enum class Drawn : std::uint8_t { whole, noPicture, noMemory };
 Drawn drawPictureScreen(platform::RealAddress scratch) {
   const int rows = ui::vidRows();
   const int columns = ui::vidColumns();
-  const std::uint32_t flags = currentPage().pageFlags;
+  const std::uint32_t flags = context::session().currentPage.pageFlags;
   const bool titleShown = (flags & kPageNoNoteTitle) == 0;
   const bool keyLineShown = (flags & kPagePictureOption) == 0;
 
@@ -150,12 +150,12 @@ Drawn drawPictureScreen(platform::RealAddress scratch) {
   const int textRows = rows - firstRow - (keyLineShown ? 1 : 0);
   char text[kLineCells];
   const std::uint16_t width = static_cast<std::uint16_t>(std::min(columns + 1, kLineCells));
-  for (int i = 0; i < textRows && i < currentPage().lineCount; ++i) {
+  for (int i = 0; i < textRows && i < context::session().currentPage.lineCount; ++i) {
     if (kernel::kdbGetLine(static_cast<std::uint16_t>(i), width, text) != KdbResult::ok) break;
     biosWriteString(scratch, text, firstRow + i, 0, kTextColour);
   }
 
-  for (std::uint16_t i = 0; i < currentPage().pictureCount; ++i) {
+  for (std::uint16_t i = 0; i < context::session().currentPage.pictureCount; ++i) {
     kernel::PictureInfo info;
     if (kernel::kdbGetPicture(i, &info) != KdbResult::ok) return Drawn::noPicture;
     const std::size_t bytes = std::size_t{info.planes} * info.rowBytes + kRowBufferSlack;
@@ -168,7 +168,7 @@ Drawn drawPictureScreen(platform::RealAddress scratch) {
     kernel::nearHeapFree(kernel::nearHeap(), buffer);
   }
 
-  if (titleShown) drawBar(scratch, viewerState().pageName, 0, columns);
+  if (titleShown) drawBar(scratch, context::session().pageName, 0, columns);
   if (keyLineShown) drawBar(scratch, kPressAnyKey, rows - 1, columns);
   return Drawn::whole;
 }
@@ -342,8 +342,8 @@ std::int16_t showPicturePage(std::int16_t page, bool titleMode) {
     if (key == cmdBacktrack) break;
 
     const std::int16_t remembered = page;
-    char rememberedName[kPageNameSize];
-    std::memcpy(rememberedName, viewerState().pageName, sizeof rememberedName);
+    char rememberedName[context::kPageNameSize];
+    std::memcpy(rememberedName, context::session().pageName, sizeof rememberedName);
     const std::int16_t next =
         key == cmdBrowseNext ? navigation::browseNext() : navigation::browsePrev();
     if (next == remembered) continue;  // at the end of the browse order: it beeped
@@ -354,9 +354,9 @@ std::int16_t showPicturePage(std::int16_t page, bool titleMode) {
       result = next;
       break;
     }
-    copyCurrentPage();
-    currentPage().pageNumber = next;
-    if ((currentPage().pageFlags & kPagePicture) == 0) {
+    context::copyCurrentPage();
+    context::session().currentPage.pageNumber = next;
+    if ((context::session().currentPage.pageFlags & kPagePicture) == 0) {
       result = next;
       break;
     }

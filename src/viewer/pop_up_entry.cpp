@@ -28,11 +28,6 @@ namespace mirvo::viewer {
 
 namespace {
 
-const config::ViewerSettings* popUpSettings = nullptr;
-WordCapture wordCapture = nullptr;
-
-constexpr int kPopUpPathSize = 64;  // a request's database path: at most 63 characters
-char popUpPath[kPopUpPathSize] = {};
 constexpr int kErrorTextSize = 41;  // an error line: at most 40 characters
 
 // Copies a NUL-terminated string from the PC's memory, at most `limit`
@@ -52,10 +47,9 @@ void readFarString(std::uint32_t farPointer, char* text, int limit) {
 // Marks the viewer resident and not installing, and gives it the page
 // buffer recorded at installation.
 config::ViewerSettings enterPopUpMode() {
-  ViewerState& state = viewerState();
-  state.viewerFlags |= config::kViewerResident;
-  state.runFlags &= static_cast<std::uint8_t>(~config::kRunInstall);
-  config::ViewerSettings settings = *popUpSettings;
+  context::session().viewerFlags |= config::kViewerResident;
+  context::session().runFlags &= static_cast<std::uint8_t>(~config::kRunInstall);
+  config::ViewerSettings settings = *viewerState().popUpSettings;
   const resident::KernelLink& link = resident::kernelLink();
   settings.pageBuffer = platform::RealAddress{link.pageBufferSegment, dos::kBlockOffset};
   settings.bufferSize = static_cast<std::uint16_t>(
@@ -116,17 +110,17 @@ ViewerResult resumeSession() {
 
 // Request 1: the word under the application's cursor, looked up.
 ViewerResult lookUpWordAtCursor() {
-  if (wordCapture == nullptr) {
+  if (viewerState().wordCapture == nullptr) {
     showNotAvailable();
     return runSession(cmdBacktrack);
   }
-  wordCapture(keywordBuffer(), kKeywordSize - 1);
+  viewerState().wordCapture(context::session().keyword, kKeywordSize - 1);
   return runSession(cmdTopicSearch);
 }
 
 // Request 2: a name another program gave, looked up.
 ViewerResult lookUpName(std::uint32_t name) {
-  readFarString(name, keywordBuffer(), kKeywordSize - 2);
+  readFarString(name, context::session().keyword, kKeywordSize - 2);
   return runSession(cmdTopicSearch);
 }
 
@@ -136,11 +130,11 @@ ViewerResult lookUpName(std::uint32_t name) {
 ViewerResult openDatabaseRequest(std::uint32_t record) {
   const platform::PcMemory& memory = platform::pc().memory();
   const platform::LinearAddress at = platform::RealAddress::fromPacked(record).linear();
-  readFarString(memory.read32(at), popUpPath, kPopUpPathSize - 1);
+  readFarString(memory.read32(at), viewerState().popUpPath, kPopUpPathSize - 1);
   const std::uint32_t topic = memory.read32(at.plus(4));
   const auto page = static_cast<std::int16_t>(memory.read16(at.plus(8)));
-  config::ViewerSettings& settings = viewerSettings();
-  std::snprintf(settings.databaseName, sizeof settings.databaseName, "%s", popUpPath);
+  config::ViewerSettings& settings = context::session().settings;
+  std::snprintf(settings.databaseName, sizeof settings.databaseName, "%s", viewerState().popUpPath);
   const config::ViewerSettings copy = settings;
   (void)stopViewer();
   const ViewerResult started = startViewer(copy);
@@ -170,15 +164,15 @@ ViewerResult runRequest(std::uint16_t request, std::uint32_t argument) {
 }  // namespace
 
 void setPopUpSettings(const config::ViewerSettings* settings) {
-  popUpSettings = settings;
+  viewerState().popUpSettings = settings;
 }
 
 void setWordCapture(WordCapture capture) {
-  wordCapture = capture;
+  viewerState().wordCapture = capture;
 }
 
 int popUpEntry() {
-  if (popUpSettings == nullptr) return resultCode(ViewerResult::notStarted);
+  if (viewerState().popUpSettings == nullptr) return resultCode(ViewerResult::notStarted);
   const config::ViewerSettings settings = enterPopUpMode();
   if (!applicationInTextMode()) {
     ui::beepIfAllowed();

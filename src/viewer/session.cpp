@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config/setup_commands.h"
 #include "config/viewer_settings.h"
 #include "dos/dos.h"
 #include "kernel/kdb.h"
@@ -16,6 +15,7 @@
 #include "navigation/history.h"
 #include "navigation/lookup.h"
 #include "output/command_pages.h"
+#include "output/output_reset.h"
 #include "platform/devices/video.h"
 #include "platform/machine/pc.h"
 #include "resident/critical_error.h"
@@ -30,7 +30,9 @@
 #include "viewer/command_table.h"
 #include "viewer/page_keys.h"
 #include "viewer/page_layout.h"
+#include "viewer/page_mouse.h"
 #include "viewer/picture_pages.h"
+#include "viewer/setup_commands.h"
 #include "viewer/viewer_internal.h"
 #include "vocabulary/commands.h"
 
@@ -66,9 +68,10 @@ bool mapped(std::int16_t page) {
 }
 
 void bindToolkit() {
-  ui::uiSetMenuRefreshHook(config::refreshMenuStates);
-  ui::uiBindOptions(&state.settings.optionFlags);
-  ui::uiBindScheme(&state.settings.colors);
+  installViewerServices();
+  ui::uiSetMenuRefreshHook(refreshMenuStates);
+  ui::uiBindOptions(&context::session().settings.optionFlags);
+  ui::uiBindScheme(&context::session().settings.colors);
   ui::uiSetShortNameHook(drawShortName);
   ui::uiSetSettingLookup([](char* value, const char* name, std::uint16_t size) {
     return code(kernel::kdbGetDatabaseSetting(value, name, size));
@@ -82,7 +85,7 @@ void rememberScreenSize() {
 }
 
 bool windowFillsScreen() {
-  const config::ViewerSettings& s = state.settings;
+  const config::ViewerSettings& s = context::session().settings;
   return s.windowTop == 0 && s.windowLeft == 0 && s.windowRows >= ui::vidRows() &&
          s.windowColumns >= ui::vidColumns();
 }
@@ -92,12 +95,12 @@ bool windowFillsScreen() {
 void showTitlePage() {
   const int rows = ui::vidRows();
   const int columns = ui::vidColumns();
-  const int height = std::min<int>(state.currentPage.lineCount, rows);
+  const int height = std::min<int>(context::session().currentPage.lineCount, rows);
   const int top = (rows - height) / 2;
   LayoutState& l = layout();
   ui::vidSetClip(
       ui::Rect{0, 0, static_cast<std::uint8_t>(columns - 1), static_cast<std::uint8_t>(rows - 1)});
-  ui::vidClearScreen(state.settings.colors[ui::kColorPageText]);
+  ui::vidClearScreen(context::session().settings.colors[ui::kColorPageText]);
   kernel::KdbCell cells[kLineCells];
   for (int i = 0; i < height; ++i) {
     std::uint16_t count = static_cast<std::uint16_t>(std::min(columns, kLineCells - 1));
@@ -107,13 +110,13 @@ void showTitlePage() {
     }
     ui::vidPutCells(cells, top + i, 0, std::min<int>(count, columns));
   }
-  if ((state.runFlags & config::kRunInstall) != 0) {
+  if ((context::session().runFlags & config::kRunInstall) != 0) {
     (void)delayMs(kInstallTitleMs);
     if (ui::kbdPeek() != 0) (void)ui::kbdRead();
   } else {
     const int length = static_cast<int>(std::strlen(kPressAnyKey));
     ui::vidPutString(kPressAnyKey, rows - 1, std::max(0, (columns - length) / 2),
-                     state.settings.colors[ui::kColorLink]);
+                     context::session().settings.colors[ui::kColorLink]);
     (void)ui::kbdWaitKeyOrClick();
   }
   computeLayout();
@@ -128,14 +131,15 @@ void showNoteWindow() {
   int referenceColumn = columns / 2;
   if (entry.highlightRect != ui::Rect{}) {
     const ui::Rect& r = entry.highlightRect;
-    ui::vidSetAttrs(r.top + 1, r.left, r.right - r.left, state.settings.colors[ui::kColorDialog]);
+    ui::vidSetAttrs(r.top + 1, r.left, r.right - r.left,
+                    context::session().settings.colors[ui::kColorDialog]);
     referenceRow = r.top;
     referenceColumn = r.left;
   }
   const int widest = std::max(1, columns - kNoteMargin);
-  const bool titled = (state.currentPage.pageFlags & kPageNoNoteTitle) == 0;
+  const bool titled = (context::session().currentPage.pageFlags & kPageNoNoteTitle) == 0;
   // A note taller than the screen shows as many lines as fit.
-  const int lines = std::min<int>(state.currentPage.lineCount, std::max(1, rows - 2));
+  const int lines = std::min<int>(context::session().currentPage.lineCount, std::max(1, rows - 2));
   int width = 0;
   char text[kLineCells];
   for (int i = 0; i < lines; ++i) {
@@ -143,14 +147,15 @@ void showNoteWindow() {
       break;
     width = std::max(width, std::min(static_cast<int>(std::strlen(text)), widest));
   }
-  if (titled) width = std::max(width, static_cast<int>(std::strlen(state.pageName)) + 4);
+  if (titled)
+    width = std::max(width, static_cast<int>(std::strlen(context::session().pageName)) + 4);
   width = std::min(width, widest);
   int column = referenceColumn;
   if (width + column + 8 >= columns) column = std::max(0, columns - width - 8);
   int top = referenceRow - (lines + 2);
   if (top < 0) top = referenceRow + 2;
   if (top + lines + 2 > rows) top = 0;
-  ui::msgOpenAt(titled ? state.pageName : "", width, lines, column, top);
+  ui::msgOpenAt(titled ? context::session().pageName : "", width, lines, column, top);
   for (int i = 0; i < lines; ++i) {
     if (kernel::kdbGetLine(static_cast<std::uint16_t>(i), sizeof text, text) != KdbResult::ok)
       break;
@@ -166,11 +171,10 @@ void showNoteWindow() {
 void showInternalErrorBox(const char* message) {
   // The box takes a heap block for what it covers; with the heap full that
   // allocation reports again, so only the first report is shown.
-  static bool showing = false;
-  if (showing) return;
-  showing = true;
+  if (state.showingInternalError) return;
+  state.showingInternalError = true;
   constexpr std::uint8_t kErrorAttribute = 0x70;
-  ui::ColorScheme& colours = state.settings.colors;
+  ui::ColorScheme& colours = context::session().settings.colors;
   const std::uint8_t saved = colours[ui::kColorDialog];
   colours[ui::kColorDialog] = kErrorAttribute;
   ui::msgOpen(kernel::kInternalErrorTitle, 60, 6, ui::kMsgNoButtons);
@@ -180,39 +184,36 @@ void showInternalErrorBox(const char* message) {
   (void)ui::kbdWaitKeyOrClick();
   ui::msgClose();
   colours[ui::kColorDialog] = saved;
-  showing = false;
+  state.showingInternalError = false;
 }
 
 ViewerState& viewerState() {
   return state;
 }
-config::ViewerSettings& viewerSettings() {
-  return state.settings;
+
+void installViewerServices() {
+  context::ViewerServices services;
+  services.window = &layout();
+  services.computeLayout = computeLayout;
+  services.setColours = setColours;
+  services.showPage = showPage;
+  services.pageInteraction = pageInteraction;
+  services.drawFrame = drawFrame;
+  services.drawPage = drawPage;
+  services.drawScrollBar = drawScrollBar;
+  services.delayMs = delayMs;
+  services.linkVisible = linkVisible;
+  services.linkRect = linkRect;
+  context::installViewerServices(services);
 }
-std::uint8_t& viewerFlags() {
-  return state.viewerFlags;
-}
-std::uint8_t& runFlags() {
-  return state.runFlags;
-}
-char* keywordBuffer() {
-  return state.keyword;
-}
-kernel::DatabaseInfo& currentDatabase() {
-  return state.currentDatabase;
-}
-kernel::PageInfo& currentPage() {
-  return state.currentPage;
-}
-bool viewerReady() {
-  return state.ready;
-}
-void copyCurrentPage() {
-  kernel::PageInfo info;
-  if (kernel::kdbGetPageInfo(&info) != KdbResult::ok) return;
-  state.currentPage = info;
-  std::snprintf(state.pageName, sizeof state.pageName, "%s", info.name != nullptr ? info.name : "");
-  state.currentPage.name = state.pageName;
+
+void viewerReset() {
+  state = ViewerState{};
+  layoutReset();
+  pageKeys() = PageKeysState{};
+  pageMouse() = PageMouseState{};
+  setupReset();
+  output::outputReset();
 }
 
 void showNotAvailable() {
@@ -229,12 +230,13 @@ void showNotAvailable() {
 bool followScreenResize() {
   const std::uint32_t count = platform::videoResizeCount(platform::pc());
   if (count == state.resizeSeen) return false;
-  const bool wasFull = state.settings.windowTop == 0 && state.settings.windowLeft == 0 &&
-                       state.settings.windowRows >= state.screenRows &&
-                       state.settings.windowColumns >= state.screenColumns;
+  const bool wasFull = context::session().settings.windowTop == 0 &&
+                       context::session().settings.windowLeft == 0 &&
+                       context::session().settings.windowRows >= state.screenRows &&
+                       context::session().settings.windowColumns >= state.screenColumns;
   ui::vidDetect();
   rememberScreenSize();
-  config::ViewerSettings& s = state.settings;
+  config::ViewerSettings& s = context::session().settings;
   const int rows = std::min<int>(ui::vidRows(), 255);
   const int columns = std::min<int>(ui::vidColumns(), 255);
   if (wasFull) {
@@ -259,8 +261,8 @@ bool followScreenResize() {
 }
 
 ViewerResult startViewer(const config::ViewerSettings& settings) {
-  if (state.ready) return ViewerResult::alreadyStarted;
-  state.settings = settings;
+  if (context::session().ready) return ViewerResult::alreadyStarted;
+  context::session().settings = settings;
   state.mousePresent = (settings.optionFlags & config::kOptMouseIgnore) == 0;
   ui::mouSetOn(state.mousePresent);
   ui::vidSetSnow(settings.optionFlags & config::kOptCgaSnow);
@@ -268,34 +270,36 @@ ViewerResult startViewer(const config::ViewerSettings& settings) {
   rememberScreenSize();
   bindToolkit();
   (void)kernel::setInternalErrorReporter(showInternalErrorBox);
-  setColours(state.settings.colors, false);
-  if (state.settings.databaseName[0] == '\0') return ViewerResult::noDatabaseName;
+  setColours(context::session().settings.colors, false);
+  if (context::session().settings.databaseName[0] == '\0') return ViewerResult::noDatabaseName;
   std::uint16_t need = 0;
-  const KdbResult probe = kernel::kdbProbe(state.settings.databaseName, &need, nullptr);
+  const KdbResult probe =
+      kernel::kdbProbe(context::session().settings.databaseName, &need, nullptr);
   if (probe != KdbResult::ok) return viewerResult(probe);
-  if (state.settings.bufferSize < need) return ViewerResult::noMemory;
-  const int opened = navigation::openDatabase(state.settings.databaseName);
+  if (context::session().settings.bufferSize < need) return ViewerResult::noMemory;
+  const int opened = navigation::openDatabase(context::session().settings.databaseName);
   if (opened != 0) return static_cast<ViewerResult>(opened);
-  state.currentPage = kernel::PageInfo{};
-  state.pageName[0] = '\0';
-  state.currentPage.name = state.pageName;
+  context::session().currentPage = kernel::PageInfo{};
+  context::session().pageName[0] = '\0';
+  context::session().currentPage.name = context::session().pageName;
   computeLayout();
-  if (state.settings.windowRows < kMinimumWindowRows) return ViewerResult::windowTooShort;
+  if (context::session().settings.windowRows < kMinimumWindowRows)
+    return ViewerResult::windowTooShort;
   const ViewerResult home = loadPage(pgHome);
   if (home != ViewerResult::ok) return home;
-  state.ready = true;
+  context::session().ready = true;
   return ViewerResult::ok;
 }
 
 ViewerResult stopViewer() {
-  if (!state.ready) return ViewerResult::notStarted;
+  if (!context::session().ready) return ViewerResult::notStarted;
   (void)kernel::kdbClose();
-  state.ready = false;
+  context::session().ready = false;
   return ViewerResult::ok;
 }
 
 ViewerResult runSession(std::int16_t first) {
-  if (!state.ready) return ViewerResult::notStarted;
+  if (!context::session().ready) return ViewerResult::notStarted;
   // Critical errors become the "Retry or Cancel" box for the session's life.
   struct CriticalErrorBox {
     CriticalErrorBox() { resident::installCritErrorHandler(); }
@@ -304,7 +308,8 @@ ViewerResult runSession(std::int16_t first) {
   bindToolkit();
   computeLayout();
   if (state.mousePresent) {
-    ui::mouSetPosition(state.settings.windowLeft + 1, state.settings.windowTop);
+    ui::mouSetPosition(context::session().settings.windowLeft + 1,
+                       context::session().settings.windowTop);
     ui::mouShow();
   }
   if (first == 0) first = state.sessionFirstPage;
@@ -312,38 +317,39 @@ ViewerResult runSession(std::int16_t first) {
   if (first == cmdBacktrack) {
     navigation::backtrackPop();
     first = navigation::backtrackCurrent().pageNumber;
-    state.viewerFlags |= config::kViewerBacktracking;
+    context::session().viewerFlags |= config::kViewerBacktracking;
   }
   // A database without title pages starts at its home page.
   if ((first == pgTitleColor || first == pgTitleMono) && !mapped(first)) first = pgHome;
   if (isCommandCode(first)) return commandLoop(first);
   const ViewerResult loaded = loadPage(first);
   if (loaded != ViewerResult::ok) return loaded;
-  copyCurrentPage();
-  if ((state.currentPage.pageFlags & kPageTitle) != 0) {
-    if ((state.currentPage.pageFlags & kPagePicture) != 0) {
-      std::uint32_t& flags = state.currentPage.pageFlags;
+  context::copyCurrentPage();
+  if ((context::session().currentPage.pageFlags & kPageTitle) != 0) {
+    if ((context::session().currentPage.pageFlags & kPagePicture) != 0) {
+      std::uint32_t& flags = context::session().currentPage.pageFlags;
       flags = (flags | kPageNoNoteTitle) & ~kPagePictureOption;
-      if ((state.runFlags & config::kRunInstall) != 0) flags |= kPagePictureOption;
-      (void)showPicturePage(state.currentPage.pageNumber, true);
+      if ((context::session().runFlags & config::kRunInstall) != 0) flags |= kPagePictureOption;
+      (void)showPicturePage(context::session().currentPage.pageNumber, true);
       navigation::backtrackPop();
       if (ui::kbdPeek() != 0) (void)ui::kbdRead();
     } else {
       showTitlePage();
     }
-    if ((state.runFlags & config::kRunInstall) != 0) return ViewerResult::ok;
+    if ((context::session().runFlags & config::kRunInstall) != 0) return ViewerResult::ok;
     computeLayout();
     if (!windowFillsScreen()) ui::winRestoreScreen(0);
     drawFrame();
     const ViewerResult home = loadPage(pgHome);
     if (home != ViewerResult::ok) return home;
-    copyCurrentPage();
+    context::copyCurrentPage();
   }
-  state.sessionFirstPage = state.currentPage.pageNumber;
-  std::int16_t firstCode = state.currentPage.pageNumber;
-  if ((state.currentPage.pageFlags & kPageNote) != 0) firstCode = cmdBacktrack;
+  state.sessionFirstPage = context::session().currentPage.pageNumber;
+  std::int16_t firstCode = context::session().currentPage.pageNumber;
+  if ((context::session().currentPage.pageFlags & kPageNote) != 0) firstCode = cmdBacktrack;
   computeLayout();
-  setColours(state.settings.colors, (state.currentPage.pageFlags & kPagePicture) == 0);
+  setColours(context::session().settings.colors,
+             (context::session().currentPage.pageFlags & kPagePicture) == 0);
   return commandLoop(firstCode);
 }
 
@@ -352,16 +358,16 @@ ViewerResult commandLoop(std::int16_t value) {
   for (;;) {
     if (value == cmdExit || value == cmdExitKeepScreen) {
       if (value == cmdExitKeepScreen) {
-        state.runFlags |= config::kRunKeepScreen;
+        context::session().runFlags |= config::kRunKeepScreen;
       } else {
-        state.runFlags &= static_cast<std::uint8_t>(~config::kRunKeepScreen);
+        context::session().runFlags &= static_cast<std::uint8_t>(~config::kRunKeepScreen);
       }
       return ViewerResult::ok;
     }
     if (value == cmdBacktrack) {
       navigation::backtrackPop();
       value = navigation::backtrackCurrent().pageNumber;
-      state.viewerFlags |= config::kViewerBacktracking;
+      context::session().viewerFlags |= config::kViewerBacktracking;
       continue;
     }
     if (isCommandCode(value)) {
@@ -379,20 +385,20 @@ ViewerResult commandLoop(std::int16_t value) {
 }
 
 std::int16_t showPage(std::int16_t page) {
-  copyCurrentPage();
-  state.currentPage.pageNumber = page;
+  context::copyCurrentPage();
+  context::session().currentPage.pageNumber = page;
   computeLayout();
-  const std::uint32_t flags = state.currentPage.pageFlags;
+  const std::uint32_t flags = context::session().currentPage.pageFlags;
   if ((flags & kPageCommand) != 0) return output::runCommandPage();
   if ((flags & kPageNote) != 0) {
     showNoteWindow();
     navigation::backtrackPop();
-    state.viewerFlags |= config::kViewerBacktracking;
+    context::session().viewerFlags |= config::kViewerBacktracking;
     navigation::backtrackCurrent().transition = navigation::kTransitionNone;
     return navigation::backtrackCurrent().pageNumber;
   }
-  if (page != cmdHistoryList) navigation::recordVisitedPage(page, state.pageName);
-  if ((flags & kPagePicture) != 0 || state.currentPage.pictureCount > 0) {
+  if (page != cmdHistoryList) navigation::recordVisitedPage(page, context::session().pageName);
+  if ((flags & kPagePicture) != 0 || context::session().currentPage.pictureCount > 0) {
     const std::int16_t next = showPicturePage(page, false);
     if (!windowFillsScreen()) ui::winRestoreScreen(0);
     computeLayout();
@@ -402,11 +408,11 @@ std::int16_t showPage(std::int16_t page) {
   if (!frameShowsCurrentDatabase()) {
     // A lookup may leave another database current (the last one it tried).
     if (!windowFillsScreen()) ui::winRestoreScreen(0);
-    setColours(state.settings.colors, true);
+    setColours(context::session().settings.colors, true);
   }
   LayoutState& l = layout();
   l.scrollTop = 0;
-  if ((state.viewerFlags & config::kViewerBacktracking) != 0) {
+  if ((context::session().viewerFlags & config::kViewerBacktracking) != 0) {
     l.scrollTop =
         std::clamp<std::int16_t>(navigation::backtrackCurrent().scrollTop, 0, l.maxScrollTop);
   }

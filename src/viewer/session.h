@@ -1,28 +1,26 @@
 // The viewer proper, the same for the stand-alone program and the resident
 // pop-up: it starts and stops over one database, runs a session from a first
 // page and drives everything through one command loop over page numbers and
-// command codes (commands.h). Each handler returns the next value, usually
-// cmdBacktrack to come back to the page it was called from.
+// command codes (vocabulary/commands.h). Each handler returns the next
+// value, usually cmdBacktrack to come back to the page it was called from.
 //
 // Needs the kernel for pages, the toolkit for drawing and input, navigation
 // for backtracking, history and the file list, configuration for settings.
+// The session's state lives in context/session_context.h, where the modules
+// below the viewer read it; the viewer installs its services there.
 // Results are ViewerResult: the shared result codes that the start-up
 // messages know and the process exits with.
 #pragma once
 
 #include <cstdint>
 
+#include "config/viewer_settings.h"
+#include "context/session_context.h"
 #include "kernel/kdb.h"
-#include "ui/color_scheme.h"
-
-namespace mirvo::config {
-struct ViewerSettings;
-}
 
 namespace mirvo::viewer {
 
-// viewerFlags and runFlags carry the bits of config/viewer_settings.h.
-inline constexpr int kKeywordSize = 64;  // at most 63 characters
+using context::kKeywordSize;
 
 // The kernel's results keep their numbers (KdbResult); the viewer adds its
 // own beside them, some sharing a number and so a message.
@@ -56,15 +54,6 @@ std::int16_t showPage(std::int16_t page);
 // The pop-up's whole visit; its result is a ViewerResult's number.
 [[nodiscard]] int popUpEntry();
 
-// The viewer's state that the other modules read and change.
-config::ViewerSettings& viewerSettings();  // the viewer's own copy
-std::uint8_t& viewerFlags();
-std::uint8_t& runFlags();
-char* keywordBuffer();  // kKeywordSize bytes
-kernel::DatabaseInfo& currentDatabase();
-kernel::PageInfo& currentPage();
-bool viewerReady();
-
 // What the lookup hot key's pop-up uses to take the word at the
 // application's cursor into the keyword (at most `maximum` characters).
 using WordCapture = void (*)(char* out, int maximum);
@@ -73,13 +62,13 @@ void setWordCapture(WordCapture capture);
 // The start-up's settings, which every pop-up starts the viewer with.
 void setPopUpSettings(const config::ViewerSettings* settings);
 
-// What navigation needs of the page display when it loads a page or makes
-// another database current (the page layout's header has the rest).
-// Copies the kernel's page information into currentPage, name included.
-void copyCurrentPage();
-void computeLayout();
-void setColours(const ui::ColorScheme& scheme, bool redraw);
-// Rows of the page text area in the current layout.
-int windowTextHeight();
+// The viewer's services for the modules below it (context/session_context.h);
+// startViewer installs them, so a test of the viewer may call it earlier.
+void installViewerServices();
+
+// The viewer layer's reset (a new run in tests): forgets the viewer's state,
+// its layout, page keys, page mouse and setup items, then resets the layers
+// below it (output::outputReset).
+void viewerReset();
 
 }  // namespace mirvo::viewer

@@ -1,37 +1,33 @@
-// The viewer's state record, shared by the session, the page layout and the
-// page keys. One instance, defined in session.cpp.
+// The viewer's own state record, shared by the session, the page layout and
+// the page keys; what the modules below see of the session is in
+// context/session_context.h. One instance, defined in session.cpp.
 #pragma once
 
 #include <cstdint>
 
 #include "config/viewer_settings.h"
-#include "kernel/kdb.h"
+#include "context/session_context.h"
 #include "viewer/session.h"
 
 namespace mirvo::viewer {
 
-inline constexpr int kPageNameSize = 63;  // at most 62 characters
+inline constexpr int kPopUpPathSize = 64;  // a request's database path: at most 63 characters
 
 struct ViewerState {
-  config::ViewerSettings settings;  // the viewer's own copy
-  std::uint8_t viewerFlags = 0;
-  std::uint8_t runFlags = 0;
-  bool ready = false;
   bool mousePresent = false;
   std::int16_t sessionFirstPage = 0;
-  kernel::PageInfo currentPage;
-  char pageName[kPageNameSize] = {};  // currentPage.name points here
-  kernel::DatabaseInfo currentDatabase;
-  char keyword[kKeywordSize] = {};
   std::uint32_t resizeSeen = 0;  // videoResizeCount when last laid out
   std::uint16_t screenRows = 0;  // the screen's size then
   std::uint16_t screenColumns = 0;
+  bool showingInternalError = false;  // the box's own report is not shown again
+  // The pop-up's: the start-up's settings, the word capture, a request's path.
+  const config::ViewerSettings* popUpSettings = nullptr;
+  WordCapture wordCapture = nullptr;
+  char popUpPath[kPopUpPathSize] = {};
 };
 
 ViewerState& viewerState();
 
-// Copies the kernel's page information into currentPage (name included).
-void copyCurrentPage();
 // The "* Internal Error *" box, in black on light grey whatever the scheme,
 // until a key or a click.
 void showInternalErrorBox(const char* message);

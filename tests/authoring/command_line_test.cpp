@@ -77,6 +77,8 @@ TEST_F(CommandLine, ExitCodesAndMessages) {
       {{"--max-words", "300", path("bad.mvs")}, kExitUsage, "from 0 to 255"},
       {{"--dump", "x", "--decompile", "y"}, kExitUsage, "one at a time"},
       {{"--check", path("bad.mvs")}, kExitFailure, "1 error, no database written"},
+      {{"--from", "html", path("bad.mvs")}, kExitUsage, "'--from' takes markdown or mvs"},
+      {{"--width", "10", path("bad.mvs")}, kExitUsage, "from 20 to 132"},
   };
   for (const Case& c : cases) {
     int code = run(c.args);
@@ -89,6 +91,30 @@ TEST_F(CommandLine, ExitCodesAndMessages) {
   EXPECT_EQ(run({"-n", path("good.mvs")}), kExitSuccess) << err_;
   EXPECT_NE(out_.find("no errors"), std::string::npos) << out_;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+TEST_F(CommandLine, TransliterateAndMarkdown) {
+  put("dash.mvs", "@title Dash\n@page Home\n@as home\nTea \xE2\x80\x94 hot\n");
+  EXPECT_EQ(run({path("dash.mvs"), "-o", path("d.qdb")}), kExitFailure);
+  EXPECT_NE(err_.find("dash.mvs:4:5: error: the character U+2014"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("compile with --transliterate, which writes '-' for it"), std::string::npos);
+  ASSERT_EQ(run({"--transliterate", path("dash.mvs"), "-o", path("d.qdb")}), kExitSuccess) << err_;
+  ASSERT_EQ(run({"--dump", path("d.qdb")}), kExitSuccess);
+  EXPECT_NE(out_.find("    1 |Tea - hot\n"), std::string::npos) << out_;
+  // Markdown by its name, or by --from whatever the name.
+  put("notes.md", "# Notes\n\nSome *tea*.\n");
+  put("notes.txt", "# Notes\n\nSome *tea*.\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{path("notes.md"), "-o", path("n.qdb")},
+        std::vector<std::string>{"--from", "markdown", "--width", "30", path("notes.txt"), "-o",
+                                 path("n.qdb")}}) {
+    ASSERT_EQ(run(args), kExitSuccess) << err_;
+    EXPECT_TRUE(err_.empty()) << err_;
+    ASSERT_EQ(run({"--dump", path("n.qdb")}), kExitSuccess);
+    EXPECT_NE(out_.find("page 0 \"Notes\""), std::string::npos) << out_;
+    EXPECT_NE(out_.find("    1 |Some tea.\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("-8 @home -> 0"), std::string::npos) << out_;
+  }
 }
 
 TEST_F(CommandLine, AFailedCompileLeavesTheOldDatabase) {

@@ -146,14 +146,16 @@ TEST(DatabaseWriter, SameInputGivesSameBytes) {
   EXPECT_EQ(a, b);
 }
 
+// One home page of one line, which the cases below change.
+Database oneLine() {
+  Database db;
+  db.pages.resize(1);
+  db.pages[0].lines = {"text"};
+  db.redirects = {{-8, 0}};
+  return db;
+}
+
 TEST(DatabaseWriter, RefusesWhatTheFormatCannotHold) {
-  auto base = [] {
-    Database db;
-    db.pages.resize(1);
-    db.pages[0].lines = {"text"};
-    db.redirects = {{-8, 0}};
-    return db;
-  };
   struct Case {
     const char* what;
     std::function<void(Database&)> change;
@@ -180,7 +182,7 @@ TEST(DatabaseWriter, RefusesWhatTheFormatCannotHold) {
        "bytes of viewer memory, more than the 65500 it may"},
   };
   for (const Case& c : cases) {
-    Database db = base();
+    Database db = oneLine();
     c.change(db);
     Diagnostics d;
     std::string bytes;
@@ -194,13 +196,6 @@ TEST(DatabaseWriter, RefusesWhatTheFormatCannotHold) {
 // What the format holds but the viewer cuts or leaves out is written, with a
 // warning, so that every database the kernel opens can be written again.
 TEST(DatabaseWriter, WarnsAboutWhatTheViewerCuts) {
-  auto base = [] {
-    Database db;
-    db.pages.resize(1);
-    db.pages[0].lines = {"text"};
-    db.redirects = {{-8, 0}};
-    return db;
-  };
   struct Case {
     const char* what;
     std::function<void(Database&)> change;
@@ -234,7 +229,7 @@ TEST(DatabaseWriter, WarnsAboutWhatTheViewerCuts) {
        "warning: page 0: the highlights are not in line order"},
   };
   for (const Case& c : cases) {
-    Database db = base();
+    Database db = oneLine();
     c.change(db);
     Diagnostics d;
     std::string bytes;

@@ -103,3 +103,30 @@ TEST(Documentation, TheErrorExamplesAreTheParsersMessages) {
 
 }  // namespace
 }  // namespace mirvo::authoring
+
+namespace mirvo::authoring {
+namespace {
+
+// The Markdown section's example messages are the converter's.
+TEST(Documentation, TheMarkdownMessagesAreTheConvertersMessages) {
+  const std::string block =
+      blockAfter(reference(), "Every message names the Markdown file, line and column:");
+  ASSERT_FALSE(block.empty());
+  testing::MemoryFiles files;
+  files.files["guide.md"] =
+      "# Guide\n\nMilk or \xE2\x80\x94 lemon.\n\n## Install\n\n\n\n\n\n\nSee [it](#instal).\n";
+  Diagnostics d;
+  (void)parseSources({"guide.md"}, d, files.options());
+  std::istringstream lines(block);
+  std::string line;
+  int checked = 0;
+  while (std::getline(lines, line)) {
+    if (line.empty()) continue;
+    EXPECT_NE(d.format().find(line), std::string::npos) << line << "\ngot:\n" << d.format();
+    ++checked;
+  }
+  EXPECT_EQ(checked, 2);
+}
+
+}  // namespace
+}  // namespace mirvo::authoring

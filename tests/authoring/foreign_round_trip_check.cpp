@@ -150,6 +150,12 @@ const Edge kEdges[] = {
            std::string("\x03\xFF\x05\xFF\x02\xFF", 6),  // "last Last last"
            std::string("\xFF\x01\xFF\x05\xFF\xFF", 6),  // the code bytes themselves
            std::string("\x01\x84-\x01\x00x", 6),        // a run of 132, and an empty run
+           // Outside the format: word 0 (nothing, not even its space), and a
+           // run of NULs, which ends the line the viewer shows.
+           std::string("a\x03\x00"
+                       "b\x01\x02\x00"
+                       "c",
+                       8),
        };
        db.pages = {page};
        return db;
@@ -164,7 +170,7 @@ const Edge kEdges[] = {
        // A link past its line's end, a zero-length one, and the table out of
        // line order.
        page.links = {{0, 10, 2, 1, 0}, {130, 10, 0, 0, -8}, {3, 0, 1, 7, -11}};
-       page.highlights = {{2, 0, 2, 3, 0}, {0, 5, 0, 0, 0}};
+       page.highlights = {{2, 0, 2, 3, 0}, {0, 5, 0, 0, 0}, {255, 1, 0, 0, 0}};
        page.settings = {"Fill=\xB0", "_rA=Xodd", "Strange=  value  "};
        page.flags = 0x10;
        FixturePage longName;
@@ -216,17 +222,42 @@ void expectSameContent(const Database& a, const Database& b, const std::string& 
 
 class ForeignRoundTrip : public kernel::KernelTest {
  protected:
-  // Probes and opens the file in the memory it asks for and loads each page.
-  void expectKernelOpens(const std::string& bytes, const std::string& name) {
+  // Probes and opens the file in the memory it asks for, loads each page and
+  // returns what the kernel gives of it: per page its name, flags, lines,
+  // links and pictures.
+  std::vector<std::string> kernelContent(const std::string& bytes, const std::string& name) {
+    std::vector<std::string> pages;
     writeFile("probe.qdb", bytes);
     std::uint16_t size = 0;
-    ASSERT_EQ(kernel::kdbProbe("probe.qdb", &size, nullptr), KdbResult::ok) << name;
-    ASSERT_EQ(open(bytes, size), KdbResult::ok) << name;
+    EXPECT_EQ(kernel::kdbProbe("probe.qdb", &size, nullptr), KdbResult::ok) << name;
+    if (open(bytes, size) != KdbResult::ok) {
+      ADD_FAILURE() << name << ": the kernel does not open it";
+      return pages;
+    }
     kernel::DatabaseInfo info;
-    ASSERT_EQ(kernel::kdbGetDatabaseInfo(&info), KdbResult::ok);
-    for (std::uint16_t n = 0; n < info.pageCount; ++n)
-      ASSERT_EQ(kernel::kdbLoadPage(n), KdbResult::ok) << name << ", page " << n;
+    EXPECT_EQ(kernel::kdbGetDatabaseInfo(&info), KdbResult::ok);
+    for (std::uint16_t n = 0; n < info.pageCount; ++n) {
+      if (kernel::kdbLoadPage(n) != KdbResult::ok) {
+        ADD_FAILURE() << name << ", page " << n << " does not load";
+        break;
+      }
+      kernel::PageInfo page;
+      EXPECT_EQ(kernel::kdbGetPageInfo(&page), KdbResult::ok);
+      std::string shown = std::string(page.name) + " flags " +
+                          std::to_string(page.pageFlags & 0xFF) + " pictures " +
+                          std::to_string(page.pictureCount) + "\n";
+      for (std::uint16_t l = 0; l < page.lineCount; ++l) shown += line(l) + "\n";
+      for (std::int16_t k = 0; k < static_cast<std::int16_t>(page.linkCount); ++k) {
+        kernel::LinkInfo link;
+        EXPECT_EQ(kernel::kdbGetLink(k, &link), KdbResult::ok);
+        shown += "link " + std::to_string(link.line) + ":" + std::to_string(link.column) + "+" +
+                 std::to_string(link.length) + " ^" + std::to_string(link.attribute) + " -> " +
+                 std::to_string(link.target) + "\n";
+      }
+      pages.push_back(std::move(shown));
+    }
     (void)kernel::kdbClose();
+    return pages;
   }
 };
 
@@ -234,7 +265,7 @@ TEST_F(ForeignRoundTrip, EveryEdgeOpensDecompilesAndComesBack) {
   for (const Edge& edge : kEdges) {
     SCOPED_TRACE(edge.name);
     const std::string original = mirvo::testing::writeDatabase(edge.make());
-    expectKernelOpens(original, edge.name);
+    const std::vector<std::string> shown = kernelContent(original, edge.name);
     Database first;
     DatabaseLayout layout;
     std::string problem;
@@ -246,7 +277,7 @@ TEST_F(ForeignRoundTrip, EveryEdgeOpensDecompilesAndComesBack) {
     Diagnostics d;
     const std::string again = testing::compileText(source.source, d, {}, files);
     ASSERT_FALSE(again.empty()) << d.format() << source.source.substr(0, 2000);
-    expectKernelOpens(again, std::string(edge.name) + " (compiled again)");
+    EXPECT_EQ(kernelContent(again, std::string(edge.name) + " (compiled again)"), shown);
     Database second;
     ASSERT_TRUE(readDatabase(again, second, layout, problem)) << problem;
     expectSameContent(first, second, edge.name);

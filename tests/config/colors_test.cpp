@@ -17,7 +17,7 @@ TEST(ColorRoles, TakenFromTheColourTable) {
   schemeToRoles(defaultColors);
   const std::uint8_t expected[kRoleCount] = {1, 15, 14, 15, 7, 7, 0, 1, 13, 12, 0};
   for (int r = 0; r < kRoleCount; ++r) {
-    EXPECT_EQ(colorRoles.role[r], expected[r]) << colorRoleInfo[r].label;
+    EXPECT_EQ(colorRoles().role[r], expected[r]) << colorRoleInfo[r].label;
   }
 }
 
@@ -52,7 +52,7 @@ TEST(ColorRoles, MenuBarBackgroundDecidesDisabledAndSelectedColours) {
   ui::vidReset();
   for (const Case& c : cases) {
     schemeToRoles(defaultColors);
-    colorRoles.role[kRoleMenuBackground] = c.menuBackground;
+    colorRoles().role[kRoleMenuBackground] = c.menuBackground;
     ColorScheme scheme = defaultColors;
     rolesToScheme(scheme);
     EXPECT_EQ(scheme[19], c.disabled) << int{c.menuBackground};
@@ -68,7 +68,7 @@ TEST(ColorRoles, OnAMonochromeAdapterDisabledItemsTakeTheMenuColour) {
   ui::vidReset();
   for (std::uint8_t background : {0, 1, 7, 8}) {
     schemeToRoles(defaultColors);
-    colorRoles.role[kRoleMenuBackground] = background;
+    colorRoles().role[kRoleMenuBackground] = background;
     ColorScheme scheme = defaultColors;
     rolesToScheme(scheme);
     EXPECT_EQ(scheme[19], scheme[16]) << int{background};

@@ -83,7 +83,7 @@ TEST_F(DosFaultWalk, EveryFailingCallEndsCleanly) {
         boot(config);
         // A session's handler: record the code and fail the call.
         pc().setVector(0x24, pc().addEntry("session int 24h", [](Registers& r) {
-          critErrorCode = r.di & 0xFF;
+          critErrorCode() = r.di & 0xFF;
           r.setAl(static_cast<std::uint8_t>(CriticalAnswer::fail));
         }));
         const std::string where = std::string(kind.label) + ", function " +

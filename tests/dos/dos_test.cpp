@@ -31,7 +31,7 @@ class DosLayer : public platform::DosFixture {
   // An int 24h handler as a session's: records the code and answers.
   void criticalHandler(CriticalAnswer answer) {
     pc().setVector(0x24, pc().addEntry("session int 24h", [answer](Registers& r) {
-      critErrorCode = r.di & 0xFF;
+      critErrorCode() = r.di & 0xFF;
       r.setAl(static_cast<std::uint8_t>(answer));
     }));
   }
@@ -342,9 +342,9 @@ TEST_F(DosLayer, ACriticalErrorFailsTheWrapperWhateverDosAnswered) {
     ASSERT_GE(handle, 0) << c.label;
     char buffer[4];
     EXPECT_EQ(dosRead(handle, buffer, 4), -1) << c.label;
-    EXPECT_EQ(critErrorCode, 2) << c.label;
+    EXPECT_EQ(critErrorCode(), 2) << c.label;
     EXPECT_EQ(dosSeekStart(handle, 0), 0) << c.label;  // the next call starts clean
-    EXPECT_EQ(critErrorCode, 0) << c.label;
+    EXPECT_EQ(critErrorCode(), 0) << c.label;
     EXPECT_EQ(dosClose(handle), 0);
     // An open that DOS carried out after an ignored error leaks no handle.
     EXPECT_EQ(dosOpen("disk.txt", kOpenRead), -1) << c.label;

@@ -82,35 +82,39 @@ e2e_wait_for "Run Commands?"
 send a
 e2e_wait_for "Configuration saved in:"
 send Enter
+# (Back from the command page is the home page again, which now runs at
+# once too: the count is 2 or more.)
 deadline=$((SECONDS + E2E_DEADLINE))
-until [ "$(ran_lines)" = 2 ]; do
+until [ "$(ran_lines)" -ge 2 ]; do
   [ "$SECONDS" -lt "$deadline" ] || e2e_fail "Always did not run the commands"
   sleep 0.05
 done
 grep -q "^$work/hostile.qdb=[0-9a-f]\{64\}" "$E2E_HOME/.config/mirvo/MIRVO.INI" ||
   e2e_fail "not remembered: $(cat "$E2E_HOME/.config/mirvo/MIRVO.INI")"
 e2e_tmux kill-session -t e2e >/dev/null 2>&1
+before=$(ran_lines)
 restart "/M=$work/hostile.qdb"
 deadline=$((SECONDS + E2E_DEADLINE))
-until [ "$(ran_lines)" = 4 ]; do
+until [ "$(ran_lines)" -ge $((before + 2)) ]; do
   [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the remembered choice did not hold after a restart"
+  e2e_screen | grep -qF "Run Commands?" && e2e_fail "asked again for the same file"
   sleep 0.05
 done
-e2e_screen | grep -qF "Run Commands?" && e2e_fail "asked again for the same file"
 
 # 4. The same name, other bytes: asked again, also for a command link.
 e2e_tmux kill-session -t e2e >/dev/null 2>&1
 write_source 2
+before=$(ran_lines)
 restart "/M=$work/hostile.qdb"
 e2e_wait_for "Run Commands?"
-[ "$(ran_lines)" = 4 ] || e2e_fail "a changed file ran unasked"
+[ "$(ran_lines)" = "$before" ] || e2e_fail "a changed file ran unasked"
 send Escape
 e2e_wait_for "Nothing ran."
 send F3
 e2e_wait_for "Mischief"
 send Enter
 e2e_wait_for "echo mischief >>"
-[ "$(ran_lines)" = 4 ] || e2e_fail "the link's command page ran unasked"
+[ "$(ran_lines)" = "$before" ] || e2e_fail "the link's command page ran unasked"
 send Escape
 e2e_wait_for "Nothing ran."
 send F10
@@ -122,7 +126,7 @@ E2E_ENV="MIRVOSECURE=1" restart "/M=$work/hostile.qdb"
 e2e_wait_for "Running commands is turned off (restricted mode)."
 send Enter
 e2e_wait_for "Nothing ran."
-[ "$(ran_lines)" = 4 ] || e2e_fail "a command ran in restricted mode"
+[ "$(ran_lines)" = "$before" ] || e2e_fail "a command ran in restricted mode"
 send F10
 e2e_wait_exit 0
 e2e_pass

@@ -138,4 +138,38 @@ e2e_expect_restored() {
   [ "$state" = "alt=0 cursor=1 mouse=0000 keypad=00" ] || e2e_fail "terminal not restored: $state"
 }
 
+# The viewer's page title on its frame's top row ("┤Name├"), empty when
+# no viewer frame shows there.
+e2e_viewer_title() { e2e_screen | sed -n 2p | grep -o '┤[^├]*├'; }
+
+# e2e_wait_title TITLE: waits until the viewer shows the page TITLE.
+e2e_wait_title() {
+  local deadline=$((SECONDS + E2E_DEADLINE))
+  until [ "$(e2e_viewer_title)" = "$1" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the viewer did not show $1 (shows $(e2e_viewer_title))"
+    sleep 0.05
+  done
+}
+
+# e2e_wait_other_title TITLE: waits until the viewer shows a page other
+# than TITLE, and prints its title.
+e2e_wait_other_title() {
+  local deadline=$((SECONDS + E2E_DEADLINE))
+  until [ -n "$(e2e_viewer_title)" ] && [ "$(e2e_viewer_title)" != "$1" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the viewer still shows $1"
+    sleep 0.05
+  done
+  e2e_viewer_title
+}
+
+# e2e_wait_shell PROMPT: waits until no viewer frame shows and a line
+# holds PROMPT (the resident viewer gave the shell back).
+e2e_wait_shell() {
+  local deadline=$((SECONDS + E2E_DEADLINE))
+  while [ -n "$(e2e_viewer_title)" ] || [ -z "$(e2e_last_line "$1")" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the shell did not come back"
+    sleep 0.05
+  done
+}
+
 e2e_pass() { echo "PASS: $(basename "$0" .sh)"; }

@@ -1,4 +1,5 @@
 // Stored text decoding, finding lines, cells, and pages built in memory.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,9 @@ const DecodeCase kDecodeCases[] = {
     {std::string("a\x02\x00", 3) + "b", "ab"},  // word 0 does not exist: nothing
     {"c\x02\x08"
      "d",
-     "cd"},                                      // nor does a word above the count
-    {std::string("\x01\x03\x00", 3) + "x", ""},  // a run of the byte 0 ends the string
+     "cd"},                                               // nor does a word above the count
+    {std::string("e\x03\x00", 3) + "f\x05\x09g", "efg"},  // nor the space after such a word
+    {std::string("\x01\x03\x00", 3) + "x", ""},           // a run of the byte 0 ends the string
     {std::string(140, 'w'), std::string(132, 'w')},
     {std::string("\x01\xC8=", 3), std::string(132, '=')},
     {"", ""},
@@ -88,6 +90,55 @@ TEST_F(CodecTest, StoredLinesDecodeTokenByTokenWithTheLineIndexAndWithoutIt) {
       EXPECT_STREQ(text, "");
     }
   }
+}
+
+// Every line in order into one buffer, as many whole lines as fit each
+// time: each as kdbGetLine gives it, cut at a decoded byte 0, walking on
+// from where the last call stopped or from any line asked for.
+TEST_F(CodecTest, LinesInOrderFillOneBufferAsEachLineReadsAlone) {
+  for (bool compressed : {false, true}) {
+    for (std::uint16_t room : {std::uint16_t{20000}, std::uint16_t{150}}) {
+      ASSERT_EQ(openWithFree(testing::writeDatabase(decodeDatabase(compressed)), room),
+                KdbResult::ok);
+      PageInfo info;
+      ASSERT_EQ(kdbGetPageInfo(&info), KdbResult::ok);
+      std::vector<std::string> alone;
+      for (std::uint16_t n = 0; n < info.lineCount; ++n) alone.push_back(line(n).c_str());
+      // Buffers of one line's room, a few lines' and all of them.
+      for (std::uint32_t bytes : {133u, 400u, 30000u}) {
+        std::vector<std::string> together;
+        std::vector<char> buffer(bytes, '#');
+        std::uint16_t lines = 0;
+        std::uint32_t used = 0;
+        for (std::uint16_t first = 0;; first = static_cast<std::uint16_t>(first + lines)) {
+          ASSERT_EQ(kdbGetLines(first, 133, buffer.data(), bytes, &lines, &used), KdbResult::ok);
+          if (lines == 0) break;
+          const char* at = buffer.data();
+          for (std::uint16_t i = 0; i < lines; ++i, at += std::strlen(at) + 1)
+            together.emplace_back(at);
+          EXPECT_EQ(at, buffer.data() + used);
+        }
+        EXPECT_EQ(together, alone)
+            << "buffer " << bytes << " room " << room << (compressed ? " compressed" : "");
+      }
+      // From a line in the middle, as find again starts.
+      char text[300];
+      std::uint16_t lines = 0;
+      std::uint32_t used = 0;
+      ASSERT_EQ(kdbGetLines(5, 133, text, sizeof text, &lines, &used), KdbResult::ok);
+      ASSERT_GT(lines, 0);
+      EXPECT_EQ(std::string(text), alone[5]);
+      ASSERT_EQ(kdbGetLines(info.lineCount, 133, text, sizeof text, &lines, &used), KdbResult::ok);
+      EXPECT_EQ(lines, 0);
+      EXPECT_EQ(used, 0u);
+    }
+  }
+  (void)kdbClose();
+  std::uint16_t lines = 1;
+  std::uint32_t used = 1;
+  char text[200];
+  EXPECT_EQ(kdbGetLines(0, 133, text, sizeof text, &lines, &used), KdbResult::noDatabase);
+  EXPECT_EQ(lines, 0);
 }
 
 TEST_F(CodecTest, TheCallersLimitBoundsTheDecodedLine) {

@@ -1,6 +1,7 @@
 #include "kernel/database_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <queue>
@@ -71,8 +72,11 @@ HuffmanCode huffmanCode(const std::string& sample) {
     int byte;  // -1 for an inner node
     std::shared_ptr<Node> zero, one;
   };
+  std::array<std::uint64_t, 256> frequencies{};
+  for (unsigned char c : sample) ++frequencies[c];
   std::map<int, std::uint64_t> counts;
-  for (unsigned char c : sample) ++counts[c];
+  for (int byte = 0; byte < 256; ++byte)
+    if (frequencies[byte] != 0) counts[byte] = frequencies[byte];
   if (counts.size() < 2) counts[counts.empty() ? 0 : (counts.begin()->first ^ 1)] += 1;
   auto later = [](const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) {
     return a->weight > b->weight;
@@ -156,8 +160,9 @@ std::string writeDatabase(const FixtureDatabase& db) {
     const HuffmanCode code = huffmanCode(db.codeSample.value_or(sample));
     tree = code.tree;
     for (std::string& r : records) {
-      largestPage = std::max(largestPage, r.size() + compressRecord(r, code).size() + 32);
-      r = compressRecord(r, code);
+      std::string compressed = compressRecord(r, code);
+      largestPage = std::max(largestPage, r.size() + compressed.size() + 32);
+      r = std::move(compressed);
     }
   } else {
     for (const std::string& r : records) largestPage = std::max(largestPage, r.size());

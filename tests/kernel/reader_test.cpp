@@ -68,13 +68,44 @@ TEST_F(ReaderTest, ATwoByteReadAcrossTheBufferEndTakesOneByteFromEachFill) {
   EXPECT_EQ(readerPosition(reader_), 132u);
 }
 
-TEST_F(ReaderTest, ReadsUpTo128BytesGoThroughTheBufferAndLongerOnesBypassIt) {
+TEST_F(ReaderTest, ReadsUpTo128BytesGoThroughTheBufferAndLongerOnesGoOnFromTheFile) {
   EXPECT_EQ(read(128), bytes_.substr(0, 128));
   EXPECT_EQ(reader_.cursor, 128);
   EXPECT_EQ(read(129), bytes_.substr(128, 129));
-  EXPECT_EQ(reader_.cursor, -1);
-  EXPECT_EQ(reader_.base, 257u);
+  EXPECT_EQ(readerPosition(reader_), 257u);
   EXPECT_EQ(read(4), bytes_.substr(257, 4));
+  // A long read takes what the buffer still holds, then one read of the file.
+  ASSERT_EQ(readerSeek(reader_, handle_, 10), 0);
+  EXPECT_EQ(read(2), bytes_.substr(10, 2));
+  const int readsBefore = reads();
+  const int seeksBefore = seeks();
+  EXPECT_EQ(read(200), bytes_.substr(12, 200));
+  EXPECT_EQ(reads(), readsBefore + 1);
+  EXPECT_EQ(seeks(), seeksBefore);
+}
+
+// The next page's record starts just before where the read of this one
+// ended: the last 128 bytes of a long read stay buffered.
+TEST_F(ReaderTest, ASeekBackIntoTheEndOfALongReadTouchesNoFile) {
+  ASSERT_EQ(readerSeek(reader_, handle_, 0), 0);
+  EXPECT_EQ(read(300), bytes_.substr(0, 300));
+  const int readsBefore = reads();
+  const int seeksBefore = seeks();
+  for (std::uint32_t back : {299u, 172u, 250u}) {
+    ASSERT_EQ(readerSeek(reader_, handle_, back), 0);
+    EXPECT_EQ(read(1), bytes_.substr(back, 1)) << back;
+  }
+  EXPECT_EQ(reads(), readsBefore);
+  EXPECT_EQ(seeks(), seeksBefore);
+  ASSERT_EQ(readerSeek(reader_, handle_, 171), 0);  // just before what stayed
+  EXPECT_EQ(read(1), bytes_.substr(171, 1));
+  EXPECT_EQ(seeks(), seeksBefore + 1);
+  // A long read of fewer than 128 bytes keeps nothing: the buffer's size
+  // still tells the end of the file.
+  ASSERT_EQ(readerSeek(reader_, handle_, 390), 0);
+  char out[20];
+  EXPECT_EQ(readerReadSome(reader_, handle_, 20, out), 10);
+  EXPECT_EQ(readerRead(reader_, handle_, 1, out), -1);
 }
 
 TEST_F(ReaderTest, SkippingInsideTheBufferTouchesNoFile) {

@@ -66,11 +66,11 @@ TEST_F(BacktrackTest, PoppingAnEntryOfAnotherDatabaseMakesThatOneCurrent) {
   backtrackPush(2, 0, 0, navigation::kTransitionPlain, nullptr);
   const int id = navigation::addFileEntry("Two", two.c_str(), 4000, navigation::kKindDatabase);
   ASSERT_EQ(navigation::switchToFileEntry(id), 0);
-  EXPECT_STREQ(viewer::currentDatabase().title, "Two");
+  EXPECT_STREQ(context::session().currentDatabase.title, "Two");
 
   backtrackPop();
   EXPECT_EQ(backtrackCurrent().pageNumber, 2);
-  EXPECT_STREQ(viewer::currentDatabase().title, "One");
+  EXPECT_STREQ(context::session().currentDatabase.title, "One");
   EXPECT_EQ(kernel::kdbLoadPage(2), kernel::KdbResult::ok);
 }
 
@@ -84,7 +84,7 @@ TEST_F(BacktrackTest, ADatabaseThatCannotBeRecordedLeavesTheViewerWhenPopped) {
   backtrackPop();
   EXPECT_EQ(backtrackCurrent().pageNumber, cmdExit);
   EXPECT_EQ(backtrackCurrent().databaseId, -1);
-  EXPECT_STREQ(viewer::currentDatabase().title, "One");
+  EXPECT_STREQ(context::session().currentDatabase.title, "One");
 }
 
 TEST_F(BacktrackTest, WithoutHeapNothingIsRecorded) {

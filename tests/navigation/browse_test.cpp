@@ -42,9 +42,9 @@ class BrowseTest : public NavigationTest {
   void at(std::int16_t page) {
     if (page >= 0) {
       ASSERT_EQ(kernel::kdbLoadPage(static_cast<std::uint16_t>(page)), kernel::KdbResult::ok);
-      viewer::copyCurrentPage();
+      context::copyCurrentPage();
     } else {
-      viewer::currentPage().pageNumber = page;
+      context::session().currentPage.pageNumber = page;
     }
   }
 };
@@ -78,7 +78,7 @@ TEST_F(BrowseTest, StepsOverNotesTitlesAndCommandsAndBeepsAtTheEnds) {
       kernel::PageInfo info;
       ASSERT_EQ(kernel::kdbGetPageInfo(&info), kernel::KdbResult::ok);
       EXPECT_EQ(info.pageNumber, c.expected);
-      EXPECT_EQ(viewer::currentPage().pageNumber, c.expected);
+      EXPECT_EQ(context::session().currentPage.pageNumber, c.expected);
     }
   }
 }

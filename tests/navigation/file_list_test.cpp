@@ -156,21 +156,21 @@ TEST_F(FileListTest, SwitchingToAnEntry) {
   ASSERT_GE(idBroken, 0);
 
   EXPECT_EQ(navigation::switchToFileEntry(idTwo), 0);
-  EXPECT_STREQ(viewer::currentDatabase().title, "Two");
+  EXPECT_STREQ(context::session().currentDatabase.title, "Two");
   EXPECT_EQ(kernel::kdbLoadPage(5), kernel::KdbResult::ok);
 
   // A text file stands as the current "database"; the kernel keeps Two.
   EXPECT_EQ(navigation::switchToFileEntry(idNotes), 0);
-  EXPECT_STREQ(viewer::currentDatabase().title, "notes.txt (text)");
-  EXPECT_EQ(viewer::currentDatabase().path, notes);
-  EXPECT_EQ(viewer::currentDatabase().version, navigation::kKindText);
-  EXPECT_EQ(viewer::currentDatabase().pageCount, 1);
+  EXPECT_STREQ(context::session().currentDatabase.title, "notes.txt (text)");
+  EXPECT_EQ(context::session().currentDatabase.path, notes);
+  EXPECT_EQ(context::session().currentDatabase.version, navigation::kKindText);
+  EXPECT_EQ(context::session().currentDatabase.pageCount, 1);
 
   // Too large for the page buffer.
-  fakeSession().settings.bufferSize =
+  context::session().settings.bufferSize =
       static_cast<std::uint16_t>(navigation::fileEntryMemory(idTwo) - 1);
   EXPECT_EQ(navigation::switchToFileEntry(idTwo), cmdBacktrack);
-  fakeSession().settings.bufferSize = 65500;
+  context::session().settings.bufferSize = 65500;
   EXPECT_EQ(navigation::switchToFileEntry(99), 7);
 
   // A database spoilt since it was listed: the one open before stays open.
@@ -180,19 +180,19 @@ TEST_F(FileListTest, SwitchingToAnEntry) {
   kernel::DatabaseInfo open;
   ASSERT_EQ(kernel::kdbGetDatabaseInfo(&open), kernel::KdbResult::ok);
   EXPECT_STREQ(open.title, "Two");
-  EXPECT_STREQ(viewer::currentDatabase().title, "Two");
+  EXPECT_STREQ(context::session().currentDatabase.title, "Two");
 }
 
 TEST_F(FileListTest, OpeningADatabase) {
   const std::string one = put("one.qdb", smallDatabase("One"));
   EXPECT_EQ(navigation::openDatabase((directory + "missing.qdb").c_str()), 5);
-  fakeSession().settings.bufferSize = 100;
+  context::session().settings.bufferSize = 100;
   EXPECT_EQ(navigation::openDatabase(one.c_str()), 4);
-  fakeSession().settings.bufferSize = 65500;
+  context::session().settings.bufferSize = 65500;
   EXPECT_EQ(navigation::openDatabase(one.c_str()), 0);
-  EXPECT_STREQ(viewer::currentDatabase().title, "One");
-  EXPECT_EQ(viewer::currentDatabase().path, one);
-  EXPECT_STREQ(viewer::currentPage().name, "");
+  EXPECT_STREQ(context::session().currentDatabase.title, "One");
+  EXPECT_EQ(context::session().currentDatabase.path, one);
+  EXPECT_STREQ(context::session().currentPage.name, "");
 }
 
 class FileListPageTest : public NavigationTest {
@@ -206,7 +206,7 @@ class FileListPageTest : public NavigationTest {
   }
   // The content between the panel's left part and its right part.
   std::string content(std::size_t line) const {
-    return fakeSession().shownLines.at(line).substr(3, 68);
+    return fakeViewer().shownLines.at(line).substr(3, 68);
   }
   std::string choiceLine(const std::string& name, bool current) const {
     std::string line = (current ? std::string(" \xFB  ") : std::string("    ")) + name;
@@ -216,7 +216,7 @@ class FileListPageTest : public NavigationTest {
 
 TEST_F(FileListPageTest, ListsEveryEntryWithTheCurrentOneChecked) {
   EXPECT_EQ(navigation::showFileList(), cmdBacktrack);
-  ASSERT_EQ(fakeSession().shownPages, std::vector<std::int16_t>{cmdFileList});
+  ASSERT_EQ(fakeViewer().shownPages, std::vector<std::int16_t>{cmdFileList});
   std::vector<std::string> shown;
   for (std::size_t line = 3; line < 3 + 2 * 3; line += 2) shown.push_back(content(line));
   // Three entries and 21 rows of text: double-spaced.
@@ -231,7 +231,7 @@ TEST_F(FileListPageTest, ListsEveryEntryWithTheCurrentOneChecked) {
   EXPECT_EQ(content(10).substr(0, 13), "<< Go Back >>");
 
   // A short window: single-spaced.
-  fakeSession().textHeight = 14;
+  fakeViewer().window.textHeight = 14;
   EXPECT_EQ(navigation::showFileList(), cmdBacktrack);
   EXPECT_EQ(content(6), std::string(68, '\xC4'));
 }
@@ -252,9 +252,9 @@ TEST_F(FileListPageTest, ChoosingAnEntryOpensItAtItsHomePage) {
       {fileEntryCount(), static_cast<std::int16_t>(fileEntryCount()), "One"},
   };
   for (const Case& c : cases) {
-    fakeSession().onShowPage = [&c](std::int16_t) { return static_cast<std::int16_t>(c.choice); };
+    fakeViewer().onShowPage = [&c](std::int16_t) { return static_cast<std::int16_t>(c.choice); };
     EXPECT_EQ(navigation::showFileList(), c.expected) << c.choice;
-    EXPECT_STREQ(viewer::currentDatabase().title, c.current) << c.choice;
+    EXPECT_STREQ(context::session().currentDatabase.title, c.current) << c.choice;
   }
 }
 

@@ -100,11 +100,11 @@ TEST_F(HistoryTest, AnEntryNamesItsDatabaseFromTheFileList) {
 TEST_F(HistoryTest, ThePageListsTheVisitsNewestFirstUnderTheirDatabases) {
   recordVisitedPage(1, "One page 1");
   recordVisitedPage(2, "One page 2");
-  fakeSession().onShowPage = [](std::int16_t) { return cmdBacktrack; };
+  fakeViewer().onShowPage = [](std::int16_t) { return cmdBacktrack; };
   EXPECT_EQ(navigation::showHistoryList(), cmdBacktrack);
-  ASSERT_EQ(fakeSession().shownPages, std::vector<std::int16_t>{cmdHistoryList});
-  EXPECT_STREQ(viewer::currentPage().name, "One home");  // the list is not a visit
-  const std::vector<std::string>& lines = fakeSession().shownLines;
+  ASSERT_EQ(fakeViewer().shownPages, std::vector<std::int16_t>{cmdHistoryList});
+  EXPECT_STREQ(context::session().currentPage.name, "One home");  // the list is not a visit
+  const std::vector<std::string>& lines = fakeViewer().shownLines;
   auto content = [&](int i) {
     // The content between the panel's left part and its right part.
     return lines.at(static_cast<std::size_t>(i)).substr(3, 68);
@@ -128,19 +128,19 @@ TEST_F(HistoryTest, ChoosingAnEntryGoesToItsPageInItsDatabase) {
   recordVisitedPage(1, "Two page 1");
 
   // The list shows the newest first: value 0 is the oldest entry.
-  fakeSession().onShowPage = [](std::int16_t) -> std::int16_t { return 0; };
+  fakeViewer().onShowPage = [](std::int16_t) -> std::int16_t { return 0; };
   EXPECT_EQ(navigation::showHistoryList(), 2);
-  EXPECT_STREQ(viewer::currentDatabase().title, "One");
+  EXPECT_STREQ(context::session().currentDatabase.title, "One");
 
-  fakeSession().onShowPage = [](std::int16_t) -> std::int16_t { return 1; };
+  fakeViewer().onShowPage = [](std::int16_t) -> std::int16_t { return 1; };
   EXPECT_EQ(navigation::showHistoryList(), 1);
-  EXPECT_STREQ(viewer::currentDatabase().title, "Two");
+  EXPECT_STREQ(context::session().currentDatabase.title, "Two");
 
-  fakeSession().onShowPage = [](std::int16_t) -> std::int16_t { return cmdBacktrack; };
+  fakeViewer().onShowPage = [](std::int16_t) -> std::int16_t { return cmdBacktrack; };
   EXPECT_EQ(navigation::showHistoryList(), cmdBacktrack);
-  fakeSession().onShowPage = [](std::int16_t) -> std::int16_t { return cmdExit; };
+  fakeViewer().onShowPage = [](std::int16_t) -> std::int16_t { return cmdExit; };
   EXPECT_EQ(navigation::showHistoryList(), cmdExit);
-  EXPECT_STREQ(viewer::currentDatabase().title, "Two");
+  EXPECT_STREQ(context::session().currentDatabase.title, "Two");
 }
 
 }  // namespace

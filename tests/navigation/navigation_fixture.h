@@ -12,20 +12,20 @@
 
 #include "authoring/database_writer.h"
 #include "authoring/source_parser.h"
+#include "context/session_context.h"
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "kernel/near_heap.h"
 #include "navigation/backtrack.h"
-#include "navigation/fake_session.h"
 #include "navigation/file_list.h"
 #include "navigation/history.h"
 #include "platform/host/headless_pc.h"
+#include "support/fake_viewer.h"
 #include "ui/button_bar.h"
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
-#include "viewer/session.h"
 
 namespace mirvo::test {
 
@@ -90,18 +90,7 @@ inline platform::HeadlessOptions withDirectory(const std::string& directory,
 
 // Forgets every module state the navigation and start-up tests touch.
 inline void forgetModules() {
-  (void)kernel::kdbClose();
-  navigation::backtrackReset();
-  navigation::visitedReset();
-  navigation::clearFileList();
-  navigation::setSearchPath("");
-  navigation::setExtensionList("Qdb H! Hlp TXT");
-  ui::vidReset();
-  ui::mouForget();
-  ui::winForget();
-  ui::menuResetTable();
-  ui::buttonUseBuiltInBar();
-  resetFakeSession();
+  installFakeViewer();
 }
 
 class NavigationTest : public ::testing::Test {
@@ -112,10 +101,10 @@ class NavigationTest : public ::testing::Test {
         heapArea(kernel::kNearHeapSize) {
     kernel::nearHeapSetup(kernel::nearHeap(), heapArea.data(), heapArea.data() + heapArea.size());
     forgetModules();
-    fakeSession().settings.bufferSize = 65500;
-    fakeSession().settings.pageBuffer = dos::dosAllocate(65500 + 12);
-    fakeSession().settings.windowRows = 25;
-    fakeSession().settings.windowColumns = 80;
+    context::session().settings.bufferSize = 65500;
+    context::session().settings.pageBuffer = dos::dosAllocate(65500 + 12);
+    context::session().settings.windowRows = 25;
+    context::session().settings.windowColumns = 80;
   }
   ~NavigationTest() override {
     forgetModules();
@@ -136,7 +125,7 @@ class NavigationTest : public ::testing::Test {
     std::int16_t home = -8;
     ASSERT_EQ(kernel::kdbRedirect(-8, &home), kernel::KdbResult::ok);
     ASSERT_EQ(kernel::kdbLoadPage(static_cast<std::uint16_t>(home)), kernel::KdbResult::ok);
-    viewer::copyCurrentPage();
+    context::copyCurrentPage();
   }
 
   std::string directory;

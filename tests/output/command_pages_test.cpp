@@ -4,6 +4,11 @@
 // (command_consent_test.cpp tests the box).
 #include "output/command_pages.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +71,54 @@ std::vector<std::string> tails(const Recorder& r) {
   return t;
 }
 
+// What the POSIX shell's pause runs: a key, not a line.
+const char kPosixPause[] =
+    "printf 'Press any key to continue . . . ';s=$(stty -g);stty -icanon -echo;"
+    "dd bs=8 count=1 >/dev/null 2>&1;stty $s";
+
+// The output of `command` run by /bin/sh, with `input` through a pipe that
+// stays open a second longer (so a wait for a whole line shows as a timeout,
+// status 124), and the shell's exit status.
+std::string shellOutput(const std::string& command, const std::string& input = "") {
+  const std::string script = (std::filesystem::temp_directory_path() /
+                              ("mirvo-command-" + std::to_string(::getpid()) + ".sh"))
+                                 .string();
+  std::ofstream(script) << command << "\n";
+  const std::string line = input.empty()
+                               ? "sh " + script + " </dev/null 2>/dev/null; echo \" status=$?\""
+                               : "(printf '" + input + "'; sleep 1) | timeout 0.8 sh " + script +
+                                     " 2>/dev/null; echo \" status=$?\"";
+  std::string text;
+  if (std::FILE* pipe = ::popen(line.c_str(), "r"); pipe != nullptr) {
+    char buffer[256];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+    ::pclose(pipe);
+  }
+  std::filesystem::remove(script);
+  return text;
+}
+
+// Run by a shell, mode Q silences the whole line, and mode P's pause ends
+// on one key without Enter.
+TEST(CommandPagesTest, QuietSilencesTheWholeLineAndPauseTakesAnyKey) {
+  Recorder recorder;
+  OutputMachine m(commandPage("@pageset _rA = Qecho A; echo B\n@pageset _rB = Pecho C\n"),
+                  shape(recorder, "/bin/sh"));
+  ASSERT_EQ(m.start(2), 0);
+  setCommandsAvailable(true);
+  EXPECT_EQ(runAgreeing(m), cmdBacktrack);
+  const std::vector<std::string> ran = tails(recorder);
+  ASSERT_EQ(ran.size(), 3u);
+  const auto command = [](const std::string& tail) { return tail.substr(tail.find("/c") + 2); };
+  EXPECT_EQ(shellOutput(command(ran[0])), " status=0\n");
+  EXPECT_EQ(shellOutput(command(ran[1])), "C\n status=0\n");
+  // Without a terminal stty fails (status 1); waiting for Enter would time out.
+  const std::string paused = shellOutput(command(ran[2]), "x");
+  EXPECT_TRUE(paused.starts_with("Press any key to continue . . . ")) << paused;
+  EXPECT_EQ(paused.find("status=124"), std::string::npos) << paused;
+}
+
 TEST(CommandPagesTest, EntriesRunInTheirModes) {
   using Tails = std::vector<std::string>;
   const struct {
@@ -105,8 +158,7 @@ TEST(CommandPagesTest, EntriesRunInTheirModes) {
        "/bin/sh",
        "@pageset _rA = Cls\n@pageset _rB = Pcat x\n@pageset _rC = Qrm y\n",
        {"/E:1024/cprintf '\\033[H\\033[2J'", "/E:1024/cls", "/E:1024/ccat x",
-        "/E:1024/cprintf 'Press Enter to continue . . . '; read mirvoKey",
-        "/E:1024/crm y >/dev/null"},
+        std::string("/E:1024/c") + kPosixPause, "/E:1024/c{ rm y\n} >/dev/null"},
        cmdBacktrack},
       {"no COMSPEC", nullptr, "@pageset _rA = Nls\n", {}, pgCannotShow},
       {"a line too long for DOS",
@@ -170,9 +222,9 @@ TEST(CommandPagesTest, NeverInThePopUpNorOnAnOrdinaryPage) {
   OutputMachine m(commandPage("@pageset _rA = Nls\n"), shape(recorder, "/bin/sh"));
   ASSERT_EQ(m.start(2), 0);
   setCommandsAvailable(true);
-  viewer::viewerFlags() |= config::kViewerResident;
+  context::session().viewerFlags |= config::kViewerResident;
   EXPECT_EQ(runCommandPage(), pgCannotShow);
-  viewer::viewerFlags() &= static_cast<std::uint8_t>(~config::kViewerResident);
+  context::session().viewerFlags &= static_cast<std::uint8_t>(~config::kViewerResident);
   ASSERT_EQ(m.load(0), 0);
   EXPECT_EQ(runCommandPage(), pgCannotShow);
   EXPECT_TRUE(recorder.runs.empty());

@@ -71,7 +71,7 @@ class OutputMachine {
     std::int16_t target = page;
     (void)kernel::kdbRedirect(page, &target);
     if (kernel::kdbLoadPage(static_cast<std::uint16_t>(target)) != kernel::KdbResult::ok) return 7;
-    viewer::copyCurrentPage();
+    context::copyCurrentPage();
     viewer::computeLayout();
     viewer::drawFrame();
     viewer::drawPage();
@@ -110,21 +110,7 @@ class OutputMachine {
     if (shape) shape(h);
     return h;
   }
-  static void forget() {
-    ui::vidReset();
-    ui::mouForget();
-    ui::winForget();
-    ui::menuResetTable();
-    ui::buttonUseBuiltInBar();
-    viewer::layoutReset();
-    viewer::viewerState() = viewer::ViewerState{};
-    viewer::pageKeys() = viewer::PageKeysState{};
-    navigation::backtrackReset();
-    navigation::visitedReset();
-    navigation::clearFileList();
-    config::configResetDefaults();
-    outputState() = OutputState{};
-  }
+  static void forget() { viewer::viewerReset(); }
 
   std::string directory_;
   platform::HeadlessPc machine_;

@@ -191,8 +191,8 @@ TEST(PasteFileTest, ViewingThePasteFile) {
   EXPECT_EQ(viewPasteFile(), pgNotFound);
   m.write("PASTE.TXT", "copied line\r\n");
   EXPECT_EQ(viewPasteFile(), cmdTextFile);
-  EXPECT_EQ(viewer::currentDatabase().version, navigation::kKindText);
-  EXPECT_STREQ(viewer::currentDatabase().path, "PASTE.TXT");
+  EXPECT_EQ(context::session().currentDatabase.version, navigation::kKindText);
+  EXPECT_STREQ(context::session().currentDatabase.path, "PASTE.TXT");
   std::int16_t shown = 0;
   m.pc().start([&shown] { shown = showTextFile(); });
   bool found = false;

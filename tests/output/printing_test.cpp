@@ -162,7 +162,7 @@ TEST(PrintingTest, EmptyNameMeansThePrinter) {
   m.settings.prnLines = 0;
   ASSERT_EQ(m.start(), 0);
   EXPECT_EQ(printTopic(), cmdBacktrack);
-  EXPECT_STREQ(viewer::viewerSettings().prnName, "PRN");
+  EXPECT_STREQ(context::session().settings.prnName, "PRN");
   std::ifstream in(printer, std::ios::binary);
   const std::string printed{std::istreambuf_iterator<char>(in), {}};
   EXPECT_NE(printed.find("Line 1\r\n"), std::string::npos);
@@ -218,7 +218,7 @@ TEST(PrintingTest, PageTextIsTheHostsText) {
     m.settings.prnLines = 0;
     ASSERT_EQ(m.start(), 0);
     config::configState().keepCp437 = c.keepCp437;
-    if (c.filter) viewer::viewerSettings().optionFlags |= config::kOptFilterBoxChars;
+    if (c.filter) context::session().settings.optionFlags |= config::kOptFilterBoxChars;
     EXPECT_EQ(printTopic(), cmdBacktrack);
     const std::string out = m.read("out.prn");
     EXPECT_EQ(out.substr(0, 3), "\x1B\x82 ") << "the set-up string is bytes";
@@ -301,8 +301,8 @@ TEST(PrintingTest, RestrictedModeRefusesThePrinterButNotAFile) {
   EXPECT_TRUE(m.pc().finished());
   EXPECT_EQ(result, cmdBacktrack);
   EXPECT_FALSE(std::filesystem::exists(job));
-  ui::strCopy(viewer::viewerSettings().prnName, "out.txt");
-  viewer::viewerSettings().prnLines = 0;
+  ui::strCopy(context::session().settings.prnName, "out.txt");
+  context::session().settings.prnLines = 0;
   EXPECT_EQ(printTopic(), cmdBacktrack);
   EXPECT_NE(m.read("out.txt").find("Line 2\r\n"), std::string::npos);
   std::filesystem::remove_all(directoryFor("restricted-job"));

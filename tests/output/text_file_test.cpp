@@ -13,16 +13,17 @@ namespace {
 
 // Feeds `file` through the conversion `chunk` bytes at a time as the loader
 // does (an unconsumed tail is read again), returning the lines.
-std::vector<std::string> convert(const std::string& file, std::size_t chunk, int width = 76) {
+std::vector<std::string> convert(const std::string& file, std::size_t chunk, int width = 76,
+                                 bool utf8 = false) {
   std::vector<std::string> lines;
   std::size_t p = 0;
   bool skipping = false;
   while (p < file.size()) {
     const bool last = file.size() - p <= chunk;
-    std::string buffer = file.substr(p, last ? file.size() - p : chunk);
-    const auto length = static_cast<std::uint16_t>(buffer.size());
-    buffer.push_back('\0');
-    const TextChunk c = convertTextChunk(buffer.data(), length, last, width, &skipping);
+    const std::string input = file.substr(p, last ? file.size() - p : chunk);
+    const auto length = static_cast<std::uint16_t>(input.size());
+    std::string buffer = std::string(kTextChunkLead, '\x7E') + input + '\0';
+    const TextChunk c = convertTextChunk(buffer.data(), length, last, width, &skipping, utf8);
     std::size_t at = 0;
     for (int i = 0; i < c.lines; ++i) {
       const std::size_t end = buffer.find('\0', at);
@@ -72,6 +73,82 @@ TEST(TextFileTest, BytesBecomeLines) {
   for (const auto& c : cases) {
     EXPECT_EQ(convert(c.file, 4096), c.lines) << c.what;
   }
+}
+
+// A tab moves to the next multiple of eight columns, in lines of any
+// length and chunks of any size, without overtaking the input it reads.
+TEST(TextFileTest, TabsMoveToTheNextMultipleOfEight) {
+  const struct {
+    const char* what;
+    std::string file;
+    Lines lines;
+  } cases[] = {
+      {"at the start", "\tx\n", {"        x"}},
+      {"after some text", "ab\tc\td\n", {"ab      c       d"}},
+      {"on a tab stop", "12345678\tx\n", {"12345678        x"}},
+      {"many short lines grow past their input",
+       std::string(40, '\t') + "\n\t\n\t\n\t\n",
+       {std::string(76, ' '), std::string(8, ' '), std::string(8, ' '), std::string(8, ' ')}},
+  };
+  for (const auto& c : cases) {
+    // Chunks hold at least a whole line (a longer one is cut, see below).
+    for (const std::size_t chunk : {std::size_t{4096}, std::size_t{48}}) {
+      EXPECT_EQ(convert(c.file, chunk), c.lines) << c.what << ", chunks of " << chunk;
+    }
+  }
+  // Lines of tabs only: every line comes out, however small the chunks.
+  std::string file;
+  Lines expected;
+  for (int i = 0; i < 200; ++i) {
+    file += "\t\n";
+    expected.emplace_back(8, ' ');
+  }
+  EXPECT_EQ(convert(file, 5), expected);
+  EXPECT_EQ(convert(file, 4096), expected);
+}
+
+// A UTF-8 file shows each character in its code page 437 form, else its
+// nearest one, else the stand-in; a code page 437 file keeps its bytes.
+TEST(TextFileTest, Utf8TextTakesTheCodePagesForms) {
+  const struct {
+    const char* what;
+    std::string file;
+    bool utf8;
+    Lines lines;
+  } cases[] = {
+      {"letters and boxes of the code page",
+       "caf\u00E9 \u2554\u2550\u2557 \u00BD\n",
+       true,
+       {"caf\x82 \xC9\xCD\xBB \xAB"}},
+      {"the nearest form",
+       "\u0141\u00F3d\u017A \u201Cquoted\u201D \u2013 ok\n",
+       true,
+       {"L\xA2"
+        "dz \"quoted\" - ok"}},
+      {"a stand-in", "\u4E2D\u6587 \U0001F600\n", true, {"?? ?"}},
+      {"glyphs that are codes of the stored text are blanks", "\u263A\u00A0x\n", true, {"  x"}},
+      {"code page 437 stays as it is", "caf\x82 \xC9\xCD\xBB\n", false, {"caf\x82 \xC9\xCD\xBB"}},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t chunk : {std::size_t{4096}, std::size_t{32}}) {
+      EXPECT_EQ(convert(c.file, chunk, 76, c.utf8), c.lines) << c.what << ", chunks of " << chunk;
+    }
+  }
+  // Characters that chunks cut are read again whole with their line.
+  std::string file;
+  Lines expected;
+  for (int i = 0; i < 30; ++i) {
+    file += "\u00E9\u2014x\n";
+    expected.emplace_back("\x82-x");
+  }
+  for (const std::size_t chunk : {std::size_t{7}, std::size_t{9}, std::size_t{13}}) {
+    EXPECT_EQ(convert(file, chunk, 76, true), expected) << "chunks of " << chunk;
+  }
+  EXPECT_TRUE(textIsUtf8("caf\xC3\xA9", 5, false));
+  EXPECT_FALSE(textIsUtf8("caf\x82", 4, false));
+  EXPECT_FALSE(textIsUtf8("caf\xC3", 4, false));
+  EXPECT_TRUE(textIsUtf8("caf\xC3", 4, true));     // cut where the loaded part ends
+  EXPECT_FALSE(textIsUtf8("\xC0\xAF", 2, false));  // an overlong form
 }
 
 TEST(TextFileTest, LinesAcrossChunks) {

@@ -25,7 +25,7 @@ TEST(WiredSessionTest, CommandsThroughTheLoop) {
   m.keys({"f6"});
   EXPECT_NE(m.screen().find("By the club"), std::string::npos);
   m.keys({"enter"});
-  EXPECT_EQ(viewer::currentPage().pageNumber, 0);
+  EXPECT_EQ(context::session().currentPage.pageNumber, 0);
   m.keys({"f5"});
   EXPECT_NE(m.read("out.prn").find("Line 1\r\n"), std::string::npos);
   m.keys({"shift+f5", "enter", "down", "enter", "y"});
@@ -33,7 +33,7 @@ TEST(WiredSessionTest, CommandsThroughTheLoop) {
   m.keys({"tab", "enter"});
   EXPECT_NE(m.screen().find("Running DOS commands is not available"), std::string::npos);
   m.keys({"enter"});
-  EXPECT_EQ(viewer::currentPage().pageNumber, 0);
+  EXPECT_EQ(context::session().currentPage.pageNumber, 0);
   m.keys({"f10"});
   EXPECT_TRUE(m.pc().finished());
 }

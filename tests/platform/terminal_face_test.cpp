@@ -117,6 +117,27 @@ TEST_F(TerminalFaceTest, WithoutUtf8ShowsAsciiAndSaysSo) {
   EXPECT_NE(program.output().find("not UTF-8"), std::string::npos) << program.output();
 }
 
+// A text screen never asks for the device attributes (only the first
+// graphics screen does, without waiting), so no answer is left for the
+// shell; an answer that comes all the same (whole, or in two reads) types
+// nothing, and the keys around it arrive as typed; a lone Esc is not held.
+TEST_F(TerminalFaceTest, NoFrameWaitsForTheDeviceAttributes) {
+  PtyProgram program({kKeysProgram}, environmentWith({"TERM=xterm-256color", "LANG=C.UTF-8"}), 25,
+                     80);
+  ASSERT_TRUE(program.waitFor(showing(kHeader))) << program.output();
+  EXPECT_EQ(program.output().find("\x1b[c"), std::string::npos) << "text asks nothing";
+  program.send("\x1b[?62;4;22c\x1bOP");  // the answer, then F1
+  ASSERT_TRUE(program.waitFor(showing("code=-59"))) << program.output();
+  EXPECT_FALSE(program.screen().contains("code=99")) << "no \"c\" from the answer";
+  program.send("\x1b[?6");
+  program.send("2;1c\x1bOQ");  // the rest of an answer, then F2
+  ASSERT_TRUE(program.waitFor(showing("code=-60"))) << program.output();
+  program.send("\x1b");
+  ASSERT_TRUE(program.waitFor(showing("code=27"))) << program.output();
+  program.signal(SIGTERM);
+  program.waitExit();
+}
+
 TEST_F(TerminalFaceTest, NeedsATerminal) {
   const std::string command = kKeysProgram + " </dev/null >/dev/null 2>&1";
   const int status = std::system(command.c_str());

@@ -209,10 +209,10 @@ TEST(TerminalKeys, ModifierCombinationsGiveTheBiosCode) {
 }
 
 TEST(TerminalKeys, IgnoresWhatThePcCannotType) {
-  // A character outside code page 437, an unknown sequence, the wheel, a
-  // bracketed-paste marker, a device attributes answer, a focus report.
-  const std::string cases[] = {"\xe2\x82\xac", "\x1b[99;99z", "\x1b[<64;3;3M",
-                               "\x1b[200~",    "\x1b[?1;2c",  "\x1b[I"};
+  // A character outside code page 437, an unknown sequence, a bracketed-
+  // paste marker, a device attributes answer, a focus report. (The wheel
+  // reaches the mouse driver: TerminalMouse below.)
+  const std::string cases[] = {"\xe2\x82\xac", "\x1b[99;99z", "\x1b[200~", "\x1b[?1;2c", "\x1b[I"};
   for (const std::string& bytes : cases) {
     EXPECT_TRUE(decode(xterm, bytes).empty()) << printable(bytes);
   }
@@ -340,8 +340,12 @@ TEST(TerminalMouse, ReportsBecomeCellsAndButtonsHeld) {
     std::string bytes;
     std::uint16_t column, row;
     std::uint8_t buttons;
+    std::int8_t wheel = 0;
   } steps[] = {
+      {"\x1b[<64;4;3M", 3, 2, 0, -1},     // the wheel away from the user
+      {"\x1b[<65;4;3M", 3, 2, 0, +1},     // and towards
       {"\x1b[<0;10;5M", 9, 4, 1},         // left pressed at column 10, row 5 (counted from 1)
+      {"\x1b[<65;10;5M", 9, 4, 1, +1},    // the wheel with the left button held
       {"\x1b[<32;12;6M", 11, 5, 1},       // dragged
       {"\x1b[<2;12;6M", 11, 5, 3},        // right pressed as well
       {"\x1b[<0;12;6m", 11, 5, 2},        // left released
@@ -363,6 +367,7 @@ TEST(TerminalMouse, ReportsBecomeCellsAndButtonsHeld) {
     EXPECT_EQ(event.column, step.column);
     EXPECT_EQ(event.row, step.row);
     EXPECT_EQ(event.buttons, step.buttons);
+    EXPECT_EQ(event.wheel, step.wheel);
     EXPECT_FALSE(decoder.next(event));
   }
 }
@@ -381,6 +386,29 @@ TEST(TerminalMouse, AClickReachesTheDriverInItsUnits) {
   EXPECT_EQ(r.bx, 1);
   EXPECT_EQ(r.cx, 20 * 8);
   EXPECT_EQ(r.dx, 7 * 8);
+  // The wheel: its notches in BH of function 03h, once; function 11h says
+  // the driver has one.
+  // (One decoder, so it knows the left button is still held.)
+  for (const TerminalEvent& event :
+       decode(xterm, "\x1b[<0;21;8M\x1b[<65;21;8M\x1b[<65;21;8M\x1b[<64;21;8M")) {
+    terminalDeliver(machine.pc(), event);
+  }
+  r.ax = 0x0003;
+  machine.pc().interrupt(0x33, r);
+  EXPECT_EQ(r.bx, 0x0101);
+  r.ax = 0x0003;
+  machine.pc().interrupt(0x33, r);
+  EXPECT_EQ(r.bx, 0x0001);
+  for (const TerminalEvent& event : decode(xterm, "\x1b[<0;21;8M\x1b[<64;21;8M")) {
+    terminalDeliver(machine.pc(), event);
+  }
+  r.ax = 0x0003;
+  machine.pc().interrupt(0x33, r);
+  EXPECT_EQ(r.bx, 0xFF01);
+  r.ax = 0x0011;
+  machine.pc().interrupt(0x33, r);
+  EXPECT_EQ(r.ax, 0x574D);
+  EXPECT_EQ(r.cx, 1);
 }
 
 }  // namespace

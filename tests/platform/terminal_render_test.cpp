@@ -444,6 +444,8 @@ TEST(TerminalRender, GraphicsModesShowTheirPixelsAsBlocksWithTheTextOverThem) {
   screen.put(0, 0, 'H', 0x0F);
   screen.put(0, 1, 'i', 0x0F);
   screen.put(29, 79, '!', 0x0E);
+  screen.put(1, 0, 'T', 0x0F);   // the first line under a title bar
+  screen.put(28, 5, 'k', 0x0F);  // the line over a key line
   struct Case {
     int rows;
     TerminalColors colors;
@@ -463,8 +465,11 @@ TEST(TerminalRender, GraphicsModesShowTheirPixelsAsBlocksWithTheTextOverThem) {
     EXPECT_EQ(describeColour(terminal.cell(0, 0).fg), c.white) << c.rows;
     // BIOS text is drawn on black, as the glyph's cell is.
     EXPECT_EQ(describeColour(terminal.cell(0, 0).bg), c.black) << c.rows;
-    // The last text row lands on the terminal's last row.
+    // The last text row lands on the terminal's last row; the rows between
+    // share the rows between, so the first and last rows keep their own.
     EXPECT_EQ(terminal.character(c.rows - 1, 79), U'!') << c.rows;
+    EXPECT_EQ(terminal.character(1, 0), U'T') << c.rows;
+    EXPECT_EQ(terminal.character(c.rows - 2, 5), U'k') << c.rows;
     for (int row = 1; row < c.rows - 1; row += 5) {
       EXPECT_EQ(filledColour(terminal, row, 10), c.red) << c.rows << " row " << row;
       EXPECT_EQ(filledColour(terminal, row, 70), c.yellow) << c.rows << " row " << row;

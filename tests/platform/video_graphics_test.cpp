@@ -27,8 +27,18 @@ void readMap(Pc& pc, std::uint8_t plane) {
   pc.out8(0x3CF, plane);
 }
 
-std::uint8_t& window(Pc& pc, std::uint16_t offset) {
-  return *pc.memory().pointer(RealAddress{0xA000, offset}, 1);
+// One byte of the A000h window as a program reaches it.
+struct WindowByte {
+  Pc& pc;
+  RealAddress at;
+  WindowByte& operator=(std::uint8_t value) {
+    pc.memory().write8(at, value);
+    return *this;
+  }
+  operator std::uint8_t() const { return pc.memory().read8(at); }
+};
+WindowByte window(Pc& pc, std::uint16_t offset) {
+  return WindowByte{pc, RealAddress{0xA000, offset}};
 }
 
 TEST(VideoGraphics, ModesGiveTheirResolutionAndTextMetrics) {

@@ -86,7 +86,7 @@ TEST_F(CriticalErrorBox, AnswersDecideTheCall) {
     bootWithFault(c.version, c.persistent);
     const int handle = openAnswering(c.keys);
     EXPECT_EQ(handle >= 0, c.opened);
-    EXPECT_EQ(dos::critErrorCode, c.code);
+    EXPECT_EQ(dos::critErrorCode(), c.code);
     EXPECT_EQ(machine().face().bells(), c.bells);
   }
 }
@@ -99,13 +99,13 @@ TEST_F(CriticalErrorBox, WithoutTheHookTheErrorIsFailedOrIgnoredByVersion) {
   for (const auto& c : cases) {
     bootWithFault(c.version);
     installCritErrorHandler();
-    critErrorHook = nullptr;
+    critErrorState().hook = nullptr;
     Registers r;
     r.ax = 0x3800;
     r.di = 0x000B;
     pc().interrupt(0x24, r);
     EXPECT_EQ(r.al(), c.answer) << std::hex << c.version;
-    EXPECT_EQ(dos::critErrorCode, 0x0B);
+    EXPECT_EQ(dos::critErrorCode(), 0x0B);
     removeCritErrorHandler();
   }
 }
@@ -115,11 +115,11 @@ TEST_F(CriticalErrorBox, TheSessionOwnsTheVectorOnlyWhileItRuns) {
   const RealAddress dosOwn = pc().vector(0x24);
   installCritErrorHandler();
   EXPECT_EQ(pc().vector(0x24), critErrorHandler());
-  EXPECT_EQ(critErrorHook, &critErrorPrompt);
+  EXPECT_EQ(critErrorState().hook, &critErrorPrompt);
   installCritErrorHandler();  // a nested session
   removeCritErrorHandler();
   EXPECT_EQ(pc().vector(0x24), dosOwn);
-  EXPECT_EQ(critErrorHook, &critErrorPrompt);  // the hook stays set
+  EXPECT_EQ(critErrorState().hook, &critErrorPrompt);  // the hook stays set
 }
 
 TEST_F(CriticalErrorBox, AnActivationIgnoresBreaksAndAnswersByVersion) {

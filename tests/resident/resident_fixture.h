@@ -40,13 +40,21 @@ class ResidentFixture : public ::testing::Test {
     if (config.currentDirectory.empty()) config.currentDirectory = directory_.string();
     machine_.reset();
     forget();
-    machine_ = std::make_unique<platform::HeadlessPc>(platform::HeadlessOptions{
-        .timer = timer, .mouse = false, .dos = true, .dosConfig = config});
+    machine_ = std::make_unique<platform::HeadlessPc>(
+        platform::HeadlessOptions{.timer = timer,
+                                  .mouse = false,
+                                  .dos = true,
+                                  .dosConfig = config,
+                                  .emsPages = emsPages,
+                                  .xmsKilobytes = xmsKilobytes});
     return *machine_;
   }
   platform::HeadlessPc& machine() { return *machine_; }
   platform::Pc& pc() { return machine_->pc(); }
   const std::filesystem::path& directory() const { return directory_; }
+  // Expanded and extended memory of the PCs `boot` makes (0: none).
+  std::uint16_t emsPages = 0;
+  std::uint16_t xmsKilobytes = 0;
 
   // The characters of one screen row.
   static std::string rowText(int row) {

@@ -66,11 +66,26 @@ class MainLineTest : public ::testing::Test {
     {
       platform::HeadlessPc machine(options);
       forgetModules();
+      startup::viewerEntry() = fakeViewerEntry();
       resident::residentReset();
       if (residentHost) {
         machine.pc().attach(resident::kResidentHostDevice, std::make_unique<platform::PcDevice>());
       }
-      fakeSession().onRunSession = [&](std::int16_t first) {
+      if (residentElsewhere) {
+        // As the host links a copy started in a resident copy's shell: the
+        // installation check on int 2Fh is answered by that copy.
+        platform::Pc& pc = machine.pc();
+        const platform::RealAddress previous = pc.vector(0x2F);
+        pc.setVector(0x2F,
+                     pc.addEntry("resident elsewhere", [&pc, previous](platform::Registers& r) {
+                       if (r.ax == 0xEE00) {
+                         r.ax = 0x00FF;
+                         return;
+                       }
+                       pc.callFar(previous, r);
+                     }));
+      }
+      fakeViewer().onRunSession = [&](std::int16_t first) {
         outcome.screenBefore = machine.screen();
         return session ? session(first) : 0;
       };
@@ -90,12 +105,13 @@ class MainLineTest : public ::testing::Test {
         resident::startupEntry(startup::startupMain, argc, args);
         return 0;
       });
-      outcome.databaseName = fakeSession().settings.databaseName;
-      outcome.bufferSize = fakeSession().settings.bufferSize;
-      outcome.firstPages = fakeSession().sessionFirstPages;
-      outcome.keyword = fakeSession().keyword;
+      outcome.databaseName = context::session().settings.databaseName;
+      outcome.bufferSize = context::session().settings.bufferSize;
+      outcome.firstPages = fakeViewer().sessionFirstPages;
+      outcome.keyword = context::session().keyword;
       outcome.screenAfter = machine.screen();
       forgetModules();
+      startup::viewerEntry() = startup::realViewerEntry();
       kernel::nearHeap() = kernel::NearHeap{};
     }
     std::rewind(errors);
@@ -108,7 +124,8 @@ class MainLineTest : public ::testing::Test {
   }
 
   std::string directory;
-  bool residentHost = false;  // the PC outlives the program under a shell
+  bool residentHost = false;       // the PC outlives the program under a shell
+  bool residentElsewhere = false;  // a resident copy answers through int 2Fh
 };
 
 std::string upper(std::string text) {
@@ -241,7 +258,7 @@ TEST_F(MainLineTest, TheFirstPage) {
 TEST_F(MainLineTest, MessagesAndExitCodes) {
   const std::string usage =
       "\r\nHypertext Viewer Version " + std::string(kVersion) +
-      "\r\nFree software from the MIRVO project.\r\n\r\n"
+      "\r\nCopyright (c) 2026 the MIRVO developers; MIT License.\r\n\r\n"
       "mirvo [lookup] [/M=file[.qdb]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]\r\n";
   const std::string invalid = "Unknown or invalid command option.\r\n" + usage;
   const std::string noFiles =
@@ -269,7 +286,7 @@ TEST_F(MainLineTest, MessagesAndExitCodes) {
       {{"/ID"},
        true,
        1,
-       "Resident mode with swapping (/IE, /IX, /ID) is not yet available: use /I or /IC.\r\n"},
+       "Resident mode is not yet available here: there is no shell for it to pop up over.\r\n"},
       {{"/IE"}, true, 1, "Unable to go RAM-resident using requested option.\r\n" + usage},
       {{"/I=X"}, true, 1, "Unable to go RAM-resident using requested option.\r\n" + usage},
       {{"/IZ"}, true, 1, invalid},
@@ -304,11 +321,20 @@ TEST_F(MainLineTest, MessagesAndExitCodes) {
 // an uninstall attempt by a resident copy all the same: it ends with 0.
 TEST_F(MainLineTest, UninstallFromTheResidentShellEndsWithZero) {
   put("lib/first.qdb", database("First"));
-  const Outcome outcome = run({"/U"}, {"MIRVO_RESIDENT=1"});
+  residentElsewhere = true;
+  const Outcome outcome = run({"/U"});
   EXPECT_EQ(outcome.code, 0);
   EXPECT_EQ(outcome.error,
             "Can't uninstall from the shell the resident viewer runs: leave the shell (exit) to "
             "remove it.\r\n");
+}
+
+// A variable left over in an unrelated shell is no resident copy.
+TEST_F(MainLineTest, AnInheritedVariableIsNoResidentCopy) {
+  put("lib/first.qdb", database("First"));
+  const Outcome outcome = run({"/U"}, {"MIRVO_RESIDENT=1", "MIRVO_SOCKET=/nowhere/resident.sock"});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.error, "Can't uninstall: Currently not resident in memory.\r\n");
 }
 
 TEST_F(MainLineTest, OptionsReachTheSettingsTheViewerStartsWith) {
@@ -390,7 +416,7 @@ TEST_F(MainLineTest, TheUsersScreenComesBackUnlessTheLastPageIsKept) {
 
   const Outcome kept = run({}, {}, [&](std::int16_t first) {
     draws(first);
-    viewer::runFlags() |= config::kRunKeepScreen;
+    context::session().runFlags |= config::kRunKeepScreen;
     return 0;
   });
   ASSERT_EQ(kept.code, 0);

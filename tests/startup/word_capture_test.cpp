@@ -21,10 +21,10 @@ class WordCapture : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::vidReset();
-    viewer::runFlags() = 0;
+    context::session().runFlags = 0;
   }
   void TearDown() override {
-    viewer::runFlags() = 0;
+    context::session().runFlags = 0;
     ui::vidReset();
   }
 
@@ -74,7 +74,7 @@ TEST_F(WordCapture, DefaultDelimitersTakeOneWord) {
 }
 
 TEST_F(WordCapture, DelimiterSetsWithoutTheSpaceTakeAPhrase) {
-  viewer::runFlags() |= config::kRunDelimiters;
+  context::session().runFlags |= config::kRunDelimiters;
   std::strcpy(startupState().leftDelimiters, "(");
   std::strcpy(startupState().rightDelimiters, ")");
   const struct {

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "config/config_file.h"
-#include "config/setup_commands.h"
 #include "config/viewer_settings.h"
 #include "dos/dos.h"
 #include "kernel/near_heap.h"
@@ -36,6 +35,7 @@
 #include "viewer/page_layout.h"
 #include "viewer/page_mouse.h"
 #include "viewer/session.h"
+#include "viewer/setup_commands.h"
 #include "viewer/viewer_fixture.h"
 #include "viewer/viewer_internal.h"
 
@@ -84,7 +84,7 @@ class PageMachine {
       savedMessages().push_back(std::string(message.row1) + "|" +
                                 (message.row2 != nullptr ? message.row2 : ""));
     });
-    config::setupReset();
+    setupReset();
     navigation::findState() = navigation::FindState{};
     if (o.mouse) (void)ui::mouInit();
   }
@@ -124,8 +124,8 @@ class PageMachine {
       ADD_FAILURE() << "page " << page << " does not load";
       return;
     }
-    copyCurrentPage();
-    currentPage().pageNumber = target;
+    context::copyCurrentPage();
+    context::session().currentPage.pageNumber = target;
     layout().scrollTop = 0;
     computeLayout();
     drawFrame();
@@ -171,20 +171,7 @@ class PageMachine {
     h.dosConfig.currentDirectory = dir;
     return h;
   }
-  static void forget() {
-    ui::vidReset();
-    ui::mouForget();
-    ui::winForget();
-    ui::menuResetTable();
-    ui::buttonUseBuiltInBar();
-    layoutReset();
-    viewerState() = ViewerState{};
-    pageKeys() = PageKeysState{};
-    pageMouse() = PageMouseState{};
-    navigation::backtrackReset();
-    navigation::visitedReset();
-    navigation::clearFileList();
-  }
+  static void forget() { viewerReset(); }
 
   std::string directory_;
   platform::HeadlessPc machine_;

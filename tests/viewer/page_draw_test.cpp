@@ -65,9 +65,9 @@ TEST(PageDrawTest, ANameTooLongForTheBorderIsCutToFillItExactly) {
   std::int16_t result = 0;
   m.show(pgHome, &result);
   EXPECT_TRUE(matchesGolden("viewer-long-name", m.screen()));
-  // textWidth is 58: the name keeps 55 characters, so that it and its two
-  // tees end just before the window's corner.
-  EXPECT_EQ(rowText(3, 10, 60), "\xDA\xC4\xB4" + name.substr(0, 55) + "\xC3\xBF");
+  // textWidth is 58: the name keeps 57 characters, so that its two tees
+  // and it fill the border's 59 cells, the closing tee in the corner.
+  EXPECT_EQ(rowText(3, 10, 60), "\xDA\xB4" + name.substr(0, 57) + "\xC3");
 }
 
 TEST(PageDrawTest, ShortNamePlacement) {
@@ -92,7 +92,7 @@ TEST(PageDrawTest, ShortNamePlacement) {
   for (const auto& c : cases) {
     ViewerMachine m("@title The Manual\n" + c.settings + "@page " + c.page + "\n@as home\nText.\n");
     ASSERT_EQ(m.start(), 0) << c.what;
-    copyCurrentPage();
+    context::copyCurrentPage();
     drawFrame();
     EXPECT_EQ(rowText(c.row, c.column, static_cast<int>(c.text.size())), c.text) << c.what;
   }
@@ -170,7 +170,7 @@ TEST(PageDrawTest, LayoutFollowsTheBarsAndTheScrollBar) {
   for (const auto& c : cases) {
     ViewerMachine m(c.scrolling ? longSource(c.settings) : c.settings + kSmall);
     ASSERT_EQ(m.start(), 0);
-    copyCurrentPage();
+    context::copyCurrentPage();
     computeLayout();
     EXPECT_EQ(layout().textRect, c.text) << c.settings << c.scrolling;
     EXPECT_EQ(layout().textHeight, c.height) << c.settings;
@@ -186,7 +186,7 @@ TEST(PageDrawTest, AHighlightOverALinkShowsTheHighlightColour) {
       "@highlight 1 11 3 ^1\n";
   ViewerMachine m(source);
   ASSERT_EQ(m.start(), 0);
-  copyCurrentPage();
+  context::copyCurrentPage();
   computeLayout();
   drawPage();
   const LayoutState& l = layout();
@@ -198,7 +198,7 @@ TEST(PageDrawTest, AHighlightOverALinkShowsTheHighlightColour) {
 TEST(PageDrawTest, FillSettingFillsTheTextArea) {
   ViewerMachine m("@page Home\n@as home\n@fill \xE2\x96\x91\nShort.\n");
   ASSERT_EQ(m.start(), 0);
-  copyCurrentPage();
+  context::copyCurrentPage();
   computeLayout();
   drawPage();
   EXPECT_EQ(rowText(2, 1, 8), "Short.\xB0\xB0");
@@ -227,6 +227,51 @@ TEST(PageDrawTest, DelayWaitsRealMillisecondsAndEndsOnAKey) {
   const std::uint64_t start = machine.face().nowMs();
   EXPECT_EQ(delayMs(5000), 1);
   EXPECT_LT(machine.face().nowMs() - start, 100u);
+}
+
+}  // namespace
+}  // namespace mirvo::viewer::test
+
+namespace mirvo::viewer::test {
+namespace {
+
+// The transitions take their step count times the step delay, even where
+// every wait for input lasts 10 ms (the terminal's poll): a zoom or a wipe
+// must not take 2.5 times as long as the steps say.
+TEST(PageDrawTest, TransitionsTakeTheirStepsTimesTheStepDelay) {
+  struct Case {
+    const char* what;
+    std::int16_t transition;
+    bool backtracking;
+    int steps;  // the longer distance of the zoom's corners, or the columns wiped
+  };
+  const Case cases[] = {
+      {"zoom from a link", navigation::kTransitionZoom, false, 42},
+      {"wipe of browsing next", navigation::kTransitionBrowseNext, false, 78},
+  };
+  for (const Case& c : cases) {
+    ViewerMachine m(kSmall);
+    ASSERT_EQ(m.start(), 0);
+    setDelayCalibration(200);  // a fast machine: 4 ms a step
+    const ui::Rect link{30, 10, 36, 12};
+    navigation::backtrackPush(pgHome, 0, 0, c.transition, &link);
+    m.pc().pc().addIdleHook([&m] { m.pc().face().advanceMs(9); });
+    std::uint64_t took = 0;
+    m.pc().start([&took] {
+      std::int16_t home = pgHome;
+      (void)kernel::kdbRedirect(pgHome, &home);
+      (void)kernel::kdbLoadPage(static_cast<std::uint16_t>(home));
+      context::copyCurrentPage();
+      drawFrame();
+      const std::uint64_t start = platform::pc().nowMs();
+      openingTransition();
+      took = platform::pc().nowMs() - start;
+    });
+    m.pc().run();
+    const std::uint64_t planned = static_cast<std::uint64_t>(c.steps + 1) * 4;
+    EXPECT_GE(took, planned - 4) << c.what;
+    EXPECT_LE(took, planned + 10) << c.what;
+  }
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ TEST(PageKeysTest, TheNormalCursorCoversAColumnEachSideAndTheThinOneOnlyTheText)
     ASSERT_EQ(m.start(), 0);
     (void)cursorAfter(m, pgHome, {"tab"});
     const std::uint8_t cursor = m.settings.colors[ui::kColorDialog];
-    const std::uint8_t text = viewerSettings().colors[ui::kColorPageText];
+    const std::uint8_t text = context::session().settings.colors[ui::kColorPageText];
     // "the second" takes screen columns 25 to 34; the first link (7 to 20)
     // was put back, its margins too.
     EXPECT_EQ(attributeAt(2, 24), thin ? text : cursor) << thin;
@@ -262,7 +262,7 @@ TEST(PageKeysTest, TheNormalCursorCoversAColumnEachSideAndTheThinOneOnlyTheText)
     EXPECT_EQ(attributeAt(2, 34), cursor) << thin;
     EXPECT_EQ(attributeAt(2, 35), thin ? text : cursor) << thin;
     EXPECT_EQ(attributeAt(2, 6), text) << thin;
-    EXPECT_EQ(attributeAt(2, 7), viewerSettings().colors[ui::kColorLink]) << thin;
+    EXPECT_EQ(attributeAt(2, 7), context::session().settings.colors[ui::kColorLink]) << thin;
     EXPECT_EQ(attributeAt(2, 21), text) << thin;
   }
 }

@@ -107,7 +107,7 @@ TEST(PageMouseTest, APressReleasedOutsideItsAreaDoesNothing) {
   EXPECT_TRUE(events.empty());
 }
 
-TEST(PageMouseTest, HoldingAnArrowScrollsAfterAPauseUntilTheEnd) {
+TEST(PageMouseTest, AnArrowScrollsAtOnceAndWhenHeldAfterAPauseUntilTheEnd) {
   const struct {
     int row;
     int startTop;
@@ -115,7 +115,9 @@ TEST(PageMouseTest, HoldingAnArrowScrollsAfterAPauseUntilTheEnd) {
     int fromTop;  // the top line afterwards lies in [fromTop, toTop]
     int toTop;
   } cases[] = {
-      {22, 0, 200, 0, 0},               // shorter than the first pause
+      {22, 0, 200, 1, 1},  // a click: one line at once, then the pause
+      {22, 0, 20, 1, 1},   // a quick click
+      {1, kMaxTop, 20, kMaxTop - 1, kMaxTop - 1},
       {22, 0, 1100, 10, 35},            // about two lines a tick
       {22, 0, 3000, kMaxTop, kMaxTop},  // to the end, and no further
       {1, kMaxTop, 3000, 0, 0},         // the up arrow, to the top
@@ -162,6 +164,17 @@ TEST(PageMouseTest, HoldingTheTrackPagesUntilTheThumbReachesThePointer) {
   }
 }
 
+TEST(PageMouseTest, AQuickClickOnTheTrackPagesOnce) {
+  PageMachine m(kManual);
+  ASSERT_EQ(m.start(), 0);
+  const std::vector<int> events = eventsAfter(m, [&] {
+    move(m, kBarColumn, kLastTrackRow, ui::kButtonLeft, 20);
+    move(m, kBarColumn, kLastTrackRow, 0);
+  });
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(layout().scrollTop, layout().textHeight - 1);
+}
+
 TEST(PageMouseTest, DraggingTheThumbMapsTheTrackOntoThePage) {
   // P = 18 track steps; the wanted line is (P / 2 + steps × 39) / P.
   const struct {
@@ -183,6 +196,39 @@ TEST(PageMouseTest, DraggingTheThumbMapsTheTrackOntoThePage) {
     EXPECT_TRUE(events.empty()) << c.row;
     EXPECT_EQ(layout().scrollTop, c.top) << c.row;
     EXPECT_EQ(rowText(2, 1, 7 + topDigits()), "Line " + std::to_string(c.top) + " ") << c.row;
+  }
+}
+
+// The wheel scrolls three lines a notch anywhere over the window, and
+// stops at either end; the shown text and the scroll bar follow.
+TEST(PageMouseTest, TheWheelScrollsThreeLinesANotch) {
+  const struct {
+    int startTop;
+    std::vector<int> notches;  // positive: towards the user
+    int top;
+  } cases[] = {
+      {0, {1}, 3},
+      {0, {2, 1}, 9},
+      {10, {-1}, 7},
+      {1, {-1}, 0},                 // the top stops it
+      {kMaxTop - 2, {1}, kMaxTop},  // and the end
+      {20, {3, -3}, 20},
+  };
+  for (const auto& c : cases) {
+    PageMachine m(kManual);
+    ASSERT_EQ(m.start(), 0);
+    layout().scrollTop = static_cast<std::int16_t>(c.startTop);
+    drawPage();
+    const std::vector<int> events = eventsAfter(m, [&] {
+      for (const int n : c.notches) {
+        m.pc().wheel(40, 10, n);
+        m.pc().wait(10);
+      }
+    });
+    EXPECT_EQ(layout().scrollTop, c.top) << c.startTop;
+    EXPECT_EQ(rowText(2, 1, 7 + topDigits()), "Line " + std::to_string(layout().scrollTop) + " ")
+        << c.startTop;
+    for (const int event : events) EXPECT_EQ(event, kEventNone) << "the wheel gives no key";
   }
 }
 
@@ -347,7 +393,7 @@ TEST(PageMouseTest, TheHotAreasFollowTheBarsAndTheScrollPosition) {
   for (const auto& c : cases) {
     PageMachine m(kManual);
     ASSERT_EQ(m.start(), 0) << c.name;
-    viewerSettings().optionFlags |= c.options;
+    context::session().settings.optionFlags |= c.options;
     layout().scrollTop = static_cast<std::int16_t>(c.top);
     buildHotAreas();
     const ui::HotArea* a = pageMouse().pageHotAreas;

@@ -496,9 +496,9 @@ TEST(PicturePageTest, TheTitleDisplayWaitsAMomentWithoutAKeyLine) {
   });
   m.pc().start([&] {
     (void)kernel::kdbLoadPage(static_cast<std::uint16_t>(pageNamed("The ring")));
-    copyCurrentPage();
-    currentPage().pageFlags |= kPagePictureOption;
-    result = showPicturePage(currentPage().pageNumber, true);
+    context::copyCurrentPage();
+    context::session().currentPage.pageFlags |= kPagePictureOption;
+    result = showPicturePage(context::session().currentPage.pageNumber, true);
   });
   ASSERT_TRUE(m.pc().finished());
   EXPECT_EQ(result, cmdBacktrack);

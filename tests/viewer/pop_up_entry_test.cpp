@@ -92,7 +92,9 @@ class PopUps {
   }
 
  private:
-  static std::string shownPage() { return viewerReady() ? currentPage().name : "(not shown)"; }
+  static std::string shownPage() {
+    return context::session().ready ? context::session().currentPage.name : "(not shown)";
+  }
   ViewerMachine& machine_;
   std::vector<Activation> script_;
   std::vector<int> results_;

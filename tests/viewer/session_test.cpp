@@ -63,7 +63,7 @@ TEST(SessionTest, StartChecks) {
     std::strcpy(m.settings.databaseName, c.name);
     m.settings.bufferSize = c.buffer;
     EXPECT_EQ(m.start(), c.code) << c.what;
-    EXPECT_EQ(viewerReady(), c.code == 0) << c.what;
+    EXPECT_EQ(context::session().ready, c.code == 0) << c.what;
     if (c.code == 0) EXPECT_EQ(startViewer(m.settings), ViewerResult::alreadyStarted) << c.what;
     EXPECT_EQ(stopViewer(), c.code == 0 ? ViewerResult::ok : ViewerResult::notStarted) << c.what;
     EXPECT_EQ(runSession(pgHome), ViewerResult::notStarted) << c.what;
@@ -81,7 +81,7 @@ TEST(SessionTest, TitlePageThenAnyKeyThenTheHomePage) {
   s.keys({"f10"});
   ASSERT_TRUE(m.pc().finished());
   EXPECT_EQ(s.result, 0);
-  EXPECT_EQ(runFlags() & config::kRunKeepScreen, 0);
+  EXPECT_EQ(context::session().runFlags & config::kRunKeepScreen, 0);
 }
 
 TEST(SessionTest, ADatabaseWithoutTitlePagesStartsAtItsHomePage) {
@@ -108,17 +108,17 @@ TEST(SessionTest, BackComesToTheExactLinkAndScrollPosition) {
   ASSERT_GT(top, 0);
   ASSERT_GT(link, 0);
   s.keys({"enter"});
-  EXPECT_EQ(currentPage().pageNumber, 2);
+  EXPECT_EQ(context::session().currentPage.pageNumber, 2);
   EXPECT_EQ(layout().scrollTop, 0);
   s.keys({"esc"});
-  EXPECT_EQ(currentPage().pageNumber, 1);
+  EXPECT_EQ(context::session().currentPage.pageNumber, 1);
   EXPECT_EQ(layout().scrollTop, top);
   EXPECT_EQ(pageKeys().linkCursor, link);
   // Browsing there and back keeps them as well.
   s.keys({"+"});
-  EXPECT_EQ(currentPage().pageNumber, 2);
+  EXPECT_EQ(context::session().currentPage.pageNumber, 2);
   s.keys({"-"});
-  EXPECT_EQ(currentPage().pageNumber, 1);
+  EXPECT_EQ(context::session().currentPage.pageNumber, 1);
   EXPECT_EQ(layout().scrollTop, 0);  // a browsed-to page starts at its top
 }
 
@@ -128,10 +128,13 @@ TEST(SessionTest, ANoteOpensBesideTheFollowedLinkAndGoesBack) {
   Session s(m, pgHome);
   s.keys({"tab"});  // "a note", on line 7
   ASSERT_EQ(pageKeys().linkCursor, 1);
+  const ui::Rect link = linkRect(1);
   s.keys({"enter"});
   EXPECT_TRUE(matchesGolden("viewer-note", m.screen()));
+  // The note's frame starts in the followed link's first column.
+  EXPECT_EQ(rowText(3, link.left - 1, 2), " \xDA");
   s.keys({"space"});
-  EXPECT_EQ(currentPage().pageNumber, 1);
+  EXPECT_EQ(context::session().currentPage.pageNumber, 1);
   EXPECT_EQ(pageKeys().linkCursor, 1);
   EXPECT_EQ(rowText(9, 0, 20), "\xB3Line 8             ");  // the note is gone
 }
@@ -142,7 +145,7 @@ TEST(SessionTest, APageThatDoesNotLoadBeepsAndShowsTheHomePage) {
   Session s(m, 2);
   s.keys({"tab", "enter"});
   EXPECT_EQ(m.pc().face().bells(), 1);
-  EXPECT_EQ(currentPage().pageNumber, 1);
+  EXPECT_EQ(context::session().currentPage.pageNumber, 1);
 }
 
 TEST(SessionTest, ANoteAsTheFirstPageGoesBackAtOnce) {
@@ -150,7 +153,7 @@ TEST(SessionTest, ANoteAsTheFirstPageGoesBackAtOnce) {
   ASSERT_EQ(m.start(), 0);
   Session s(m, 3);
   EXPECT_FALSE(m.pc().finished());
-  EXPECT_EQ(currentPage().pageNumber, 1);
+  EXPECT_EQ(context::session().currentPage.pageNumber, 1);
 }
 
 TEST(SessionTest, AResizeKeepsThePageTheScrollPositionAndTheLink) {
@@ -163,8 +166,8 @@ TEST(SessionTest, AResizeKeepsThePageTheScrollPositionAndTheLink) {
   platform::videoResize(m.pc().pc(), 30, 100);
   m.pc().wait(10);
   m.pc().run();
-  EXPECT_EQ(viewerSettings().windowRows, 30);
-  EXPECT_EQ(viewerSettings().windowColumns, 100);
+  EXPECT_EQ(context::session().settings.windowRows, 30);
+  EXPECT_EQ(context::session().settings.windowColumns, 100);
   EXPECT_EQ(layout().textHeight, 26);
   EXPECT_EQ(layout().scrollTop, std::min<int>(top, layout().maxScrollTop));
   EXPECT_EQ(pageKeys().linkCursor, link);
@@ -173,7 +176,7 @@ TEST(SessionTest, AResizeKeepsThePageTheScrollPositionAndTheLink) {
   platform::videoResize(m.pc().pc(), 25, 80);
   m.pc().wait(10);
   m.pc().run();
-  EXPECT_EQ(viewerSettings().windowColumns, 80);
+  EXPECT_EQ(context::session().settings.windowColumns, 80);
   EXPECT_EQ(rowText(24, 1, 7), "F1:Help");
 }
 
@@ -186,7 +189,7 @@ namespace {
 TEST(SessionTest, InstallModeShowsTheTitlePageForAMomentAndReturns) {
   ViewerMachine m(longManual());
   ASSERT_EQ(m.start(), 0);
-  runFlags() |= config::kRunInstall;
+  context::session().runFlags |= config::kRunInstall;
   Session s(m, pgTitleColor);
   ASSERT_TRUE(m.pc().finished());
   EXPECT_EQ(s.result, 0);
@@ -257,14 +260,14 @@ TEST(SessionTest, PopUpRequests) {
     if (c.message != nullptr) {
       EXPECT_NE(m.screen().find(c.message), std::string::npos) << c.what;
     } else {
-      EXPECT_EQ(currentPage().pageNumber, c.request == 4 ? 2 : 1) << c.what;
+      EXPECT_EQ(context::session().currentPage.pageNumber, c.request == 4 ? 2 : 1) << c.what;
     }
     for (const char* key : c.keys) m.pc().key(key);
     m.pc().run();
     ASSERT_TRUE(m.pc().finished()) << c.what;
     EXPECT_EQ(result, c.result) << c.what;
-    EXPECT_FALSE(viewerReady()) << c.what;
-    EXPECT_NE(viewerFlags() & config::kViewerResident, 0) << c.what;
+    EXPECT_FALSE(context::session().ready) << c.what;
+    EXPECT_NE(context::session().viewerFlags & config::kViewerResident, 0) << c.what;
     setPopUpSettings(nullptr);
     link = resident::KernelLink{};
   }

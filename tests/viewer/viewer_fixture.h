@@ -131,7 +131,7 @@ class ViewerMachine {
       std::int16_t target = page;
       (void)kernel::kdbRedirect(page, &target);
       if (kernel::kdbLoadPage(static_cast<std::uint16_t>(target)) != kernel::KdbResult::ok) return;
-      copyCurrentPage();
+      context::copyCurrentPage();
       computeLayout();
       drawFrame();
       *result = showPage(target);
@@ -153,19 +153,7 @@ class ViewerMachine {
     h.dosConfig.currentDirectory = dir;
     return h;
   }
-  static void forget() {
-    ui::vidReset();
-    ui::mouForget();
-    ui::winForget();
-    ui::menuResetTable();
-    ui::buttonUseBuiltInBar();
-    layoutReset();
-    viewerState() = ViewerState{};
-    pageKeys() = PageKeysState{};
-    navigation::backtrackReset();
-    navigation::visitedReset();
-    navigation::clearFileList();
-  }
+  static void forget() { viewerReset(); }
 
   std::string directory_;
   platform::HeadlessPc machine_;

@@ -40,4 +40,13 @@ bool keyboardPushWord(Pc& pc, std::uint16_t word);
 // Number of key words waiting in the BIOS buffer.
 int keyboardBuffered(const Pc& pc);
 
+// Scan codes the BIOS's own int 09h has taken since keyboardInstall. A code
+// that a handler hooked in before the BIOS kept (a resident hot key) is not
+// counted, so a host sees whether a key reached the application.
+std::uint32_t keyboardBiosCodes(const Pc& pc);
+
+// Empties the BIOS key buffer, as an application that read every word
+// would (an application that is not on the PC got the keys another way).
+void keyboardDiscardWords(Pc& pc);
+
 }  // namespace mirvo::platform

@@ -14,6 +14,7 @@
 // E0h characters become 00h, E0h scan codes become 1Ch or 35h, and words
 // with an F0h character or a scan code above 84h are dropped.
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "platform/devices/keyboard.h"
@@ -554,6 +555,16 @@ void keyboardService(Pc& pc, Registers& r) {
 
 }  // namespace
 
+namespace {
+
+// How many scan codes reached the BIOS's own int 09h.
+struct BiosCodeCount final : PcDevice {
+  std::uint32_t codes = 0;
+};
+constexpr char kBiosCodeCount[] = "keyboard BIOS codes";
+
+}  // namespace
+
 void keyboardBiosInstall(Pc& pc) {
   PcMemory& memory = pc.memory();
   memory.write16(at(kKeyBufferStart), kDefaultStart);
@@ -567,7 +578,11 @@ void keyboardBiosInstall(Pc& pc) {
   memory.write8(at(kKeyboardStatus3), kEnhancedKeyboard);
   memory.write8(at(kKeyboardLeds), 0);
 
-  pc.setVector(0x09, pc.addEntry("int 09h keyboard", [&pc](Registers&) {
+  auto counter = std::make_unique<BiosCodeCount>();
+  BiosCodeCount* count = counter.get();
+  pc.attach(kBiosCodeCount, std::move(counter));
+  pc.setVector(0x09, pc.addEntry("int 09h keyboard", [&pc, count](Registers&) {
+    ++count->codes;
     KeyInterrupt(pc).handle(pc.in8(0x60));
     pc.out8(kPicCommandPort, kKeyboardEoi);
   }));
@@ -588,6 +603,16 @@ int keyboardBuffered(const Pc& pc) {
   if (!inRing(ring, head) || !inRing(ring, tail)) return 0;
   const int size = ring.limit - ring.start;
   return ((tail - head + size) % size) / 2;
+}
+
+std::uint32_t keyboardBiosCodes(const Pc& pc) {
+  const auto* count = static_cast<const BiosCodeCount*>(pc.find(kBiosCodeCount));
+  return count == nullptr ? 0 : count->codes;
+}
+
+void keyboardDiscardWords(Pc& pc) {
+  PcMemory& memory = pc.memory();
+  memory.write16(at(kKeyBufferHead), memory.read16(at(kKeyBufferTail)));
 }
 
 }  // namespace mirvo::platform

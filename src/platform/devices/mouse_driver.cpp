@@ -24,6 +24,7 @@ constexpr int kUnitsPerCell = 8;
 constexpr int kButtons = 3;
 constexpr std::uint16_t kButtonsReported = 2;
 constexpr std::uint16_t kResetAnswer = 0xFFFF;
+constexpr std::uint16_t kWheelAnswer = 0x574D;  // function 11h: "WM", a wheel driver
 constexpr std::uint16_t kDefaultScreenMask = 0xFFFF;
 constexpr std::uint16_t kDefaultPointerMask = 0x7700;
 
@@ -53,6 +54,7 @@ constexpr std::uint16_t kStateSize = kStateWords * 2;
 struct MouseDriver final : PcDevice {
   MouseState state;
   std::uint8_t buttons = 0;  // held now; the hardware's, so never restored
+  int wheel = 0;             // notches since the last 03h, positive towards the user
 };
 
 MouseDriver* driverOf(const Pc& pc) {
@@ -170,8 +172,10 @@ void mouseService(Pc& pc, MouseDriver& driver, Registers& r) {
     case 0x02:  // hide the pointer
       if (s.showCounter > -0x7FFF) --s.showCounter;
       break;
-    case 0x03:  // position and buttons
-      r.bx = driver.buttons;
+    case 0x03:  // position, buttons, and the wheel's notches in BH
+      r.bx = static_cast<std::uint16_t>(driver.buttons |
+                                        (static_cast<std::uint8_t>(driver.wheel) << 8));
+      driver.wheel = 0;
       r.cx = asWord(s.x);
       r.dx = asWord(s.y);
       break;
@@ -234,6 +238,11 @@ void mouseService(Pc& pc, MouseDriver& driver, Registers& r) {
       keepInside(s);
       break;
     }
+    case 0x11:  // the wheel extension: "WM", one wheel
+      r.ax = kWheelAnswer;
+      r.bx = 0;
+      r.cx = 1;
+      break;
     case 0x1A:  // set the sensitivity
       s.speedX = r.bx;
       s.speedY = r.cx;
@@ -289,6 +298,17 @@ void mouseDriverEvent(Pc& pc, std::uint16_t column, std::uint16_t row, std::uint
   s.mickeysX = static_cast<std::int16_t>(std::clamp(s.mickeysX + (s.x - oldX), -0x8000, 0x7FFF));
   s.mickeysY = static_cast<std::int16_t>(std::clamp(s.mickeysY + (s.y - oldY), -0x8000, 0x7FFF));
   recordButtons(*driver, buttons & 0x07);
+}
+
+std::uint8_t mouseDriverButtons(const Pc& pc) {
+  const MouseDriver* driver = driverOf(pc);
+  return driver != nullptr ? driver->buttons : 0;
+}
+
+void mouseDriverWheel(Pc& pc, int notches) {
+  MouseDriver* driver = driverOf(pc);
+  if (driver == nullptr) return;
+  driver->wheel = std::clamp(driver->wheel + notches, -0x80, 0x7F);
 }
 
 MousePointer mousePointer(const Pc& pc) {

@@ -32,6 +32,13 @@ void mouseDriverAbsent(Pc& pc);
 // 4 middle). Presses and releases are counted per button; the position is
 // kept inside the limits. Does nothing without the driver.
 void mouseDriverEvent(Pc& pc, std::uint16_t column, std::uint16_t row, std::uint8_t buttons);
+// The wheel turned by `notches` (positive: towards the user), as the
+// wheel extension of later drivers counts it: function 11h answers that a
+// wheel is there, and function 03h gives the count since the last call in
+// BH (signed) and sets it back to 0.
+void mouseDriverWheel(Pc& pc, int notches);
+// The buttons held now (a wheel turns while they stay as they are).
+std::uint8_t mouseDriverButtons(const Pc& pc);
 
 struct MousePointer {
   bool visible = false;  // the driver's show counter is at 0

@@ -31,9 +31,7 @@ std::uint32_t videoResizeCount(const Pc& pc) {
 }
 
 VideoScreen videoScreen(const Pc& pc) {
-  // Showing the screen synchronises the planes with what the program wrote
-  // into the A000h window; that is adapter state, not the program's.
-  Adapter& adapter = const_cast<Adapter&>(adapterOf(pc));
+  const Adapter& adapter = adapterOf(pc);
   VideoScreen screen;
   screen.graphics = adapter.graphics;
   screen.mode = adapter.mode;
@@ -42,7 +40,6 @@ VideoScreen videoScreen(const Pc& pc) {
   screen.columns = adapter.columns;
   screen.blink = video::adapterBlink(adapter);
   if (adapter.graphics) {
-    video::windowFlush(pc, adapter);
     for (int number = 0; number < 4; ++number) screen.planes[number] = adapter.plane(number);
     screen.pixelRows = adapter.scanLines;
     const std::uint8_t enabled = adapter.ac[video::kAcPlaneEnable] & 0x0F;

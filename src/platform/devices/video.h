@@ -6,15 +6,11 @@
 // and 50 line modes (and the VGA the 400-line 28-row mode); the EGA the
 // planar graphics mode 10h, the VGA also 11h and 12h.
 //
-// Graphics: the A000h window is plain memory. The adapter keeps four planes
-// of its own and moves what the program wrote in the window into the planes
-// the sequencer's map mask enables whenever the mask or the graphics
-// controller's read map changes, and when the face reads the screen; it
-// then fills the window from one plane (the read map's after a read map
-// change, else the lowest plane the mask enables). So writes one plane at a
-// time and reads through the read map are exact; a byte written under a
-// mask of several planes that equals what the window already held is not
-// seen. Write modes other than 0, set/reset and the bit mask are not kept.
+// Graphics: the adapter keeps four planes of its own, and in graphics modes
+// they answer for the A000h window (PcMemory::mapWindow): a byte written
+// there goes at once to every plane the sequencer's map mask enables, a byte
+// read comes from the plane the graphics controller's read map selects.
+// Write modes other than 0, set/reset and the bit mask are not kept.
 // Text written through the BIOS in graphics modes is kept as cells that the
 // face draws over the pixels: the adapter has no glyph bitmaps.
 //

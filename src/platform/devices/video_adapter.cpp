@@ -48,47 +48,12 @@ void adapterSetBlink(Pc& pc, Adapter& adapter, bool blink) {
   pc.memory().write8(copy, setBit(pc.memory().read8(copy), kModeSelectBlink));
 }
 
-void windowFlush(const Pc& pc, Adapter& adapter) {
-  if (!adapter.graphics) return;
-  const std::uint8_t* window = pc.memory().pointer(RealAddress{kGraphicsSegment, 0}, kPlaneSize);
-  const std::uint8_t mask = adapter.seq[kSeqMapMask] & 0x0F;
-  for (std::uint32_t at = 0; at < kPlaneSize; ++at) {
-    if (window[at] == adapter.windowShadow[at]) continue;
-    for (int number = 0; number < 4; ++number) {
-      if ((mask >> number) & 1) adapter.plane(number)[at] = window[at];
-    }
-    adapter.windowShadow[at] = window[at];
-  }
+void windowMap(Pc& pc, Adapter& adapter) {
+  pc.memory().mapWindow(RealAddress{kGraphicsSegment, 0}.linear(), kPlaneSize,
+                        adapter.graphics ? &adapter : nullptr);
 }
 
 namespace {
-
-// Which plane the window shows after a register change: a write to the map
-// mask shows the lowest plane it enables, so that a program writing one
-// plane at a time changes exactly what it writes; a write to the read map
-// shows the plane it selects, so that reads see that plane.
-int windowPlaneFor(const Adapter& adapter, bool readMapChanged) {
-  const std::uint8_t mask = adapter.seq[kSeqMapMask] & 0x0F;
-  if (readMapChanged || mask == 0) return adapter.gc[kGcReadMap] & 3;
-  return std::countr_zero(static_cast<unsigned>(mask));
-}
-
-}  // namespace
-
-void windowReload(Pc& pc, Adapter& adapter) {
-  if (!adapter.graphics) return;
-  std::uint8_t* window = pc.memory().pointer(RealAddress{kGraphicsSegment, 0}, kPlaneSize);
-  const std::uint8_t* source = adapter.plane(adapter.windowPlane);
-  std::copy(source, source + kPlaneSize, window);
-  std::copy(source, source + kPlaneSize, adapter.windowShadow.begin());
-}
-
-namespace {
-
-void reloadAfter(Pc& pc, Adapter& adapter, bool readMapChanged) {
-  adapter.windowPlane = windowPlaneFor(adapter, readMapChanged);
-  windowReload(pc, adapter);
-}
 
 // Bits 0 (display enable) and 3 (vertical retrace) change on every read, so
 // that "wait while set, then wait until set" ends on either bit.
@@ -156,15 +121,9 @@ void adapterInstallPorts(Pc& pc, Adapter& adapter) {
         return adapter.seqIndex < adapter.seq.size() ? adapter.seq[adapter.seqIndex]
                                                      : std::uint8_t{0xFF};
       },
-      [&pc, &adapter](std::uint8_t value) {
+      [&adapter](std::uint8_t value) {
         if (adapter.seqIndex >= adapter.seq.size()) return;
-        if (adapter.seqIndex == kSeqMapMask) {
-          windowFlush(pc, adapter);
-          adapter.seq[kSeqMapMask] = value & 0x0F;
-          reloadAfter(pc, adapter, false);
-          return;
-        }
-        adapter.seq[adapter.seqIndex] = value;
+        adapter.seq[adapter.seqIndex] = adapter.seqIndex == kSeqMapMask ? value & 0x0F : value;
       });
   pc.addPort(
       0x3CE, [&adapter] { return adapter.gcIndex; },
@@ -175,15 +134,9 @@ void adapterInstallPorts(Pc& pc, Adapter& adapter) {
         return adapter.gcIndex < adapter.gc.size() ? adapter.gc[adapter.gcIndex]
                                                    : std::uint8_t{0xFF};
       },
-      [&pc, &adapter](std::uint8_t value) {
+      [&adapter](std::uint8_t value) {
         if (adapter.gcIndex >= adapter.gc.size()) return;
-        if (adapter.gcIndex == kGcReadMap) {
-          windowFlush(pc, adapter);
-          adapter.gc[kGcReadMap] = value & 0x03;
-          reloadAfter(pc, adapter, true);
-          return;
-        }
-        adapter.gc[adapter.gcIndex] = value;
+        adapter.gc[adapter.gcIndex] = adapter.gcIndex == kGcReadMap ? value & 0x03 : value;
       });
 }
 

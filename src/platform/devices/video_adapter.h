@@ -6,8 +6,8 @@
 // controller (cursor shape and location, start address), the mode-select
 // register (MDA, CGA), the attribute controller (palette, blink bit), the
 // sequencer and graphics controller (map mask, read map), the four graphics
-// planes and the current layout. The BIOS data area mirrors the layout for
-// programs; the face reads the registers through `videoScreen`.
+// planes (behind the A000h window in graphics modes) and the current layout. The BIOS data area
+// mirrors the layout for programs; the face reads the registers through `videoScreen`.
 #pragma once
 
 #include <array>
@@ -62,7 +62,7 @@ inline constexpr std::uint8_t kModeSelectBlink = 0x20;
 // Scan-line selections of int 10h 12h BL=30h.
 enum class ScanLines : std::uint8_t { lines200 = 0, lines350 = 1, lines400 = 2 };
 
-struct Adapter final : PcDevice {
+struct Adapter final : PcDevice, MemoryWindow {
   AdapterClass adapterClass = AdapterClass::vga;
   // The terminal face's screen: text modes keep these rows and columns.
   bool fixedSize = false;
@@ -95,11 +95,18 @@ struct Adapter final : PcDevice {
   std::uint8_t gcIndex = 0;
   std::array<std::uint8_t, 9> gc{};
 
-  // The graphics planes, and the A000h window as last synchronised with them
-  // (bytes that differ from it are what the program wrote since).
+  // The graphics planes. In graphics modes they answer for the A000h
+  // window: a write goes to every plane the map mask enables, a read comes
+  // from the plane the read map selects.
   std::vector<std::uint8_t> planes = std::vector<std::uint8_t>(4 * kPlaneSize, 0);
-  std::vector<std::uint8_t> windowShadow = std::vector<std::uint8_t>(kPlaneSize, 0);
-  int windowPlane = 0;  // the plane the window shows
+  std::uint8_t windowRead(std::uint32_t offset) const override {
+    return plane(gc[kGcReadMap] & 3)[offset];
+  }
+  void windowWrite(std::uint32_t offset, std::uint8_t value) override {
+    const unsigned mask = seq[kSeqMapMask] & 0x0F;
+    for (int number = 0; number < 4; ++number)
+      if ((mask >> number & 1) != 0) plane(number)[offset] = value;
+  }
 
   // Graphics modes: the characters written through the BIOS, as cells
   // (character, attribute; character 0 where none is). The adapter keeps
@@ -133,10 +140,9 @@ std::uint16_t crtcRead16(const Adapter& adapter, std::uint8_t highIndex);
 // every adapter class; keeps 0040:0065 bit 5 in step.
 void adapterSetBlink(Pc& pc, Adapter& adapter, bool blink);
 bool adapterBlink(const Adapter& adapter);
-// Moves what the program wrote into the A000h window into the planes the map
-// mask enables; then (`reload`) shows the plane that reads now come from.
-void windowFlush(const Pc& pc, Adapter& adapter);
-void windowReload(Pc& pc, Adapter& adapter);
+// Lets the planes answer for the A000h window in graphics modes, and gives
+// the window back to memory in text modes.
+void windowMap(Pc& pc, Adapter& adapter);
 
 // Modes and layout (video_modes.cpp).
 void modeSet(Pc& pc, Adapter& adapter, std::uint8_t modeAndFlag);

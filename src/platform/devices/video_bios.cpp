@@ -129,7 +129,6 @@ void scroll(Pc& pc, Adapter& adapter, bool up, std::uint8_t lines, std::uint8_t 
   const std::uint16_t height = window.bottom - window.top + 1;
   if (lines == 0 || lines > height)
     lines = static_cast<std::uint8_t>(std::min<std::uint16_t>(height, 255));
-  if (adapter.graphics) windowFlush(pc, adapter);
 
   auto copy = [&](std::uint16_t from, std::uint16_t to) {
     if (adapter.graphics) {
@@ -156,7 +155,6 @@ void scroll(Pc& pc, Adapter& adapter, bool up, std::uint8_t lines, std::uint8_t 
   for (std::uint16_t index = 0; index < lines; ++index) {
     fill(up ? window.bottom - index : window.top + index);
   }
-  if (adapter.graphics) windowReload(pc, adapter);
 }
 
 // --- Characters (functions 08h, 09h, 0Ah, 0Eh, 13h).

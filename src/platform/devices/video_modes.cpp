@@ -116,7 +116,6 @@ void modeSet(Pc& pc, Adapter& adapter, std::uint8_t modeAndFlag) {
   const bool keepMemory = (modeAndFlag & 0x80) != 0;
   const std::uint8_t mode = modeAndFlag & 0x7F;
   if (!modeSupported(adapter, mode)) return;
-  windowFlush(pc, adapter);
 
   adapter.mode = mode;
   adapter.graphics = mode >= 0x10;
@@ -164,14 +163,13 @@ void modeSet(Pc& pc, Adapter& adapter, std::uint8_t modeAndFlag) {
   adapter.seq[kSeqMapMask] = 0x0F;
   adapter.gc[kGcReadMap] = 0;
   adapter.gc[5] = 0;  // write mode 0
+  windowMap(pc, adapter);
 
   if (adapter.graphics) {
     if (!keepMemory) {
       std::fill(adapter.planes.begin(), adapter.planes.end(), 0);
       std::fill(adapter.graphicsText.begin(), adapter.graphicsText.end(), 0);
     }
-    adapter.windowPlane = 0;
-    windowReload(pc, adapter);
   } else if (!keepMemory) {
     textClear(pc, adapter);
   }

@@ -1,9 +1,11 @@
 #include "platform/host/headless_pc.h"
 
+#include "platform/devices/ems.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/keyboard_keys.h"
 #include "platform/devices/mouse_driver.h"
 #include "platform/devices/timer.h"
+#include "platform/devices/xms.h"
 #include "platform/machine/screen_snapshot.h"
 
 namespace mirvo::platform {
@@ -30,6 +32,8 @@ HeadlessPc::HeadlessPc(const HeadlessOptions& options) : face_(*this), pc_(face_
     mouseDriverAbsent(pc_);
   }
   if (options.dos) emudosKernelInstall(pc_, options.dosConfig);
+  if (options.emsPages != 0) emsInstall(pc_, EmsConfig{options.emsPages});
+  if (options.dos && options.xmsKilobytes != 0) xmsInstall(pc_, XmsConfig{options.xmsKilobytes});
 }
 
 HeadlessPc::~HeadlessPc() {
@@ -103,6 +107,14 @@ void HeadlessPc::click(std::uint16_t column, std::uint16_t row, std::uint8_t but
   mouse(column, row, 0);
 }
 
+void HeadlessPc::wheel(std::uint16_t column, std::uint16_t row, int notches) {
+  Event event{Event::Kind::wheel, {}};
+  event.column = column;
+  event.row = row;
+  event.notches = notches;
+  script_.push_back(std::move(event));
+}
+
 void HeadlessPc::wait(std::uint64_t ms) {
   Event event{Event::Kind::wait, {}};
   event.ms = ms;
@@ -122,6 +134,10 @@ bool HeadlessPc::deliverNext() {
       break;
     case Event::Kind::mouse:
       mouseDriverEvent(pc_, event.column, event.row, event.buttons);
+      break;
+    case Event::Kind::wheel:
+      mouseDriverEvent(pc_, event.column, event.row, mouseDriverButtons(pc_));
+      mouseDriverWheel(pc_, event.notches);
       break;
     case Event::Kind::wait:
       face_.waitUntilMs_ = face_.nowMs_ + event.ms;

@@ -44,6 +44,10 @@ struct HeadlessOptions {
   bool mouse = true;
   bool dos = true;
   DosConfig dosConfig;
+  // Expanded and extended memory: none unless asked for (the XMS driver
+  // needs DOS's multiplex interrupt beneath it).
+  std::uint16_t emsPages = 0;
+  std::uint16_t xmsKilobytes = 0;
 };
 
 class HeadlessPc;
@@ -88,6 +92,8 @@ class HeadlessPc {
   void keyWord(std::uint16_t word);
   void mouse(std::uint16_t column, std::uint16_t row, std::uint8_t buttons);
   void click(std::uint16_t column, std::uint16_t row, std::uint8_t button = 1);
+  // The wheel turned over (column, row): positive notches towards the user.
+  void wheel(std::uint16_t column, std::uint16_t row, int notches);
   void wait(std::uint64_t ms);
   bool scriptEmpty() const { return script_.empty(); }
 
@@ -104,11 +110,12 @@ class HeadlessPc {
  private:
   friend class HeadlessFace;
   struct Event {
-    enum class Kind { scanCodes, keyWord, mouse, wait } kind;
+    enum class Kind { scanCodes, keyWord, mouse, wheel, wait } kind;
     std::vector<std::uint8_t> codes;
     std::uint16_t word = 0;
     std::uint16_t column = 0, row = 0;
     std::uint8_t buttons = 0;
+    int notches = 0;
     std::uint64_t ms = 0;
   };
   bool deliverNext();

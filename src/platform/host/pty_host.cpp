@@ -8,14 +8,22 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/emudos/emudos_kernel.h"
+#include "platform/host/resident_link.h"
+#include "platform/host/shell_screen.h"
+#include "platform/host/terminal_face.h"
 #include "platform/host/terminal_run.h"
 #include "platform/machine/bios_data.h"
 #include "platform/machine/cp437.h"
@@ -28,77 +36,49 @@ namespace {
 // The device whose presence tells the system it may stay resident.
 class ResidentHost final : public PcDevice {};
 
-// ANSI colour numbers to the PC's (BGR order).
-constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-std::uint8_t pcColour(const VTermScreen* screen, VTermColor colour, std::uint8_t fallback) {
-  if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return fallback;
-  if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
-    const std::uint8_t i = colour.indexed.idx;
-    return static_cast<std::uint8_t>(kAnsiToPc[i & 7] | (i >= 8 ? 8 : 0));
+void writeAll(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(fd, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd out{fd, POLLOUT, 0};
+        (void)::poll(&out, 1, 100);
+        continue;
+      }
+      return;
+    }
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
   }
-  vterm_screen_convert_color_to_rgb(screen, &colour);
-  const int r = colour.rgb.red, g = colour.rgb.green, b = colour.rgb.blue;
-  const int bright = (r > 170 || g > 170 || b > 170) ? 8 : 0;
-  return static_cast<std::uint8_t>((r > 85 ? 4 : 0) | (g > 85 ? 2 : 0) | (b > 85 ? 1 : 0) | bright);
 }
 
-// What a terminal sends for a BIOS key word.
-std::string keyBytes(std::uint16_t word) {
-  const auto character = static_cast<std::uint8_t>(word & 0xFF);
-  const auto scan = static_cast<std::uint8_t>(word >> 8);
-  if (character == 0x08 && scan == 0x0E) return "\x7F";
-  if (character != 0 && character != 0xE0) return std::string(1, static_cast<char>(character));
-  switch (scan) {
-    case 0x48:
-      return "\x1B[A";
-    case 0x50:
-      return "\x1B[B";
-    case 0x4D:
-      return "\x1B[C";
-    case 0x4B:
-      return "\x1B[D";
-    case 0x47:
-      return "\x1B[H";
-    case 0x4F:
-      return "\x1B[F";
-    case 0x49:
-      return "\x1B[5~";
-    case 0x51:
-      return "\x1B[6~";
-    case 0x52:
-      return "\x1B[2~";
-    case 0x53:
-      return "\x1B[3~";
-    case 0x3B:
-      return "\x1BOP";
-    case 0x3C:
-      return "\x1BOQ";
-    case 0x3D:
-      return "\x1BOR";
-    case 0x3E:
-      return "\x1BOS";
-    default:
-      break;
-  }
-  // Alt with a letter or a digit: Esc and the key.
-  static constexpr char kRows[] = "qwertyuiop....asdfghjkl.....zxcvbnm";
-  if (scan >= 0x10 && scan < 0x10 + sizeof kRows - 1 && kRows[scan - 0x10] != '.') {
-    return std::string("\x1B") + kRows[scan - 0x10];
-  }
-  if (scan >= 0x78 && scan <= 0x80)
-    return std::string("\x1B") + static_cast<char>('1' + scan - 0x78);
-  return {};
-}
-
-struct VTermDeleter {
-  void operator()(VTerm* vt) const { vterm_free(vt); }
-};
-
-class ShellSession {
+// The shell under the resident program. Three threads share it:
+//
+// - the pump reads the shell's output and writes it straight to the
+//   terminal while no pop-up runs (so the terminal shows every colour and
+//   character the shell wrote, as fast as the terminal takes it), and hands
+//   the same bytes to the shadow;
+// - the shadow brings the ShellScreen up to date, off the pump's way; the
+//   pump waits for it only when more than kBacklogLimit bytes are behind;
+// - the PC's thread copies the ShellScreen's code page 437 view into video
+//   memory, passes keys to the shell, serves the programming interface's
+//   socket, and runs the PC (whose hot keys pop the viewer up in its wait).
+//
+// While a pop-up runs the pump reads nothing (the shell's output waits in
+// its pseudo-terminal, as a DOS program waits under a pop-up); when it
+// ends, the ShellScreen is drawn back whole, with the shell's modes.
+class ShellSession final : public TerminalShellHost {
  public:
-  ShellSession(Pc& pc, int rows, int columns) : pc_(pc), rows_(rows), columns_(columns) {}
-  ~ShellSession() {
+  static constexpr std::size_t kBacklogLimit = 16 * 1024 * 1024;
+  static constexpr std::size_t kPumpChunk = 64 * 1024;
+  static constexpr int kHotKeyCatchUpMs = 40;
+
+  ShellSession(Pc& pc, TerminalFace& face, int rows, int columns)
+      : pc_(pc), face_(face), screen_(rows, columns), rows_(rows), columns_(columns) {}
+  ~ShellSession() override {
+    face_.setShellHost(nullptr);
+    stopThreads();
     if (master_ >= 0) ::close(master_);
     if (child_ > 0 && !ended_) {
       ::kill(child_, SIGHUP);
@@ -119,15 +99,19 @@ class ShellSession {
     const ssize_t got = ::pread(STDERR_FILENO, bytes.data(), bytes.size(), 0);
     if (got <= 0) return;
     bytes.resize(static_cast<std::size_t>(got));
+    std::string report;
     for (const char c : bytes) {
       const auto byte = static_cast<std::uint8_t>(c);
-      // Line ends and other controls stay controls for the emulator.
-      appendUtf8(report_, byte < 0x80 ? char32_t{byte} : kCp437[byte]);
+      // Line ends and other controls stay controls for the terminal.
+      appendUtf8(report, byte < 0x80 ? char32_t{byte} : kCp437[byte]);
     }
+    screen_.write(report.data(), report.size());
     if (::ftruncate(STDERR_FILENO, 0) == 0) (void)::lseek(STDERR_FILENO, 0, SEEK_SET);
   }
 
   bool start(std::string& error) {
+    std::string socketPath;
+    if (!link_.listen(socketPath, error)) return false;
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows_);
     size.ws_col = static_cast<unsigned short>(columns_);
@@ -139,55 +123,178 @@ class ShellSession {
       return false;
     }
     if (child_ == 0) {
-      ::setenv(kResidentVariable, "1", 1);
-      ::setenv("TERM", "xterm", 1);
+      // The shell's programs write to the user's terminal itself, so TERM
+      // stays what it is; a copy started there finds this one by the socket.
+      ::setenv(kResidentSocketVariable, socketPath.c_str(), 1);
       ::execl(shell, shell, static_cast<char*>(nullptr));
       ::_exit(127);
     }
     (void)::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-    vt_.reset(vterm_new(rows_, columns_));
-    vterm_set_utf8(vt_.get(), 1);
-    screen_ = vterm_obtain_screen(vt_.get());
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_reset(screen_, 1);
-    if (!report_.empty()) vterm_input_write(vt_.get(), report_.data(), report_.size());
+    pump_ = std::thread([this] { pumpLoop(); });
+    shadow_ = std::thread([this] { shadowLoop(); });
+    face_.setShellHost(this);
     return true;
   }
 
-  // Until the shell ends: its output into the emulator, its screen onto
-  // the PC's, the BIOS's keys to it, and the PC's wait in between.
-  // A pop-up runs inside the PC's wait, so nothing here draws over it; when
-  // it returns the viewer has put the shell's screen back.
+  // Until the shell ends: its screen onto the PC's, requests from the
+  // socket into the PC, and the PC's wait, in which the face passes keys
+  // and a pop-up may run.
   int run() {
     for (;;) {
-      pump();
+      link_.serve(pc_, ResidentLinkServer::Level::application);
       followScreenSize();
       show();
-      sendKeys();
+      topIdle_ = true;
+      pc_.idle();
+      topIdle_ = false;
+      flush();
       int status = 0;
       if (::waitpid(child_, &status, WNOHANG) == child_) {
         ended_ = true;
-        pump();
+        finishOutput();
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
-      pc_.idle();
     }
   }
 
+  // --- TerminalShellHost ---------------------------------------------------
+
+  // The first idle inside the host's own wait is the shell's; any other is
+  // a program's wait inside it (the pop-up).
+  bool shellShown(Pc& pc) override {
+    if (!topIdle_) {
+      link_.serve(pc, ResidentLinkServer::Level::popUp);
+      return false;
+    }
+    topIdle_ = false;
+    return true;
+  }
+
+  void hideShell() override {
+    const std::lock_guard lock(control_);
+    paused_ = true;
+  }
+
+  void showShell() override {
+    waitForShadow();
+    std::string out;
+    {
+      const std::lock_guard lock(screenMutex_);
+      screen_.repaint(out);
+      screen_.modes(out);
+    }
+    writeAll(STDOUT_FILENO, out.data(), out.size());
+    {
+      const std::lock_guard lock(control_);
+      paused_ = false;
+    }
+    resume_.notify_all();
+  }
+
+  void toShell(std::string_view bytes) override {
+    pending_.append(bytes);
+    flush();
+  }
+
+  // Word capture and the pop-up read the PC's text screen: it catches up
+  // with what the terminal shows, unless a flood keeps the shadow behind
+  // (the hot key must act at once all the same).
+  void keyKept() override {
+    waitForShadow(std::chrono::milliseconds(kHotKeyCatchUpMs));
+    show();
+  }
+
+  bool shellWantsMouse() override {
+    const std::lock_guard lock(screenMutex_);
+    return screen_.wantsMouse();
+  }
+
  private:
-  void pump() {
-    char buffer[4096];
+  void pumpLoop() {
+    std::vector<char> buffer(kPumpChunk);
     for (;;) {
-      const ssize_t got = ::read(master_, buffer, sizeof buffer);
-      if (got <= 0) return;
-      vterm_input_write(vt_.get(), buffer, static_cast<std::size_t>(got));
-      // The emulator's answers to the shell's queries (cursor position,
-      // device attributes) go back to it.
-      char answer[256];
-      for (std::size_t n; (n = vterm_output_read(vt_.get(), answer, sizeof answer)) > 0;) {
-        pending_.append(answer, n);
+      {
+        std::unique_lock lock(control_);
+        resume_.wait(lock, [this] { return !paused_ || stopping_; });
+        if (stopping_) return;
+      }
+      pollfd in{master_, POLLIN, 0};
+      if (::poll(&in, 1, 50) <= 0) continue;
+      const ssize_t got = ::read(master_, buffer.data(), buffer.size());
+      if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (got <= 0) {  // the shell's side is closed
+        const std::lock_guard lock(control_);
+        pumpEnded_ = true;
+        resume_.notify_all();
+        return;
+      }
+      const auto size = static_cast<std::size_t>(got);
+      {
+        const std::lock_guard lock(control_);
+        if (!paused_) writeAll(STDOUT_FILENO, buffer.data(), size);
+      }
+      std::unique_lock lock(backlogMutex_);
+      backlog_.append(buffer.data(), size);
+      backlogChanged_.notify_all();
+      backlogChanged_.wait(lock, [this] { return backlog_.size() < kBacklogLimit || stopping_; });
+    }
+  }
+
+  void shadowLoop() {
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string work;
+    for (;;) {
+      {
+        std::unique_lock lock(backlogMutex_);
+        shadowBusy_ = false;
+        backlogChanged_.notify_all();
+        backlogChanged_.wait(lock, [this] { return !backlog_.empty() || stopping_; });
+        if (backlog_.empty()) return;
+        work.clear();
+        work.swap(backlog_);
+        shadowBusy_ = true;
+        backlogChanged_.notify_all();
+      }
+      // In pieces, so that the PC's thread reads the screen in between.
+      for (std::size_t at = 0; at < work.size(); at += kPiece) {
+        const std::lock_guard lock(screenMutex_);
+        screen_.write(work.data() + at, std::min(kPiece, work.size() - at));
       }
     }
+  }
+
+  void waitForShadow() {
+    std::unique_lock lock(backlogMutex_);
+    backlogChanged_.wait(lock, [this] { return shadowDone(); });
+  }
+  void waitForShadow(std::chrono::milliseconds most) {
+    std::unique_lock lock(backlogMutex_);
+    backlogChanged_.wait_for(lock, most, [this] { return shadowDone(); });
+  }
+  bool shadowDone() const { return (backlog_.empty() && !shadowBusy_) || stopping_; }
+
+  // The shell has ended: what it wrote last still reaches the terminal (a
+  // program it left running may hold the pseudo-terminal open: then a
+  // moment is enough).
+  void finishOutput() {
+    {
+      std::unique_lock lock(control_);
+      resume_.wait_for(lock, std::chrono::milliseconds(500), [this] { return pumpEnded_; });
+    }
+    waitForShadow();
+    stopThreads();
+  }
+
+  void stopThreads() {
+    {
+      const std::lock_guard control(control_);
+      const std::lock_guard backlog(backlogMutex_);
+      stopping_ = true;
+    }
+    resume_.notify_all();
+    backlogChanged_.notify_all();
+    if (pump_.joinable()) pump_.join();
+    if (shadow_.joinable()) shadow_.join();
   }
 
   // Bytes for the shell wait while its input is full.
@@ -207,85 +314,98 @@ class ShellSession {
     if ((rows == rows_ && columns == columns_) || rows < 2 || columns < 2) return;
     rows_ = rows;
     columns_ = columns;
-    vterm_set_size(vt_.get(), rows_, columns_);
+    {
+      const std::lock_guard lock(screenMutex_);
+      screen_.resize(rows_, columns_);
+    }
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows_);
     size.ws_col = static_cast<unsigned short>(columns_);
     (void)::ioctl(master_, TIOCSWINSZ, &size);
   }
 
+  // The ShellScreen's code page 437 view as the PC's text screen, with the
+  // cursor, whenever it changed.
   void show() {
+    ShellCursor cursor;
+    int rows = 0, columns = 0;
+    {
+      const std::lock_guard lock(screenMutex_);
+      if (screen_.generation() == shownGeneration_) return;
+      shownGeneration_ = screen_.generation();
+      screen_.textView(words_);
+      cursor = screen_.cursor();
+      rows = screen_.rows();
+      columns = screen_.columns();
+    }
     PcMemory& memory = pc_.memory();
-    for (int row = 0; row < rows_; ++row) {
-      for (int column = 0; column < columns_; ++column) {
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-        std::uint8_t character = ' ';
-        if (cell.chars[0] != 0) {
-          const auto mapped = cp437FromUnicode(static_cast<char32_t>(cell.chars[0]));
-          character = mapped.has_value() ? *mapped : '?';
-        }
-        std::uint8_t fg = pcColour(screen_, cell.fg, 7);
-        std::uint8_t bg = pcColour(screen_, cell.bg, 0);
-        if (cell.attrs.bold) fg |= 8;
-        if (cell.attrs.reverse) std::swap(fg, bg);
-        const auto attribute = static_cast<std::uint8_t>((bg & 7) << 4 | fg);
+    const int shownRows = std::min(rows, rows_);
+    const int shownColumns = std::min(columns, columns_);
+    for (int row = 0; row < shownRows; ++row) {
+      for (int column = 0; column < shownColumns; ++column) {
         const auto offset = static_cast<std::uint16_t>((row * columns_ + column) * 2);
-        memory.write8(RealAddress{0xB800, offset}, character);
-        memory.write8(RealAddress{0xB800, static_cast<std::uint16_t>(offset + 1)}, attribute);
+        memory.write16(RealAddress{0xB800, offset},
+                       words_[static_cast<std::size_t>(row * columns + column)]);
       }
     }
-    VTermPos cursor{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &cursor);
     Registers r;
     r.ax = 0x0200;
     r.bx = 0;
-    r.dx = static_cast<std::uint16_t>(cursor.row << 8 | cursor.col);
+    r.dx = static_cast<std::uint16_t>(cursor.row << 8 | cursor.column);
     pc_.interrupt(0x10, r);
   }
 
-  void sendKeys() {
-    for (;;) {
-      Registers peek;
-      peek.ax = 0x0100;
-      pc_.interrupt(0x16, peek);
-      if (peek.zero()) break;
-      Registers read;
-      read.ax = 0x0000;
-      pc_.interrupt(0x16, read);
-      pending_ += keyBytes(read.ax);
-    }
-    flush();
-  }
-
   Pc& pc_;
-  int rows_;
-  int columns_;
+  TerminalFace& face_;
+  ResidentLinkServer link_;
   int master_ = -1;
   pid_t child_ = -1;
   bool ended_ = false;
-  std::unique_ptr<VTerm, VTermDeleter> vt_;
-  VTermScreen* screen_ = nullptr;
-  std::string report_;
+  bool topIdle_ = false;
   std::string pending_;
+
+  // The screen, shared with the shadow thread.
+  std::mutex screenMutex_;
+  ShellScreen screen_;
+  int rows_;
+  int columns_;
+  std::uint64_t shownGeneration_ = ~std::uint64_t{0};
+  std::vector<std::uint16_t> words_;
+
+  // The pump: paused until the face first shows the shell, and while a
+  // pop-up runs.
+  std::mutex control_;
+  std::condition_variable resume_;
+  bool paused_ = true;
+  bool pumpEnded_ = false;
+  bool stopping_ = false;
+  std::thread pump_;
+
+  std::mutex backlogMutex_;
+  std::condition_variable backlogChanged_;
+  std::string backlog_;
+  bool shadowBusy_ = false;
+  std::thread shadow_;
 };
 
 }  // namespace
 
 int runResidentCapableOnTerminal(int argc, char** argv, const std::function<int()>& program) {
   TerminalRunHooks hooks;
-  // A shell started by a resident copy does not host another one.
-  if (std::getenv(kResidentVariable) == nullptr) {
-    hooks.prepare = [](Pc& pc) { pc.attach("resident host", std::make_unique<ResidentHost>()); };
-  }
-  hooks.finish = [](Pc& pc, int code) {
+  hooks.prepare = [](Pc& pc) {
+    // A copy started in a resident copy's shell reaches that copy through
+    // its multiplex interrupt and does not host another one.
+    if (residentLinkConnect(pc)) return;
+    pc.attach("resident host", std::make_unique<ResidentHost>());
+  };
+  hooks.finish = [](Pc& pc, TerminalFace& face, int code) {
     if (!emudosKeptProcess(pc).has_value()) return code;
     Registers mode;
     mode.ax = 0x0F00;
     pc.interrupt(0x10, mode);
     const int columns = mode.ah();
     const int rows = pc.memory().read8(bios::at(bios::kVideoRowsMinusOne)) + 1;
-    ShellSession shell(pc, rows, columns);
+    ShellSession shell(pc, face, rows, columns);
     shell.takeHeldReport();
     std::string error;
     if (!shell.start(error)) throw PcFault(error);

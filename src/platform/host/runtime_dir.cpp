@@ -45,10 +45,9 @@ std::string describeErrno(const std::string& path) {
   return describe(path, std::strerror(errno));
 }
 
-// What `fd` must be to hold private files: a directory of this user that
-// no one else may enter.
-bool checkPrivate(int fd, const std::string& path, std::string& error) {
-  struct stat status {};
+// The status of the directory open at `fd`; false with `error` when it
+// cannot be had or is not a directory.
+bool directoryStatus(int fd, const std::string& path, struct stat& status, std::string& error) {
   if (::fstat(fd, &status) != 0) {
     error = describeErrno(path);
     return false;
@@ -57,6 +56,14 @@ bool checkPrivate(int fd, const std::string& path, std::string& error) {
     error = describe(path, "not a directory");
     return false;
   }
+  return true;
+}
+
+// What `fd` must be to hold private files: a directory of this user that
+// no one else may enter.
+bool checkPrivate(int fd, const std::string& path, std::string& error) {
+  struct stat status {};
+  if (!directoryStatus(fd, path, status, error)) return false;
   if (status.st_uid != ::geteuid()) {
     error = describe(path, "owned by another user");
     return false;
@@ -72,14 +79,7 @@ bool checkPrivate(int fd, const std::string& path, std::string& error) {
 // rename what we make in it: not writable by others, or sticky.
 bool checkTemporary(int fd, const std::string& path, std::string& error) {
   struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    error = describeErrno(path);
-    return false;
-  }
-  if (!S_ISDIR(status.st_mode)) {
-    error = describe(path, "not a directory");
-    return false;
-  }
+  if (!directoryStatus(fd, path, status, error)) return false;
   const bool othersWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   if (othersWrite && (status.st_mode & S_ISVTX) == 0) {
     error = describe(path, "writable by others and not sticky");

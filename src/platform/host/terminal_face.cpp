@@ -205,7 +205,6 @@ bool TerminalFace::start(std::string& error) {
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   write(enter);
   started_ = true;
-  askForSixel();
   readSize();
   terminalLog("terminal %s: %ux%u, colours %d, %s", caps_.term.c_str(), columns_, rows_,
               static_cast<int>(caps_.colors), caps_.utf8 ? "UTF-8" : "ASCII");
@@ -218,41 +217,101 @@ bool TerminalFace::terminalPresent() {
 
 void TerminalFace::restore() {
   if (!started_) return;
+  awaitLateAnswer();
   started_ = false;
   restoreTerminal();
   removeHandlers();
+  if (!kept_.empty()) write(kept_);
+  kept_.clear();
 }
 
-// Asks the terminal whether it shows sixel graphics and waits a moment for
-// the answer; keys typed meanwhile go to the decoder as usual.
+void TerminalFace::keepShownScreen(const Pc& pc) {
+  // Under a resident host the screen is the shell's, which has the terminal.
+  if (host_ != nullptr || shellBefore_) return;
+  const VideoScreen screen = videoScreen(pc);
+  if (!started_ || screen.graphics || screen.cells == nullptr) return;
+  const int rows = std::min<int>(screen.cursorRow, screen.rows);
+  bool any = false;
+  for (int i = 0; i < rows * screen.columns && !any; ++i) {
+    const std::uint8_t c = screen.cells[i * 2];
+    any = c != ' ' && c != 0;
+  }
+  if (any) kept_ = terminalScreenLines(screen, rows, caps_);
+}
+
+// Asks the terminal whether it shows sixel graphics, once, when the first
+// graphics screen is to be shown (text needs no answer, and a question
+// never asked leaves no answer behind for the shell). That frame does not
+// wait: it shows in block symbols, and the answer is taken from the input
+// whenever it comes (takeAttributes).
 void TerminalFace::askForSixel() {
-  constexpr int kAnswerWaitMs = 300;
+  if (askedAttributes_) return;
+  askedAttributes_ = true;
+  askedAtMs_ = nowMs();
   write(kDeviceAttributesRequest);
-  std::string bytes;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        until - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
+  awaitingAttributes_ = true;
+  attributeBytes_.clear();
+}
+
+// Leaving while the answer may still come: it is waited for a moment and
+// taken, so that it does not reach the program that gets the terminal next.
+void TerminalFace::awaitLateAnswer() {
+  while (awaitingAttributes_) {
+    const std::uint64_t since = nowMs() - askedAtMs_;
+    if (since >= kAttributesWaitMs) break;
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, static_cast<int>(left.count())) <= 0) break;
+    if (poll(&input, 1, static_cast<int>(kAttributesWaitMs - since)) <= 0) break;
     char chunk[256];
     const ssize_t count = read(STDIN_FILENO, chunk, sizeof chunk);
     if (count <= 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(count));
-    const DeviceAttributes answer = terminalFindDeviceAttributes(bytes);
-    if (answer.found) {
-      caps_.sixel = answer.sixel;
-      bytes.erase(answer.begin, answer.length);
-      break;
-    }
+    attributeBytes_.append(chunk, static_cast<std::size_t>(count));
+    if (terminalFindDeviceAttributes(attributeBytes_).found) break;
   }
-  if (!bytes.empty()) decoder_.push(bytes.data(), bytes.size());
-  renderer_ = TerminalRenderer(caps_);
+  awaitingAttributes_ = false;
+  attributeBytes_.clear();
+}
+
+// While the answer is awaited, input goes through here: an answer is taken
+// out (and, when it brings sixel, the screen is drawn anew with it), what
+// may be the start of one is held for the next read, everything else goes
+// on to the decoder at once. After kAttributesWaitMs nothing is held.
+void TerminalFace::takeAttributes(const char* bytes, std::size_t count) {
+  attributeBytes_.append(bytes, count);
+  const DeviceAttributes answer = terminalFindDeviceAttributes(attributeBytes_);
+  if (answer.found) {
+    attributeBytes_.erase(answer.begin, answer.length);
+    awaitingAttributes_ = false;
+    if (answer.sixel != caps_.sixel) {
+      caps_.sixel = answer.sixel;
+      renderer_ = TerminalRenderer(caps_);
+      readSize();
+    }
+    terminalLog("device attributes: %s", answer.sixel ? "sixel" : "no sixel");
+  }
+  std::size_t keep = attributeBytes_.size();
+  if (awaitingAttributes_ && nowMs() - askedAtMs_ < kAttributesWaitMs) {
+    // Hold from the last Esc when what follows could still become "\e[?...c".
+    const std::size_t escape = attributeBytes_.rfind('\x1b');
+    if (escape != std::string::npos) {
+      const std::string_view tail = std::string_view(attributeBytes_).substr(escape);
+      const std::string_view start = "\x1b[?";
+      const bool prefix =
+          tail.size() <= start.size()
+              ? start.starts_with(tail)
+              : tail.starts_with(start) &&
+                    tail.find_first_not_of("0123456789;", start.size()) == std::string_view::npos;
+      if (prefix) keep = escape;
+    }
+  } else {
+    awaitingAttributes_ = false;
+  }
+  if (keep > 0) decoder_.push(attributeBytes_.data(), keep);
+  attributeBytes_.erase(0, keep);
 }
 
 void TerminalFace::handOver() {
   if (!started_ || handedOver) return;
+  awaitLateAnswer();
   handedOver = 1;
   restoreTerminal();
 }
@@ -264,6 +323,17 @@ void TerminalFace::takeBack() {
   restoreState.active = 1;
   handedOver = 0;
   resized = 1;  // the other program may have resized it; repaint whole
+}
+
+// A resize the program sees only when the size changed: a stop and a
+// continue, or a command that had the terminal, repaint without one.
+void TerminalFace::followSize(Pc& pc) {
+  const std::uint16_t rows = rows_;
+  const std::uint16_t columns = columns_;
+  readSize();
+  if (rows == rows_ && columns == columns_) return;
+  videoResize(pc, rows_, columns_);
+  terminalLog("resized to %ux%u", columns_, rows_);
 }
 
 void TerminalFace::readSize() {
@@ -287,18 +357,22 @@ void TerminalFace::write(const std::string& bytes) {
 }
 
 void TerminalFace::bell() {
-  if (started_) write("\a");
+  // While the shell has the terminal its host alone writes there.
+  if (started_ && !shellMode_) write("\a");
 }
 
 void TerminalFace::present(Pc& pc) {
   const VideoScreen screen = videoScreen(pc);
+  if (screen.graphics) askForSixel();
   // The cursor's scan lines, start in the high byte and end in the low.
   const std::uint16_t shape = pc.memory().read16(bios::at(bios::kCursorShape));
   const int start = (shape >> 8) & 0x1F;
   const int end = shape & 0x1F;
   const bool block = end >= start && (end - start + 1) * 2 >= screen.charHeight;
   frame_.clear();
-  renderer_.render(screen, mousePointer(pc), frame_, block);
+  MousePointer pointer = mousePointer(pc);
+  if (!mouseReported_) pointer.visible = false;
+  renderer_.render(screen, pointer, frame_, block);
   if (!frame_.empty()) write(frame_);
 }
 
@@ -308,19 +382,138 @@ void TerminalFace::deliverQueued(Pc& pc) {
     if (event.kind == TerminalEvent::Kind::key && keyboardBuffered(pc) > kKeyBufferRoom) return;
     const TerminalEvent taken = event;
     queued_.pop_front();
+    if (taken.kind == TerminalEvent::Kind::mouse) mouseReported_ = true;
     terminalDeliver(pc, taken);
   }
+}
+
+// The shell's programs set the terminal's modes for themselves, on its main
+// screen: the first time the shell has the terminal the face leaves the
+// alternate screen and turns its own modes off; a stop or the end gives the
+// terminal back from there.
+void TerminalFace::enterShell() {
+  if (!shellBefore_) {
+    shellBefore_ = true;
+    std::string leave = "\x1b[0m";
+    leave += kMouseOff;
+    leave += caps_.keypadOff;
+    leave += caps_.leaveScreen;
+    leave += "\x1b[H\x1b[2J\x1b[?25h";
+    write(leave);
+    std::string bytes = "\x1b[0m";
+    bytes += kMouseOff;
+    bytes += "\x1b[?2004l\x1b[?1004l";
+    bytes += kAltEscapeOff;
+    bytes += caps_.keypadOff;
+    bytes += caps_.cursorStyleReset;
+    bytes += "\x1b[?25h";
+    if (bytes.size() > sizeof restoreState.bytes) bytes.resize(sizeof restoreState.bytes);
+    restoreState.active = 0;
+    std::memcpy(restoreState.bytes, bytes.data(), bytes.size());
+    restoreState.length = bytes.size();
+    std::memcpy(restoreState.enter, kAltEscapeOn, sizeof kAltEscapeOn - 1);
+    restoreState.enterLength = sizeof kAltEscapeOn - 1;
+    restoreState.active = 1;
+  }
+  queued_.clear();
+  units_ = TerminalUnitSplitter();
+  host_->showShell();
+}
+
+// A pop-up: the PC's screen from nothing, with the face's own modes (the
+// shell's program may have changed any of them).
+void TerminalFace::leaveShell() {
+  host_->hideShell();
+  std::string enter = "\x1b[0m\x1b(B\x0f\x1b[?2004l\x1b[?1004l\x1b[?9l\x1b[?1003l\x1b[?1005l";
+  enter += "\x1b[?1015l\x1b[?1016l";
+  enter += caps_.keypadOn;
+  enter += kMouseOn;
+  enter += "\x1b[?25l";
+  write(enter);
+  renderer_ = TerminalRenderer(caps_);
+  readSize();
+}
+
+void TerminalFace::passToShell(Pc& pc, const TerminalUnit& unit) {
+  switch (unit.kind) {
+    case TerminalUnit::Kind::paste:
+      host_->toShell(unit.bytes);
+      return;
+    case TerminalUnit::Kind::mouse:
+      if (host_->shellWantsMouse()) host_->toShell(unit.bytes);
+      return;
+    case TerminalUnit::Kind::key:
+      break;
+  }
+  // The PC's keyboard sees the key first: one its resident handler keeps is
+  // a hot key, which the shell never gets.
+  decoder_.push(unit.bytes.data(), unit.bytes.size());
+  decoder_.flush();
+  bool reached = true;
+  TerminalEvent event;
+  while (decoder_.next(event)) {
+    if (event.kind == TerminalEvent::Kind::key && !terminalDeliver(pc, event)) reached = false;
+  }
+  keyboardDiscardWords(pc);
+  if (reached) {
+    host_->toShell(unit.bytes);
+  } else {
+    host_->keyKept();
+  }
+}
+
+void TerminalFace::shellIdle(Pc& pc) {
+  if (resized) {
+    resized = 0;
+    followSize(pc);
+  }
+  int timeoutMs = kIdleWaitMs;
+  if (units_.hasPartial()) {
+    const std::uint64_t since = nowMs() - lastInputMs_;
+    timeoutMs = since >= TerminalDecoder::kEscapeWaitMs
+                    ? 0
+                    : static_cast<int>(TerminalDecoder::kEscapeWaitMs - since);
+  }
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, timeoutMs) > 0) {
+    char bytes[4096];
+    const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count > 0) {
+      units_.push(bytes, static_cast<std::size_t>(count));
+      lastInputMs_ = nowMs();
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      pc.fault("the terminal went away");
+    }
+  }
+  if (units_.hasPartial() && nowMs() - lastInputMs_ >= TerminalDecoder::kEscapeWaitMs) {
+    units_.flush();
+  }
+  TerminalUnit unit;
+  while (units_.next(unit)) passToShell(pc, unit);
 }
 
 void TerminalFace::idle(Pc& pc) {
   if (detached_) throw NoTerminal();
   if (!started_) return;
+  if (host_ != nullptr) {
+    const bool shell = host_->shellShown(pc);
+    if (shell != shellMode_) {
+      shellMode_ = shell;
+      if (shell) {
+        enterShell();
+      } else {
+        leaveShell();
+      }
+    }
+    if (shell) {
+      shellIdle(pc);
+      return;
+    }
+  }
   if (resized) {
     resized = 0;
     renderer_.invalidate();
-    readSize();
-    videoResize(pc, rows_, columns_);
-    terminalLog("resized to %ux%u", columns_, rows_);
+    followSize(pc);
   }
   present(pc);
 
@@ -328,7 +521,10 @@ void TerminalFace::idle(Pc& pc) {
   deliverQueued(pc);
   if (queued_.size() != waiting) return;
 
-  int timeoutMs = kIdleWaitMs;
+  // An idle after a stretch of work (a long search looking for Esc between
+  // pages) only looks at the terminal; idles in quick succession (a loop
+  // waiting for a key) wait, so that they do not spin.
+  int timeoutMs = nowMs() - lastIdleMs_ >= kIdleWaitMs ? 0 : kIdleWaitMs;
   if (decoder_.hasPartial()) {
     const std::uint64_t since = nowMs() - lastInputMs_;
     timeoutMs = since >= TerminalDecoder::kEscapeWaitMs
@@ -341,11 +537,21 @@ void TerminalFace::idle(Pc& pc) {
     char bytes[4096];
     const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
     if (count > 0) {
-      decoder_.push(bytes, static_cast<std::size_t>(count));
+      if (awaitingAttributes_) {
+        takeAttributes(bytes, static_cast<std::size_t>(count));
+      } else {
+        decoder_.push(bytes, static_cast<std::size_t>(count));
+      }
       lastInputMs_ = nowMs();
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
       pc.fault("the terminal went away");
     }
+  }
+  // Bytes held as the possible start of the answer that no more bytes
+  // followed: the user's own (an Esc), so they go on.
+  if (!attributeBytes_.empty() && nowMs() - lastInputMs_ >= kHeldAnswerMs) {
+    decoder_.push(attributeBytes_.data(), attributeBytes_.size());
+    attributeBytes_.clear();
   }
   if (decoder_.hasPartial() && nowMs() - lastInputMs_ >= TerminalDecoder::kEscapeWaitMs) {
     decoder_.flush();
@@ -356,12 +562,14 @@ void TerminalFace::idle(Pc& pc) {
     // driver at once, never held back behind keys waiting for room in the
     // key buffer (a release stuck there would keep a press held for good).
     if (event.kind == TerminalEvent::Kind::mouse) {
+      mouseReported_ = true;
       terminalDeliver(pc, event);
     } else {
       queued_.push_back(event);
     }
   }
   deliverQueued(pc);
+  lastIdleMs_ = nowMs();
 }
 
 }  // namespace mirvo::platform

@@ -64,7 +64,12 @@ std::uint8_t nearestStandardColour(std::uint8_t egaColour) {
 int TerminalGraphics::gridIndex(int index, int screenCount, int gridCount) {
   if (gridCount >= screenCount) return index;
   if (screenCount <= 1 || gridCount <= 1) return 0;
-  return index * (gridCount - 1) / (screenCount - 1);
+  if (gridCount < 3 || screenCount < 3) return index * (gridCount - 1) / (screenCount - 1);
+  // The first and the last keep grid places of their own (a title bar and
+  // a key line); the others share the places between.
+  if (index <= 0) return 0;
+  if (index >= screenCount - 1) return gridCount - 1;
+  return 1 + (index - 1) * (gridCount - 2) / (screenCount - 2);
 }
 
 void TerminalGraphics::compose(const VideoScreen& screen, int rows, int columns,
@@ -105,21 +110,33 @@ void TerminalGraphics::compose(const VideoScreen& screen, int rows, int columns,
       chafa_symbol_map_add_by_range(chafa.symbols, c, c);
     }
     chafa_symbol_map_add_by_range(chafa.symbols, 0x2591, 0x2593);
-    chafa_canvas_config_set_geometry(chafa.config, columns, rows);
+    // On a grid with fewer rows than the screen has text rows, the first and
+    // last rows are the text's own; the pixels between them fill the rows
+    // between.
+    const bool squeezed = rows < screen.rows && rows >= 3 && screen.rows >= 3;
+    const int bandRows = squeezed ? rows - 2 : rows;
+    const int textHeight = screen.rows > 0 ? pixelRows / screen.rows : 0;
+    const int firstPixelRow = squeezed ? textHeight : 0;
+    const int pixelBand = squeezed ? pixelRows - 2 * textHeight : pixelRows;
+    chafa_canvas_config_set_geometry(chafa.config, columns, bandRows);
     chafa_canvas_config_set_canvas_mode(chafa.config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_dither_mode(chafa.config, CHAFA_DITHER_MODE_NONE);
     chafa_canvas_config_set_preprocessing_enabled(chafa.config, FALSE);
     chafa_canvas_config_set_symbol_map(chafa.config, chafa.symbols);
     chafa.canvas = chafa_canvas_new(chafa.config);
-    chafa_canvas_draw_all_pixels(chafa.canvas, CHAFA_PIXEL_RGB8, rgb.data(), kPixelsWide, pixelRows,
-                                 kPixelsWide * 3);
-    picture_.assign(cells.size(), 0);
-    for (int row = 0; row < rows; ++row) {
+    chafa_canvas_draw_all_pixels(
+        chafa.canvas, CHAFA_PIXEL_RGB8,
+        rgb.data() + static_cast<std::size_t>(firstPixelRow) * kPixelsWide * 3, kPixelsWide,
+        pixelBand, kPixelsWide * 3);
+    picture_.assign(cells.size(), ' ');
+    const int firstRow = squeezed ? 1 : 0;
+    for (int band = 0; band < bandRows; ++band) {
+      const int row = band + firstRow;
       for (int column = 0; column < columns; ++column) {
-        const gunichar symbol = chafa_canvas_get_char_at(chafa.canvas, column, row);
+        const gunichar symbol = chafa_canvas_get_char_at(chafa.canvas, column, band);
         gint fg = 0;
         gint bg = 0;
-        chafa_canvas_get_colors_at(chafa.canvas, column, row, &fg, &bg);
+        chafa_canvas_get_colors_at(chafa.canvas, column, band, &fg, &bg);
         const std::uint8_t character = cp437FromUnicode(symbol).value_or(0xDB);
         std::uint8_t ink = nearestOfRgb(static_cast<std::uint32_t>(fg) & 0xFFFFFF);
         std::uint8_t paper = nearestOfRgb(static_cast<std::uint32_t>(bg) & 0xFFFFFF);

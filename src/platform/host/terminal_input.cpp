@@ -395,7 +395,19 @@ void TerminalDecoder::finishOldMouse() {
 
 void TerminalDecoder::addMouse(std::uint32_t code, std::uint32_t column, std::uint32_t row,
                                bool release) {
-  if ((code & 64) != 0) return;  // the wheel has no place in the driver
+  TerminalEvent event;
+  event.kind = TerminalEvent::Kind::mouse;
+  event.column = cellFromOrdinal(column);
+  event.row = cellFromOrdinal(row);
+  if ((code & 64) != 0) {
+    // The wheel: button 4 away from the user, 5 towards; it has no release,
+    // and the buttons held stay as they are.
+    if (release || (code & 32) != 0 || (code & 3) > 1) return;
+    event.buttons = buttons_;
+    event.wheel = (code & 3) == 0 ? -1 : +1;
+    events_.push_back(event);
+    return;
+  }
   const std::uint32_t button = code & 3;
   const std::uint8_t bit = buttonBit(button);
   if (release) {
@@ -408,10 +420,6 @@ void TerminalDecoder::addMouse(std::uint32_t code, std::uint32_t column, std::ui
     if (bit == 0) return;
     buttons_ |= bit;
   }
-  TerminalEvent event;
-  event.kind = TerminalEvent::Kind::mouse;
-  event.column = cellFromOrdinal(column);
-  event.row = cellFromOrdinal(row);
   event.buttons = buttons_;
   events_.push_back(event);
 }
@@ -458,24 +466,27 @@ bool TerminalDecoder::next(TerminalEvent& event) {
   return true;
 }
 
-void terminalDeliver(Pc& pc, const TerminalEvent& event) {
+bool terminalDeliver(Pc& pc, const TerminalEvent& event) {
   if (event.kind == TerminalEvent::Kind::mouse) {
     mouseDriverEvent(pc, event.column, event.row, event.buttons);
-    return;
+    if (event.wheel != 0) mouseDriverWheel(pc, event.wheel);
+    return true;
   }
   switch (event.key.kind) {
     case TerminalKey::Kind::stroke: {
       std::vector<std::uint8_t> codes;
       pcKeyStroke(event.key.key, event.key.modifiers, codes);
+      const std::uint32_t before = keyboardBiosCodes(pc);
       for (std::uint8_t code : codes) keyboardScanCode(pc, code);
-      break;
+      return keyboardBiosCodes(pc) - before == codes.size();
     }
     case TerminalKey::Kind::character:
       keyboardPushWord(pc, event.key.character);
-      break;
+      return true;
     case TerminalKey::Kind::none:
-      break;
+      return true;
   }
+  return true;
 }
 
 }  // namespace mirvo::platform

@@ -16,6 +16,7 @@
 // `terminalDeliver` hands an event to the PC's devices: a key as the make
 // and break codes a keyboard would send (through the keyboard controller and
 // int 09h), a character as a BIOS key word, a mouse report to the driver.
+// It says whether the key reached the BIOS or was kept on its way.
 #pragma once
 
 #include <array>
@@ -38,6 +39,7 @@ struct TerminalEvent {
   std::uint16_t column = 0;
   std::uint16_t row = 0;
   std::uint8_t buttons = 0;
+  std::int8_t wheel = 0;  // notches the wheel turned, positive towards the user
 };
 
 class TerminalDecoder {
@@ -104,6 +106,8 @@ class TerminalDecoder {
   std::uint8_t buttons_ = 0;
 };
 
-void terminalDeliver(Pc& pc, const TerminalEvent& event);
+// True when every scan code of a key reached the BIOS: false when a handler
+// hooked in before it (a resident hot key) kept one.
+bool terminalDeliver(Pc& pc, const TerminalEvent& event);
 
 }  // namespace mirvo::platform

@@ -285,4 +285,34 @@ void TerminalRenderer::render(const VideoScreen& screen, const MousePointer& poi
   }
 }
 
+std::string terminalScreenLines(const VideoScreen& screen, int rowCount, const TerminalCaps& caps) {
+  constexpr std::uint8_t kNormal = 0x07;
+  std::string out;
+  const int rows = std::min<int>(rowCount, screen.rows);
+  for (int row = 0; row < rows && screen.cells != nullptr; ++row) {
+    const std::uint8_t* cells = screen.cells + static_cast<std::size_t>(row) * screen.columns * 2;
+    int end = screen.columns;
+    while (end > 0 && (cells[(end - 1) * 2] == ' ' || cells[(end - 1) * 2] == 0) &&
+           (cells[(end - 1) * 2 + 1] & 0x70) == (kNormal & 0x70)) {
+      --end;
+    }
+    int shown = -1;
+    for (int column = 0; column < end; ++column) {
+      const std::uint8_t character = cells[column * 2];
+      const std::uint8_t attribute = cells[column * 2 + 1];
+      if (attribute != shown) {
+        out += terminalSgr(attribute, screen.blink, screen.palette, caps.colors);
+        shown = attribute;
+      }
+      if (caps.utf8) {
+        appendUtf8(out, kCp437[character]);
+      } else {
+        out.push_back(cp437Ascii(character));
+      }
+    }
+    out += "\x1b[0m\r\n";
+  }
+  return out;
+}
+
 }  // namespace mirvo::platform

@@ -43,6 +43,12 @@ std::uint32_t egaRgb(std::uint8_t colour);
 // that cannot show UTF-8.
 char cp437Ascii(std::uint8_t character);
 
+// The first `rowCount` rows of a text screen as lines for the terminal's
+// ordinary screen (what stays after the program): each row's cells in their
+// colours, trailing blanks in the normal attribute dropped, then the
+// attributes reset and CR LF.
+std::string terminalScreenLines(const VideoScreen& screen, int rowCount, const TerminalCaps& caps);
+
 class TerminalRenderer {
  public:
   explicit TerminalRenderer(const TerminalCaps& caps) : caps_(caps) {}

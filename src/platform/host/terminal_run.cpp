@@ -7,15 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/ems.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/mouse_driver.h"
 #include "platform/devices/timer.h"
 #include "platform/devices/video.h"
+#include "platform/devices/xms.h"
 #include "platform/emudos/emudos_kernel.h"
+#include "platform/host/runtime_dir.h"
 #include "platform/host/terminal_caps.h"
 #include "platform/host/terminal_face.h"
 #include "platform/host/visible_text.h"
 #include "platform/machine/pc.h"
+#include "platform/machine/private_directory.h"
 
 extern char** environ;
 
@@ -66,7 +70,9 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
   int code = kExitPcFault;
   try {
     Pc pc(face);
-    videoInstall(pc, VideoConfig{AdapterClass::vga, face.rows(), face.columns()});
+    // The terminal's size is the screen's in every text mode: /H's maximum
+    // lines are the rows the terminal shows.
+    videoInstall(pc, VideoConfig{AdapterClass::vga, face.rows(), face.columns(), true});
     keyboardInstall(pc);
     timerInstall(pc);
     mouseDriverInstall(pc);
@@ -87,9 +93,17 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
       return result;
     };
     emudosKernelInstall(pc, dos);
+    emsInstall(pc, EmsConfig{});
+    xmsInstall(pc, XmsConfig{});
+    // The resident copy's swap files go in this process's private directory.
+    pcAttachPrivateDirectory(pc, [] {
+      std::string ignored;
+      return runtimeDirectory(ignored);
+    });
     if (hooks.prepare) hooks.prepare(pc);
     code = pc.runProgram(program);
-    if (hooks.finish) code = hooks.finish(pc, code);
+    if (hooks.finish) code = hooks.finish(pc, face, code);
+    face.keepShownScreen(pc);
   } catch (const NoTerminal& missing) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), visibleText(missing.what()).c_str());
     code = 1;

@@ -5,6 +5,10 @@
 // Every access is defined on every address: byte accesses wrap at the 1 MiB
 // edge, and multi-byte values are little-endian, each byte wrapping on its own.
 // `pointer` hands out host pointers only for ranges that do not cross the edge.
+// A device may answer for one range instead of the memory there (the video
+// adapter's planes behind the A000h window in graphics modes): every access
+// through read8 and write8, and all built on them, reaches the device;
+// `pointer` and `all` still show the plain bytes underneath.
 #pragma once
 
 #include <cstdint>
@@ -15,18 +19,45 @@
 
 namespace mirvo::platform {
 
+// What answers for a mapped range: offsets count from the range's start.
+class MemoryWindow {
+ public:
+  virtual ~MemoryWindow() = default;
+  virtual std::uint8_t windowRead(std::uint32_t offset) const = 0;
+  virtual void windowWrite(std::uint32_t offset, std::uint8_t value) = 0;
+};
+
 class PcMemory {
  public:
   PcMemory() : bytes_(kMemorySize, 0) {}
 
-  std::uint8_t read8(LinearAddress at) const { return bytes_[at.value & kAddressMask]; }
+  // Lets `window` answer for `size` bytes from `start` (one range at a
+  // time; a null window gives the range back to memory).
+  void mapWindow(LinearAddress start, std::uint32_t size, MemoryWindow* window) {
+    windowStart_ = start.value & kAddressMask;
+    windowSize_ = window != nullptr ? size : 0;
+    window_ = window;
+  }
+
+  std::uint8_t read8(LinearAddress at) const {
+    const std::uint32_t a = at.value & kAddressMask;
+    if (a - windowStart_ < windowSize_) return window_->windowRead(a - windowStart_);
+    return bytes_[a];
+  }
   std::uint16_t read16(LinearAddress at) const {
     return static_cast<std::uint16_t>(read8(at) | (read8(at.plus(1)) << 8));
   }
   std::uint32_t read32(LinearAddress at) const {
     return read16(at) | (std::uint32_t{read16(at.plus(2))} << 16);
   }
-  void write8(LinearAddress at, std::uint8_t value) { bytes_[at.value & kAddressMask] = value; }
+  void write8(LinearAddress at, std::uint8_t value) {
+    const std::uint32_t a = at.value & kAddressMask;
+    if (a - windowStart_ < windowSize_) {
+      window_->windowWrite(a - windowStart_, value);
+      return;
+    }
+    bytes_[a] = value;
+  }
   void write16(LinearAddress at, std::uint16_t value) {
     write8(at, static_cast<std::uint8_t>(value));
     write8(at.plus(1), static_cast<std::uint8_t>(value >> 8));
@@ -69,6 +100,9 @@ class PcMemory {
     return at.value < kMemorySize && size <= kMemorySize - at.value;
   }
   std::vector<std::uint8_t> bytes_;
+  std::uint32_t windowStart_ = 0;
+  std::uint32_t windowSize_ = 0;  // 0: nothing mapped
+  MemoryWindow* window_ = nullptr;
 };
 
 }  // namespace mirvo::platform

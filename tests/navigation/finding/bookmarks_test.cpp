@@ -23,7 +23,7 @@ void showPageNamed(const std::string& name) {
   const std::int16_t page = pageNamed(name);
   ASSERT_GE(page, 0) << name;
   ASSERT_EQ(kernel::kdbLoadPage(static_cast<std::uint16_t>(page)), kernel::KdbResult::ok);
-  viewer::copyCurrentPage();
+  context::copyCurrentPage();
 }
 
 const std::string kMarks =

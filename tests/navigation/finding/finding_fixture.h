@@ -101,7 +101,7 @@ inline std::int16_t pageNamed(const std::string& name) {
 }
 
 inline std::string currentTitle() {
-  const char* title = viewer::currentDatabase().title;
+  const char* title = context::session().currentDatabase.title;
   return title != nullptr ? title : "";
 }
 

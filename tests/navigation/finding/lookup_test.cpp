@@ -81,7 +81,7 @@ struct Shelf {
     EXPECT_GE(findFileEntry("notes.txt (text)"), 0);
     const int big = findFileEntry("Big");
     EXPECT_GE(big, 0);
-    if (big >= 0) viewer::viewerSettings().bufferSize = fileEntryMemory(big) - 1;
+    if (big >= 0) context::session().settings.bufferSize = fileEntryMemory(big) - 1;
   }
 };
 
@@ -134,7 +134,7 @@ TEST(TopicSearch, TheDialogThenHereThenEverywhereAndBackWhenNothingIsFound) {
     Finding f(kFruit);
     ASSERT_EQ(f.machine.start(), 0);
     Shelf shelf(f);
-    std::strcpy(viewer::keywordBuffer(), "a keyword longer than the field");
+    std::strcpy(context::session().keyword, "a keyword longer than the field");
     std::int16_t result = 0;
     f.machine.pc().start([&result] { result = topicSearch(); });
     EXPECT_TRUE(f.shows("Search All Databases")) << c.what;
@@ -151,10 +151,10 @@ TEST(TopicSearch, TheDialogThenHereThenEverywhereAndBackWhenNothingIsFound) {
     EXPECT_EQ(currentTitle(), c.database) << c.what;
     if (c.typed == nullptr) {
       EXPECT_EQ(result, cmdBacktrack) << c.what;
-      EXPECT_STREQ(viewer::keywordBuffer(), "a keyword longer than the field") << c.what;
+      EXPECT_STREQ(context::session().keyword, "a keyword longer than the field") << c.what;
     } else {
       EXPECT_EQ(result, c.page != nullptr ? pageNamed(c.page) : pgNotFound) << c.what;
-      EXPECT_STREQ(viewer::keywordBuffer(), c.typed) << c.what;
+      EXPECT_STREQ(context::session().keyword, c.typed) << c.what;
     }
     EXPECT_EQ(backtrackCount(), 2 + c.pushed) << c.what;
     if (c.pushed != 0) {
@@ -180,7 +180,7 @@ TEST(StartupLookup, ASessionThatStartsWithALookup) {
     Finding f(kFruit);
     ASSERT_EQ(f.machine.start(), 0);
     Shelf shelf(f);
-    std::strcpy(viewer::keywordBuffer(), c.keyword);
+    std::strcpy(context::session().keyword, c.keyword);
     f.session(cmdTopicSearch);
     EXPECT_FALSE(f.machine.pc().finished()) << c.what;
     EXPECT_TRUE(f.shows(c.shown)) << c.what << "\n" << f.machine.screen();
@@ -191,7 +191,7 @@ TEST(StartupLookup, ASessionThatStartsWithALookup) {
 TEST(StartupLookup, EscFromTheTopicComesBackToTheIndexWithTheLinkSelected) {
   Finding f(kFruit);
   ASSERT_EQ(f.machine.start(), 0);
-  std::strcpy(viewer::keywordBuffer(), "BANANA");
+  std::strcpy(context::session().keyword, "BANANA");
   f.session(cmdTopicSearch);
   ASSERT_TRUE(f.shows("┤Banana├"));
   f.keys({"esc"});
@@ -204,7 +204,7 @@ TEST(StartupLookup, EscFromTheTopicComesBackToTheIndexWithTheLinkSelected) {
 TEST(StartupLookup, FoundNowhereWithoutANotFoundPageEndsTheSessionWithSeven) {
   Finding f(withIndex("Plain", "{Apple -> Apple}\n", "@page Apple\nAn apple.\n"));
   ASSERT_EQ(f.machine.start(), 0);
-  std::strcpy(viewer::keywordBuffer(), "QUINCE");
+  std::strcpy(context::session().keyword, "QUINCE");
   f.session(cmdTopicSearch);
   ASSERT_TRUE(f.machine.pc().finished());
   EXPECT_EQ(f.result, 7);
@@ -222,7 +222,7 @@ TEST(LookupLinkText, TheFollowedLinksTextIsLookedUpInTheOtherDatabasesOnly) {
   f.session(links);
   f.keys({"enter"});
   EXPECT_TRUE(f.shows("┤Stripes├"));
-  EXPECT_STREQ(viewer::keywordBuffer(), "Zebra");
+  EXPECT_STREQ(context::session().keyword, "Zebra");
   f.keys({"esc"});
   EXPECT_EQ(currentTitle(), "Orchard");
   f.keys({"tab", "enter"});

@@ -40,6 +40,32 @@ TEST(FindInLine, MatchesEitherCaseOfLettersOnly) {
   for (const auto& c : cases) EXPECT_EQ(findInLine(c.line, c.text), c.column) << c.line;
 }
 
+// Many lines scanned as one: the first line with a match wins, a match never
+// runs across the end of a line, and candidates at every place of the
+// eight-byte steps are found.
+TEST(FindInLines, FindsTheFirstMatchInTheFirstLineThatHasOne) {
+  using namespace std::string_literals;
+  const struct {
+    std::string lines;
+    const char* text;
+    std::ptrdiff_t at;
+  } cases[] = {
+      {"no match\0here\0"s, "xyz", -1},
+      {"first\0second line\0"s, "LINE", 13},
+      {"spans li\0ne two\0"s, "line", -1},  // across a line's end: nothing
+      {"abcdefg\0hij\0"s, "g", 6},
+      {"abcdefgh\0"s, "h", 7},
+      {"abcdefgh-\0"s, "-", 8},
+      {"0123456789abcdef\0zzz\0"s, "F", 15},
+      {"x\0\0xx needle\0"s, "NEEDLE", 6},
+      {"[a] [1]\0"s, "[1]", 4},
+      {"aaaaaaaaaaaaaaaaaab\0"s, "aab", 16},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(findInLines(c.lines.data(), c.lines.size(), c.text), c.at) << c.text;
+  }
+}
+
 const std::string kNeedles =
     "@page Home\n@as home\nStart here.\n"
     "@page First\nneedle and needle\na needle again\n"
@@ -165,7 +191,7 @@ TEST(FindText, EscDuringALongSearchCancelsItAndForgetsWhereItWas) {
   f.machine.pc().key("x");  // ignored
   f.keys({"esc"});
   EXPECT_TRUE(f.shows("Search canceled."));
-  EXPECT_LT(viewer::currentPage().pageNumber, kPages) << "the walk stopped early";
+  EXPECT_LT(context::session().currentPage.pageNumber, kPages) << "the walk stopped early";
   f.keys({"enter"});
   EXPECT_FALSE(f.shows("Search canceled."));
   EXPECT_TRUE(f.shows("┤Home├"));
@@ -201,7 +227,7 @@ TEST(FindText, OnThePlainTextPageOnlyThatPageIsSearched) {
         kernel::KdbResult::ok) {
       return;
     }
-    viewer::copyCurrentPage();
+    context::copyCurrentPage();
     viewer::computeLayout();
     viewer::drawFrame();
     // The page's Shift+F4 hands cmdFindAgain back, as to the command loop.
@@ -222,7 +248,7 @@ TEST(FindText, OnThePlainTextPageOnlyThatPageIsSearched) {
   f.keys({"enter"});
   ASSERT_TRUE(f.machine.pc().finished());
   EXPECT_EQ(results, (std::vector<std::int16_t>{cmdFindAgain, cmdFindAgain, cmdTextFileAgain}));
-  EXPECT_EQ(viewer::currentPage().pageNumber, cmdTextFile) << "no database page loaded";
+  EXPECT_EQ(context::session().currentPage.pageNumber, cmdTextFile) << "no database page loaded";
 }
 
 TEST(FindText, TheDialogTheProgressAndTheFoundPageOnTheScreen) {

@@ -51,7 +51,7 @@ TEST_F(ListPagesScreen, History) {
   EXPECT_TRUE(mirvo::test::matchesGolden("navigation-history-list", machine.screen()));
   // Choosing the older entry shows it.
   keys({"down", "enter"});
-  EXPECT_EQ(currentPage().pageNumber, 0);
+  EXPECT_EQ(context::session().currentPage.pageNumber, 0);
   keys({"f10"});
   EXPECT_TRUE(machine.pc().finished());
   EXPECT_EQ(result, 0);
@@ -61,9 +61,9 @@ TEST_F(ListPagesScreen, Files) {
   keys({"f9"});
   EXPECT_TRUE(mirvo::test::matchesGolden("navigation-file-list", machine.screen()));
   keys({"down", "enter"});
-  EXPECT_STREQ(currentDatabase().title, "Another database");
+  EXPECT_STREQ(context::session().currentDatabase.title, "Another database");
   keys({"esc"});
-  EXPECT_STREQ(currentDatabase().title, "Screens");
+  EXPECT_STREQ(context::session().currentDatabase.title, "Screens");
   keys({"f10"});
   EXPECT_TRUE(machine.pc().finished());
 }

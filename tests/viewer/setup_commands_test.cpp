@@ -6,9 +6,9 @@
 #include <string>
 
 #include "config/colors.h"
-#include "config/setup_commands.h"
 #include "support/golden.h"
 #include "viewer/mouse_fixture.h"
+#include "viewer/setup_commands.h"
 
 namespace mirvo::config::test {
 namespace {
@@ -59,7 +59,7 @@ bool disabled(int id) {
   return ui::menuIsDisabled(id) != 0;
 }
 std::uint16_t options() {
-  return viewer::viewerSettings().optionFlags;
+  return context::session().settings.optionFlags;
 }
 
 // Fills the screen with a text that stands for the user's own screen.
@@ -91,15 +91,15 @@ TEST(SetupCommandsTest, WindowSizeItemsPlaceTheWindowAndTheRefreshChecksTheMatch
     PageMachine m(kManual, o);
     ASSERT_EQ(m.start(), 0) << c.name;
     viewer::layout().scrollTop = 3;
-    runSetupItem(c.item);
-    EXPECT_EQ(viewer::viewerSettings().windowTop, c.top) << c.name;
-    EXPECT_EQ(viewer::viewerSettings().windowRows, c.rows) << c.name;
+    viewer::runSetupItem(c.item);
+    EXPECT_EQ(context::session().settings.windowTop, c.top) << c.name;
+    EXPECT_EQ(context::session().settings.windowRows, c.rows) << c.name;
     const ui::Rect window = viewer::layout().windowRect;
     EXPECT_EQ(window.top, c.top) << c.name;
     EXPECT_EQ(window.bottom, c.top + c.rows - 1) << c.name;
     // Only the full screen goes back to the page's first line.
     EXPECT_EQ(viewer::layout().scrollTop, c.item == kFullScreen ? 0 : 3) << c.name;
-    refreshMenuStates();
+    viewer::refreshMenuStates();
     for (int item : {kFullScreen, kTopHalf, kBottomHalf}) {
       EXPECT_EQ(checked(item), item == c.checkedItem) << c.name << " item " << item;
     }
@@ -112,7 +112,7 @@ TEST(SetupCommandsTest, HalfWindowsShowTheUsersScreenInTheOtherHalf) {
   PageMachine m(kManual, o);
   paintUserScreen();
   ASSERT_EQ(m.start(), 0);
-  runSetupItem(kBottomHalf);
+  viewer::runSetupItem(kBottomHalf);
   EXPECT_TRUE(matchesGolden("setup-bottom-half", m.screen()));
   // Rows 0 .. 12 are the user's again; the frame starts on row 13.
   EXPECT_EQ(viewer::test::rowText(12, 0, 3), "uuu");
@@ -124,9 +124,9 @@ TEST(SetupCommandsTest, TheMenusRefreshedOnOpeningShowTheNewStates) {
   o.mouse = false;
   PageMachine m(kManual, o);
   ASSERT_EQ(m.start(), 0);
-  ui::uiSetMenuRefreshHook(refreshMenuStates);
-  runSetupItem(kTopHalf);
-  runSetupItem(kZoom);
+  ui::uiSetMenuRefreshHook(viewer::refreshMenuStates);
+  viewer::runSetupItem(kTopHalf);
+  viewer::runSetupItem(kZoom);
   static int chosen = 0;
   m.pc().start([] { chosen = ui::menuRun(menuId(1, 0)); });
   m.pc().key("w");
@@ -155,9 +155,9 @@ TEST(SetupCommandsTest, AWindowOfAnotherSizeChecksNoWindowSizeItem) {
     o.mouse = false;
     PageMachine m(kManual, o);
     ASSERT_EQ(m.start(), 0);
-    viewer::viewerSettings().windowTop = static_cast<std::uint8_t>(c.top);
-    viewer::viewerSettings().windowRows = static_cast<std::uint8_t>(c.rows);
-    refreshMenuStates();
+    context::session().settings.windowTop = static_cast<std::uint8_t>(c.top);
+    context::session().settings.windowRows = static_cast<std::uint8_t>(c.rows);
+    viewer::refreshMenuStates();
     EXPECT_FALSE(checked(kFullScreen) || checked(kTopHalf) || checked(kBottomHalf))
         << c.top << "," << c.rows;
   }
@@ -182,20 +182,20 @@ TEST(SetupCommandsTest, EachOptionItemFlipsItsMarkAndItsBitFollowsTheMark) {
       ASSERT_EQ(m.start(), 0);
       // After the start: opening a database sets several of these bits
       // from its own settings.
-      if (startSet) viewer::viewerSettings().optionFlags |= c.bit;
-      refreshMenuStates();
+      if (startSet) context::session().settings.optionFlags |= c.bit;
+      viewer::refreshMenuStates();
       const auto consistent = [&] {
         const bool set = (options() & c.bit) != 0;
         return checked(c.item) == (set == c.setWhenChecked);
       };
       EXPECT_TRUE(consistent()) << c.item << " before";
-      runSetupItem(c.item);
+      viewer::runSetupItem(c.item);
       EXPECT_EQ((options() & c.bit) != 0, !startSet) << c.item;
       EXPECT_TRUE(consistent()) << c.item << " once";
       if (c.item == kSnow) EXPECT_EQ(ui::vidSnowCheck(), !startSet);
-      runSetupItem(c.item);
+      viewer::runSetupItem(c.item);
       EXPECT_EQ((options() & c.bit) != 0, startSet) << c.item << " twice";
-      refreshMenuStates();
+      viewer::refreshMenuStates();
       EXPECT_TRUE(consistent()) << c.item << " twice";
     }
   }
@@ -216,25 +216,25 @@ TEST(SetupCommandsTest, BlackAndWhiteStaysOnTheScreenUntilTheColoursAreReset) {
     PageMachine m(c.source, o);
     ASSERT_EQ(m.start(), 0) << c.name;
     const ui::Rect text = viewer::layout().textRect;
-    runSetupItem(kBlackAndWhite);
+    viewer::runSetupItem(kBlackAndWhite);
     EXPECT_TRUE(checked(kBlackAndWhite)) << c.name;
     EXPECT_NE(options() & kOptBlackAndWhite, 0) << c.name;
-    EXPECT_EQ(viewer::viewerSettings().colors, monoColors) << c.name;
+    EXPECT_EQ(context::session().settings.colors, monoColors) << c.name;
     EXPECT_EQ(viewer::test::attributeAt(text.bottom, text.right), monoColors[0]) << c.name;
 
-    runSetupItem(kBlackAndWhite);
+    viewer::runSetupItem(kBlackAndWhite);
     EXPECT_FALSE(checked(kBlackAndWhite)) << c.name;
     EXPECT_EQ(options() & kOptBlackAndWhite, 0) << c.name;
-    EXPECT_EQ(viewer::viewerSettings().colors, monoColors) << c.name << ": still on the screen";
+    EXPECT_EQ(context::session().settings.colors, monoColors) << c.name << ": still on the screen";
 
-    runSetupItem(kBlackAndWhite);
-    runSetupItem(kResetColors);
-    EXPECT_EQ(viewer::viewerSettings().colors, c.reset) << c.name;
+    viewer::runSetupItem(kBlackAndWhite);
+    viewer::runSetupItem(kResetColors);
+    EXPECT_EQ(context::session().settings.colors, c.reset) << c.name;
     EXPECT_EQ(viewer::test::attributeAt(text.bottom, text.right), c.reset[0]) << c.name;
     // The reset leaves black and white, and the menu says so, so that a
     // save does not bring it back at the next start.
     EXPECT_EQ(options() & kOptBlackAndWhite, 0) << c.name;
-    refreshMenuStates();
+    viewer::refreshMenuStates();
     EXPECT_FALSE(checked(kBlackAndWhite)) << c.name;
   }
 }
@@ -247,18 +247,18 @@ TEST(SetupCommandsTest, NoBlinkReadsTheDatabaseColoursAgainAndConvertsThem) {
   o.mouse = false;
   PageMachine m(source, o);
   ASSERT_EQ(m.start(), 0);
-  ui::ColorScheme expected = viewer::viewerSettings().colors;
+  ui::ColorScheme expected = context::session().settings.colors;
   ASSERT_EQ(expected[0], 0x9F);
   noBlinkConvert(expected);
-  runSetupItem(kNoBlink);
+  viewer::runSetupItem(kNoBlink);
   EXPECT_TRUE(checked(kNoBlink));
   EXPECT_NE(options() & kOptNoBlink, 0);
-  EXPECT_EQ(viewer::viewerSettings().colors, expected);
-  EXPECT_EQ(viewer::viewerSettings().colors[0], 0x1F);
-  runSetupItem(kNoBlink);
+  EXPECT_EQ(context::session().settings.colors, expected);
+  EXPECT_EQ(context::session().settings.colors[0], 0x1F);
+  viewer::runSetupItem(kNoBlink);
   EXPECT_EQ(options() & kOptNoBlink, 0);
-  EXPECT_EQ(viewer::viewerSettings().colors[0], 0x9F) << "the database's colours come back";
-  refreshMenuStates();
+  EXPECT_EQ(context::session().settings.colors[0], 0x9F) << "the database's colours come back";
+  viewer::refreshMenuStates();
   EXPECT_FALSE(checked(kNoBlink));
 }
 
@@ -267,9 +267,9 @@ TEST(SetupCommandsTest, SaveSetupWritesBothSections) {
   o.mouse = false;
   PageMachine m(kManual, o);
   ASSERT_EQ(m.start(), 0);
-  runSetupItem(kTopHalf);
-  runSetupItem(kZoom);
-  runSetupItem(kSave);
+  viewer::runSetupItem(kTopHalf);
+  viewer::runSetupItem(kZoom);
+  viewer::runSetupItem(kSave);
   const std::string text = m.configText();
   EXPECT_NE(text.find("[Viewer Global]"), std::string::npos) << text;
   EXPECT_NE(text.find("[Setup Manual]"), std::string::npos) << text;
@@ -285,9 +285,9 @@ TEST(SetupCommandsTest, StartupFileAsksFirstAndOnlyEnterRecordsTheDatabase) {
     o.mouse = false;
     PageMachine m(kManual, o);
     ASSERT_EQ(m.start(), 0);
-    refreshMenuStates();
+    viewer::refreshMenuStates();
     ASSERT_FALSE(checked(kStartupFile));
-    m.pc().start([] { runSetupItem(kStartupFile); });
+    m.pc().start([] { viewer::runSetupItem(kStartupFile); });
     if (std::string(key) == "esc") {
       EXPECT_TRUE(matchesGolden("setup-startup-file", m.screen()));
     }
@@ -296,7 +296,7 @@ TEST(SetupCommandsTest, StartupFileAsksFirstAndOnlyEnterRecordsTheDatabase) {
     ASSERT_TRUE(m.pc().finished()) << key;
     const bool accepted = std::string(key) == "enter";
     EXPECT_EQ(m.configExists(), accepted) << key;
-    refreshMenuStates();
+    viewer::refreshMenuStates();
     EXPECT_EQ(checked(kStartupFile), accepted) << key;
     if (!accepted) continue;
     const std::string text = m.configText();
@@ -304,7 +304,7 @@ TEST(SetupCommandsTest, StartupFileAsksFirstAndOnlyEnterRecordsTheDatabase) {
     EXPECT_NE(text.find("colors="), std::string::npos) << text;
     // Already the startup file: choosing the item again asks nothing (a
     // wait here, on the test's thread, would stop the test).
-    runSetupItem(kStartupFile);
+    viewer::runSetupItem(kStartupFile);
     EXPECT_TRUE(checked(kStartupFile));
   }
 }
@@ -325,7 +325,7 @@ TEST(SetupCommandsTest, StartupFileIsCheckedOnlyForTheDatabaseTheFileNames) {
     PageMachine m(kManual, o);
     if (c.config[0] != '\0') std::ofstream(m.directory() + "/MIRVO.INI") << c.config;
     ASSERT_EQ(m.start(), 0);
-    refreshMenuStates();
+    viewer::refreshMenuStates();
     EXPECT_EQ(checked(kStartupFile), c.checked) << c.config;
     EXPECT_FALSE(disabled(kStartupFile)) << c.config;
   }
@@ -336,19 +336,19 @@ TEST(SetupCommandsTest, RefreshFollowsTheOptionsThePageAndThePasteFile) {
   o.mouse = false;
   PageMachine m(kManual, o);
   ASSERT_EQ(m.start(), 0);
-  viewer::viewerSettings().optionFlags = kOptNoPrint;
-  refreshMenuStates();
+  context::session().settings.optionFlags = kOptNoPrint;
+  viewer::refreshMenuStates();
   EXPECT_TRUE(disabled(kPrint));
   EXPECT_FALSE(disabled(kCopy));
   EXPECT_TRUE(disabled(kViewPaste)) << "no paste file yet";
   EXPECT_TRUE(disabled(kBrowsePrevious)) << "page 0";
   EXPECT_FALSE(disabled(kBrowseNext));
 
-  viewer::viewerSettings().optionFlags = kOptNoCopy;
+  context::session().settings.optionFlags = kOptNoCopy;
   m.show(1);
   const std::string paste = m.directory() + "/PASTE.TXT";
   std::ofstream(paste) << "pasted\n";
-  refreshMenuStates();
+  viewer::refreshMenuStates();
   EXPECT_FALSE(disabled(kPrint));
   EXPECT_TRUE(disabled(kCopy));
   EXPECT_FALSE(disabled(kViewPaste));
@@ -357,12 +357,12 @@ TEST(SetupCommandsTest, RefreshFollowsTheOptionsThePageAndThePasteFile) {
 
   // Once found, the paste file is taken to exist for the rest of the run.
   std::filesystem::remove(paste);
-  refreshMenuStates();
+  viewer::refreshMenuStates();
   EXPECT_FALSE(disabled(kViewPaste));
 
   // A plain text file cannot be the startup file.
-  viewer::currentDatabase().version = navigation::kKindText;
-  refreshMenuStates();
+  context::session().currentDatabase.version = navigation::kKindText;
+  viewer::refreshMenuStates();
   EXPECT_TRUE(disabled(kStartupFile));
 }
 
@@ -372,14 +372,14 @@ TEST(SetupCommandsTest, FindAgainIsGreyedWhileNoFindTextHasBeenEntered) {
   PageMachine m(kManual, o);
   ASSERT_EQ(m.start(), 0);
   ui::menuSetDisabled(kFindAgain, 0);
-  refreshMenuStates();
+  viewer::refreshMenuStates();
   EXPECT_TRUE(disabled(kFindAgain));
   // With a text the item is as the search left it: a failed search greys it.
   ui::strCopy(navigation::findState().findText, "line");
-  refreshMenuStates();
+  viewer::refreshMenuStates();
   EXPECT_TRUE(disabled(kFindAgain));
   ui::menuSetDisabled(kFindAgain, 0);
-  refreshMenuStates();
+  viewer::refreshMenuStates();
   EXPECT_FALSE(disabled(kFindAgain));
 }
 
@@ -389,12 +389,12 @@ TEST(SetupCommandsTest, ItemsThatAreNotSetupItemsAndTheBookmarkNumbersChangeNoth
     o.mouse = false;
     PageMachine m(kManual, o);
     ASSERT_EQ(m.start(), 0);
-    const config::ViewerSettings before = viewer::viewerSettings();
+    const config::ViewerSettings before = context::session().settings;
     const std::string screen = m.screen();
-    runSetupItem(item);
+    viewer::runSetupItem(item);
     EXPECT_EQ(m.screen(), screen) << item;
-    EXPECT_EQ(viewer::viewerSettings().optionFlags, before.optionFlags) << item;
-    EXPECT_EQ(viewer::viewerSettings().colors, before.colors) << item;
+    EXPECT_EQ(context::session().settings.optionFlags, before.optionFlags) << item;
+    EXPECT_EQ(context::session().settings.colors, before.colors) << item;
     EXPECT_FALSE(m.configExists()) << item;
   }
 }
@@ -405,9 +405,9 @@ TEST(SetupCommandsTest, CustomColoursLeaveBlackAndWhiteOnlyWhenAccepted) {
     o.mouse = false;
     PageMachine m(kManual, o);
     ASSERT_EQ(m.start(), 0);
-    runSetupItem(kBlackAndWhite);
+    viewer::runSetupItem(kBlackAndWhite);
     ASSERT_NE(options() & kOptBlackAndWhite, 0);
-    m.pc().start([] { runSetupItem(kCustomColors); });
+    m.pc().start([] { viewer::runSetupItem(kCustomColors); });
     m.pc().key(key);
     m.pc().run();
     ASSERT_TRUE(m.pc().finished()) << key;

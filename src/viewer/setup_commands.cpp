@@ -1,10 +1,9 @@
 // The setup items and the refresh of the menus' states.
-#include "config/setup_commands.h"
+#include "viewer/setup_commands.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "config/color_dialog.h"
 #include "config/colors.h"
 #include "config/config_file.h"
 #include "config/ini.h"
@@ -19,11 +18,12 @@
 #include "ui/strings.h"
 #include "ui/ui_settings.h"
 #include "ui/windows.h"
+#include "viewer/color_dialog.h"
 #include "viewer/page_keys.h"
 #include "viewer/page_layout.h"
 #include "viewer/session.h"
 
-namespace mirvo::config {
+namespace mirvo::viewer {
 
 namespace {
 
@@ -35,16 +35,16 @@ struct SetupState {
 };
 SetupState setup;
 
-ViewerSettings& settings() {
-  return viewer::viewerSettings();
+config::ViewerSettings& settings() {
+  return context::session().settings;
 }
 
 void setBit(std::uint16_t bit, bool on) {
   std::uint16_t& flags = settings().optionFlags;
   flags = static_cast<std::uint16_t>(on ? (flags | bit) : (flags & ~bit));
   // A switch the user sets here is the user's own from now on.
-  ConfigState& config = configState();
-  const std::uint16_t mine = bit & kUserSwitches;
+  config::ConfigState& config = config::configState();
+  const std::uint16_t mine = bit & config::kUserSwitches;
   config.userSwitches =
       static_cast<std::uint16_t>(on ? (config.userSwitches | mine) : (config.userSwitches & ~mine));
   config.databaseSwitches = static_cast<std::uint16_t>(config.databaseSwitches & ~mine);
@@ -64,65 +64,68 @@ int screenRows() {
 }
 
 void resizeWindow(int number) {
-  ViewerSettings& s = settings();
+  config::ViewerSettings& s = settings();
   const int rows = screenRows();
   if (number == kSetupFullScreen) {
     s.windowTop = 0;
     s.windowRows = static_cast<std::uint8_t>(rows);
-    viewer::layout().scrollTop = 0;
+    layout().scrollTop = 0;
   } else {
     s.windowRows = static_cast<std::uint8_t>(rows / 2);
     s.windowTop = static_cast<std::uint8_t>(number == kSetupTopHalf ? 0 : rows - rows / 2);
   }
   ui::winRestoreScreen(0);
-  viewer::computeLayout();
-  viewer::drawFrame();
-  viewer::drawPage();
+  computeLayout();
+  drawFrame();
+  drawPage();
   // A smaller window may have lost the link cursor's line from view.
-  viewer::PageKeysState& keys = viewer::pageKeys();
-  if (!viewer::linkVisible(keys.linkCursor)) keys.linkCursor = viewer::firstVisibleLink();
+  PageKeysState& keys = pageKeys();
+  if (!linkVisible(keys.linkCursor)) keys.linkCursor = firstVisibleLink();
 }
 
 // The open database's "Colors" setting into `scheme`; false when it has none.
 bool databaseColours(ui::ColorScheme& scheme) {
   char value[kSettingSize];
   if (ui::uiDatabaseSetting(value, "Colors", sizeof value) != 0 || value[0] == '\0') return false;
-  parseColorList(value, scheme);
+  config::parseColorList(value, scheme);
   return true;
 }
 
 // The colour dialog and the reset leave black and white; the menu's check
 // mark goes with the bit, so a later save does not bring black and white back.
 void leaveBlackAndWhite() {
-  setBit(kOptBlackAndWhite, false);
+  setBit(config::kOptBlackAndWhite, false);
   ui::menuSetChecked(kItemBlackAndWhite, 0);
 }
 
 void save(int perDatabase, int global) {
-  const kernel::DatabaseInfo& database = viewer::currentDatabase();
+  const kernel::DatabaseInfo& database = context::session().currentDatabase;
   (void)saveConfiguration(perDatabase, global, settings(), database.title, database.path);
 }
 
 bool isTextFile() {
-  return viewer::currentDatabase().version == navigation::kKindText;
+  return context::session().currentDatabase.version == navigation::kKindText;
 }
 
 // The startup file named in the configuration file is the current database.
 bool isStartupFile() {
-  const char* path = viewer::currentDatabase().path;
+  const char* path = context::session().currentDatabase.path;
   if (path == nullptr || path[0] == '\0') return false;
-  const char* file = configState().path;
-  if (file[0] == '\0' || iniExists(file) == 0 || iniOpen(file) != IniResult::ok) return false;
-  char startup[kPathFieldSize];
-  iniGetString(kGlobalSection, "manStartupFile", "", startup, kPathFieldSize - 1);
-  (void)iniClose();
+  const char* file = config::configState().path;
+  if (file[0] == '\0' || config::iniExists(file) == 0 ||
+      config::iniOpen(file) != config::IniResult::ok)
+    return false;
+  char startup[config::kPathFieldSize];
+  config::iniGetString(config::kGlobalSection, "manStartupFile", "", startup,
+                       config::kPathFieldSize - 1);
+  (void)config::iniClose();
   return ui::strCompareNoCase(startup, path) == 0;
 }
 
 void confirmStartupFile(int id) {
   if (ui::menuIsChecked(id) != 0) return;
-  const char* path = viewer::currentDatabase().path;
-  char name[kPathFieldSize];
+  const char* path = context::session().currentDatabase.path;
+  char name[config::kPathFieldSize];
   dos::pathFileName(path != nullptr ? path : "", name, sizeof name);
   char line[kFormatSize];
   ui::strFormat(line, "Use file '%1' as the", name, nullptr, nullptr, sizeof line);
@@ -160,34 +163,34 @@ void runSetupItem(int id) {
       break;
     case kSetupResetColors: {
       leaveBlackAndWhite();
-      ui::ColorScheme scheme = defaultColors;
+      ui::ColorScheme scheme = config::defaultColors;
       (void)databaseColours(scheme);
-      viewer::setColours(scheme, true);
+      setColours(scheme, true);
       break;
     }
     case kSetupBlackAndWhite:
-      setBit(kOptBlackAndWhite, toggle(id));
-      if (option(kOptBlackAndWhite)) viewer::setColours(monoColors, true);
+      setBit(config::kOptBlackAndWhite, toggle(id));
+      if (option(config::kOptBlackAndWhite)) setColours(config::monoColors, true);
       break;
     case kSetupNoBlink: {
-      setBit(kOptNoBlink, toggle(id));
+      setBit(config::kOptNoBlink, toggle(id));
       ui::ColorScheme scheme = settings().colors;
       (void)databaseColours(scheme);
-      viewer::setColours(scheme, true);
+      setColours(scheme, true);
       break;
     }
     case kSetupPrinterFilter:
-      setBit(kOptFilterBoxChars, toggle(id));
+      setBit(config::kOptFilterBoxChars, toggle(id));
       return;
     case kSetupZoom:
-      setBit(kOptNoZoom, !toggle(id));
+      setBit(config::kOptNoZoom, !toggle(id));
       return;
     case kSetupSnow:
-      setBit(kOptCgaSnow, toggle(id));
-      ui::vidSetSnow(settings().optionFlags & kOptCgaSnow);
+      setBit(config::kOptCgaSnow, toggle(id));
+      ui::vidSetSnow(settings().optionFlags & config::kOptCgaSnow);
       return;
     case kSetupBeep:
-      setBit(kOptNoBeep, !toggle(id));
+      setBit(config::kOptNoBeep, !toggle(id));
       return;
     case kSetupStartupFile:
       confirmStartupFile(id);
@@ -195,19 +198,19 @@ void runSetupItem(int id) {
     default:
       return;
   }
-  viewer::drawPage();
+  drawPage();
 }
 
 void refreshMenuStates() {
-  const ViewerSettings& s = settings();
-  ui::menuSetDisabled(kItemPrint, option(kOptNoPrint) ? 1 : 0);
-  ui::menuSetDisabled(kItemCopy, option(kOptNoCopy) ? 1 : 0);
-  if (!setup.pasteFileFound && configState().pasteFile[0] != '\0') {
-    setup.pasteFileFound = dos::dosFileExists(configState().pasteFile);
+  const config::ViewerSettings& s = settings();
+  ui::menuSetDisabled(kItemPrint, option(config::kOptNoPrint) ? 1 : 0);
+  ui::menuSetDisabled(kItemCopy, option(config::kOptNoCopy) ? 1 : 0);
+  if (!setup.pasteFileFound && config::configState().pasteFile[0] != '\0') {
+    setup.pasteFileFound = dos::dosFileExists(config::configState().pasteFile);
   }
   ui::menuSetDisabled(kItemViewPaste, setup.pasteFileFound ? 0 : 1);
-  if (option(kOptBlackAndWhite)) ui::menuSetChecked(kItemBlackAndWhite, 1);
-  ui::menuSetChecked(kItemNoBlink, option(kOptNoBlink) ? 1 : 0);
+  if (option(config::kOptBlackAndWhite)) ui::menuSetChecked(kItemBlackAndWhite, 1);
+  ui::menuSetChecked(kItemNoBlink, option(config::kOptNoBlink) ? 1 : 0);
 
   const int rows = screenRows();
   ui::menuSetChecked(kItemFullScreen, 0);
@@ -218,15 +221,15 @@ void refreshMenuStates() {
     ui::menuSetChecked(s.windowTop == 0 ? kItemTopHalf : kItemBottomHalf, 1);
   }
 
-  ui::menuSetChecked(kItemPrinterFilter, option(kOptFilterBoxChars) ? 1 : 0);
-  ui::menuSetChecked(kItemZoom, option(kOptNoZoom) ? 0 : 1);
-  ui::menuSetChecked(kItemSnow, option(kOptCgaSnow) ? 1 : 0);
-  ui::menuSetChecked(kItemBeep, option(kOptNoBeep) ? 0 : 1);
+  ui::menuSetChecked(kItemPrinterFilter, option(config::kOptFilterBoxChars) ? 1 : 0);
+  ui::menuSetChecked(kItemZoom, option(config::kOptNoZoom) ? 0 : 1);
+  ui::menuSetChecked(kItemSnow, option(config::kOptCgaSnow) ? 1 : 0);
+  ui::menuSetChecked(kItemBeep, option(config::kOptNoBeep) ? 0 : 1);
   ui::menuSetDisabled(kItemStartupFile, isTextFile() ? 1 : 0);
   ui::menuSetChecked(kItemStartupFile, isStartupFile() ? 1 : 0);
 
-  const kernel::PageInfo& page = viewer::currentPage();
-  const int pages = viewer::currentDatabase().pageCount;
+  const kernel::PageInfo& page = context::session().currentPage;
+  const int pages = context::session().currentDatabase.pageCount;
   ui::menuSetDisabled(kItemBrowseNext, page.pageNumber == pages - 1 ? 1 : 0);
   ui::menuSetDisabled(kItemBrowsePrevious, page.pageNumber == 0 ? 1 : 0);
   // A failed search greys the item too while its text stays, so the refresh
@@ -234,4 +237,4 @@ void refreshMenuStates() {
   if (navigation::findState().findText[0] == '\0') ui::menuSetDisabled(kItemFindAgain, 1);
 }
 
-}  // namespace mirvo::config
+}  // namespace mirvo::viewer

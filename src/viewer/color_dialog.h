@@ -6,7 +6,8 @@
 // to the database's own "Colors" setting or the built-in colours, F9 to the
 // black-and-white roles.
 //
-// Works on the viewer's copy of the settings (viewer/session.h) and draws
+// Part of the viewer, since it redraws the page: works on the viewer's copy
+// of the settings (context/session_context.h) and draws
 // through the toolkit's dialog engine; while the box is open, scheme
 // entries 2 and 13 are grey on black and bright white so that the dialog
 // stays readable whatever colours are chosen. Without memory for the box
@@ -22,7 +23,7 @@
 
 #include <cstdint>
 
-namespace mirvo::config {
+namespace mirvo::viewer {
 
 // 1 when accepted (the new scheme is in use, the page redrawn), 0 when
 // cancelled (the scheme exactly as before).
@@ -30,4 +31,4 @@ int colorDialog();
 
 std::int16_t customColorsCommand();
 
-}  // namespace mirvo::config
+}  // namespace mirvo::viewer

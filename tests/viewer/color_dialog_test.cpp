@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "config/color_dialog.h"
 #include "config/colors.h"
 #include "support/golden.h"
+#include "viewer/color_dialog.h"
 #include "viewer/mouse_fixture.h"
 
 namespace mirvo::config::test {
@@ -43,7 +43,7 @@ struct DialogRun {
 DialogRun runDialog(PageMachine& m, const std::vector<std::string>& keys) {
   static int result = -1;
   result = -1;
-  m.pc().start([] { result = colorDialog(); });
+  m.pc().start([] { result = viewer::colorDialog(); });
   for (const std::string& key : keys) {
     if (key[0] == '=') {
       m.pc().type(key.substr(1));
@@ -53,7 +53,7 @@ DialogRun runDialog(PageMachine& m, const std::vector<std::string>& keys) {
   }
   m.pc().run();
   EXPECT_TRUE(m.pc().finished());
-  return DialogRun{result, viewer::viewerSettings().colors};
+  return DialogRun{result, context::session().settings.colors};
 }
 
 PageMachine started(const std::string& source, bool mouse = false) {
@@ -67,7 +67,7 @@ TEST(ColorDialogTest, TheDialogShowsPaletteSampleAndItems) {
   o.mouse = false;
   PageMachine m(kManual, o);
   ASSERT_EQ(m.start(), 0);
-  m.pc().start([] { (void)colorDialog(); });
+  m.pc().start([] { (void)viewer::colorDialog(); });
   EXPECT_TRUE(matchesGolden("setup-color-dialog", m.screen()));
   // The arrow items cover the placeholders of the help line.
   EXPECT_EQ(viewer::test::rowText(kBoxTop + 19, kBoxLeft + 2, 50),
@@ -117,7 +117,7 @@ TEST(ColorDialogTest, CancellingLeavesTheSchemeExactlyAsItWas) {
   for (const auto& c : cases) {
     PageMachine m = started(kColoured);
     ASSERT_EQ(m.start(), 0) << c.name;
-    ASSERT_EQ(viewer::viewerSettings().colors, kColouredScheme) << c.name;
+    ASSERT_EQ(context::session().settings.colors, kColouredScheme) << c.name;
     const std::string screen = m.screen();
     const DialogRun run = runDialog(m, c.keys);
     EXPECT_EQ(run.result, 0) << c.name;
@@ -166,7 +166,7 @@ TEST(ColorDialogTest, ResetsTakeTheDatabaseColoursOrTheBuiltInOnes) {
 TEST(ColorDialogTest, MarksAndSampleFollowTheSelection) {
   PageMachine m = started(kManual);
   ASSERT_EQ(m.start(), 0);
-  m.pc().start([] { (void)colorDialog(); });
+  m.pc().start([] { (void)viewer::colorDialog(); });
   m.pc().key("down");  // Text & Frame, colour 15
   m.pc().key("left");  // 14
   m.pc().run();
@@ -189,7 +189,7 @@ TEST(ColorDialogTest, ClicksOnTheItemsWorkAsTheirKeys) {
   PageMachine m = started(kManual, true);
   ASSERT_EQ(m.start(), 0);
   static int result = -1;
-  m.pc().start([] { result = colorDialog(); });
+  m.pc().start([] { result = viewer::colorDialog(); });
   // The mouse is read by its state: a moment between two clicks, as a hand
   // needs, keeps a release from being lost under the next press.
   const auto click = [&m](int column, int row) {
@@ -202,20 +202,20 @@ TEST(ColorDialogTest, ClicksOnTheItemsWorkAsTheirKeys) {
   m.pc().run();
   ASSERT_TRUE(m.pc().finished());
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(viewer::viewerSettings().colors[ui::kColorLink], 0x1C);
+  EXPECT_EQ(context::session().settings.colors[ui::kColorLink], 0x1C);
 }
 
 TEST(ColorDialogTest, TheRightButtonCancels) {
   PageMachine m = started(kManual, true);
   ASSERT_EQ(m.start(), 0);
   static int result = -1;
-  m.pc().start([] { result = colorDialog(); });
+  m.pc().start([] { result = viewer::colorDialog(); });
   m.pc().key("right");
   m.pc().click(70, 3, 2);
   m.pc().run();
   ASSERT_TRUE(m.pc().finished());
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(viewer::viewerSettings().colors, defaultColors);
+  EXPECT_EQ(context::session().settings.colors, defaultColors);
 }
 
 TEST(ColorDialogTest, TheCommandSavesTheDatabaseSectionOnlyWhenAccepted) {
@@ -223,7 +223,7 @@ TEST(ColorDialogTest, TheCommandSavesTheDatabaseSectionOnlyWhenAccepted) {
     PageMachine m = started(kManual);
     ASSERT_EQ(m.start(), 0);
     static std::int16_t next = 0;
-    m.pc().start([] { next = customColorsCommand(); });
+    m.pc().start([] { next = viewer::customColorsCommand(); });
     m.pc().key("right");
     m.pc().key(key);
     m.pc().run();

@@ -5,8 +5,10 @@
 // the settings each time the menus open. " &Startup with this file" asks
 // before it records the current database as the one to open at start-up.
 //
-// Works on viewer/session.h's state and draws through viewer/page_layout.h;
-// saving is config_file.h's saveConfiguration, which reports its own
+// Part of the viewer, since the items redraw the page and move the link
+// cursor: works on the session's state (context/session_context.h) and draws
+// through page_layout.h; saving is config_file.h's saveConfiguration, which
+// reports its own
 // messages. The toggling items flip their own check mark and set the option
 // bit from it, so the bit always equals what the menu shows.
 //
@@ -21,7 +23,7 @@
 
 #include "vocabulary/menu_items.h"
 
-namespace mirvo::config {
+namespace mirvo::viewer {
 
 // Does nothing for an id that is not a setup item, and for the setup numbers
 // it does not know (the bookmarks' 80 .. 88 among them).
@@ -31,4 +33,4 @@ void refreshMenuStates();
 // Forgets that the paste file was found (a new run in tests).
 void setupReset();
 
-}  // namespace mirvo::config
+}  // namespace mirvo::viewer

@@ -6,7 +6,7 @@
 //     replaced by kDialogText and kDialogLabels.
 //  2. `shown` remembers what the screen shows (element, colour, the sample's
 //     base attribute), so each pass repaints only what changed.
-#include "config/color_dialog.h"
+#include "viewer/color_dialog.h"
 
 #include <array>
 
@@ -21,7 +21,7 @@
 #include "viewer/session.h"
 #include "vocabulary/commands.h"
 
-namespace mirvo::config {
+namespace mirvo::viewer {
 
 namespace {
 
@@ -46,7 +46,7 @@ constexpr int kLabelWidth = 20;
 
 constexpr int kFirstColourItem = 1;
 constexpr int kFirstElementItem = kFirstColourItem + kColourCount;
-constexpr int kFirstArrowItem = kFirstElementItem + kRoleCount;
+constexpr int kFirstArrowItem = kFirstElementItem + config::kRoleCount;
 constexpr int kFirstButtonItem = kFirstArrowItem + 4;
 constexpr int kItemCount = kFirstButtonItem + 4 - 1;
 
@@ -98,8 +98,9 @@ constexpr std::array<SampleSpan, 16> kSampleSpans = {{
     {13, 17, 1, 18},
 }};
 
-constexpr std::array<int, kRoleCount> kElementRows = {4, 5, 7, 8, 9, 11, 12, 13, 15, 16, 17};
-constexpr std::array<const char*, kRoleCount> kElementLabels = {
+constexpr std::array<int, config::kRoleCount> kElementRows = {4,  5,  7,  8,  9, 11,
+                                                              12, 13, 15, 16, 17};
+constexpr std::array<const char*, config::kRoleCount> kElementLabels = {
     "    Background      ", "   Text & Frame     ", "    Hyperlinks      ", " Cursor Foreground  ",
     " Cursor Background  ", " Menubar Background ", " Menubar Characters ", " Menubar Hot Keys   ",
     " Highlight Color #1 ", " Highlight Color #2 ", " Highlight Color #3 ",
@@ -156,9 +157,9 @@ void buildTemplate() {
     place(kFirstColourItem + n, kPaletteRow + 1, kPaletteColumn + 3 * n, kColourCode + n,
           kColourLabel);
   }
-  for (int i = 0; i < kRoleCount; ++i) {
-    place(kFirstElementItem + i, kElementRows[static_cast<std::size_t>(i)], 2, colorRoleInfo[i].key,
-          kElementLabels[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < config::kRoleCount; ++i) {
+    place(kFirstElementItem + i, kElementRows[static_cast<std::size_t>(i)], 2,
+          config::colorRoleInfo[i].key, kElementLabels[static_cast<std::size_t>(i)]);
   }
   for (std::size_t i = 0; i < kFixedItems.size(); ++i) {
     const FixedItem& f = kFixedItems[i];
@@ -167,7 +168,7 @@ void buildTemplate() {
 }
 
 ui::ColorScheme& scheme() {
-  return viewer::viewerSettings().colors;
+  return context::session().settings.colors;
 }
 
 // The working scheme with the dialog's own two entries.
@@ -209,7 +210,7 @@ void drawMarks() {
     ui::vidPutChar(n == dialog.colour ? kMark : ' ', item.rect.top, item.rect.left + 1,
                    kDialogLabels);
   }
-  for (int i = 0; i < kRoleCount; ++i) {
+  for (int i = 0; i < config::kRoleCount; ++i) {
     const HotArea& item = dialog.items[kFirstElementItem + i];
     ui::vidSetAttrs(item.rect.top, item.rect.left, kLabelWidth,
                     i == dialog.element ? kSelectedLabel : kDialogLabels);
@@ -218,7 +219,7 @@ void drawMarks() {
 
 void drawSample() {
   ui::ColorScheme sample = scheme();
-  rolesToScheme(sample);
+  config::rolesToScheme(sample);
   const Rect box = ui::dlgBox();
   const int top = box.top + kSampleRow;
   const int left = box.left + kSampleColumn;
@@ -236,18 +237,18 @@ void drawSample() {
 
 // The roles from `from`; the colour follows the selected element.
 void takeRoles(const ui::ColorScheme& from) {
-  schemeToRoles(from);
-  dialog.colour = colorRoles.role[dialog.element];
+  config::schemeToRoles(from);
+  dialog.colour = config::colorRoles().role[dialog.element];
   dialog.shownColour = dialog.colour;
 }
 
 // F10: the database's own colours, or the built-in ones, replace the whole
 // working scheme.
 void resetColours() {
-  ui::ColorScheme reset = defaultColors;
+  ui::ColorScheme reset = config::defaultColors;
   char value[256];
   if (ui::uiDatabaseSetting(value, "Colors", sizeof value) == 0 && value[0] != '\0') {
-    parseColorList(value, reset);
+    config::parseColorList(value, reset);
   }
   scheme() = reset;
   useDialogColours();
@@ -255,8 +256,8 @@ void resetColours() {
 }
 
 int roleOfKey(int key) {
-  for (int i = 0; i < kRoleCount; ++i) {
-    if (colorRoleInfo[i].key == key) return i;
+  for (int i = 0; i < config::kRoleCount; ++i) {
+    if (config::colorRoleInfo[i].key == key) return i;
   }
   return -1;
 }
@@ -265,16 +266,16 @@ int roleOfKey(int key) {
 bool handle(int key, bool* accepted, bool* redraw) {
   switch (key) {
     case kKeyDown:
-      dialog.element = dialog.element == kRoleCount - 1 ? 0 : dialog.element + 1;
+      dialog.element = dialog.element == config::kRoleCount - 1 ? 0 : dialog.element + 1;
       return true;
     case kKeyUp:
-      dialog.element = dialog.element == 0 ? kRoleCount - 1 : dialog.element - 1;
+      dialog.element = dialog.element == 0 ? config::kRoleCount - 1 : dialog.element - 1;
       return true;
     case kKeyHome:
       dialog.element = 0;
       return true;
     case kKeyEnd:
-      dialog.element = kRoleCount - 1;
+      dialog.element = config::kRoleCount - 1;
       return true;
     case kKeyRight:
       dialog.colour = dialog.colour == kColourCount - 1 ? 0 : dialog.colour + 1;
@@ -287,7 +288,7 @@ bool handle(int key, bool* accepted, bool* redraw) {
       *redraw = true;
       return true;
     case kKeyF9:
-      takeRoles(monoColors);
+      takeRoles(config::monoColors);
       *redraw = true;
       return true;
     case kKeyEnter:
@@ -312,11 +313,11 @@ void showChanges(bool redraw) {
   bool marks = redraw;
   bool sample = redraw;
   if (dialog.colour != dialog.shownColour) {
-    colorRoles.role[dialog.element] = static_cast<std::uint8_t>(dialog.colour);
+    config::colorRoles().role[dialog.element] = static_cast<std::uint8_t>(dialog.colour);
     marks = sample = true;
   }
   if (dialog.element != dialog.shownElement) {
-    dialog.colour = colorRoles.role[dialog.element];
+    dialog.colour = config::colorRoles().role[dialog.element];
     marks = true;
   }
   dialog.shownColour = dialog.colour;
@@ -329,11 +330,11 @@ void showChanges(bool redraw) {
 
 int colorDialog() {
   const ui::ColorScheme kept = scheme();
-  schemeToRoles(kept);
+  config::schemeToRoles(kept);
   useDialogColours();
   buildTemplate();
   dialog.element = 0;
-  dialog.colour = colorRoles.role[0];
+  dialog.colour = config::colorRoles().role[0];
   dialog.shownElement = -1;
   dialog.shownColour = dialog.colour;
   ui::dlgOpen(dialog.items, dialog.texts, 1);
@@ -355,18 +356,18 @@ int colorDialog() {
     scheme() = kept;
     return 0;
   }
-  rolesToScheme(scheme());
-  viewer::setColours(scheme(), true);
-  viewer::drawPage();
+  config::rolesToScheme(scheme());
+  setColours(scheme(), true);
+  drawPage();
   return 1;
 }
 
 std::int16_t customColorsCommand() {
   if (colorDialog() == 1) {
-    const kernel::DatabaseInfo& database = viewer::currentDatabase();
-    (void)saveConfiguration(1, 0, viewer::viewerSettings(), database.title, database.path);
+    const kernel::DatabaseInfo& database = context::session().currentDatabase;
+    (void)saveConfiguration(1, 0, context::session().settings, database.title, database.path);
   }
   return cmdBacktrack;
 }
 
-}  // namespace mirvo::config
+}  // namespace mirvo::viewer

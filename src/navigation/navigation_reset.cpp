@@ -1,0 +1,22 @@
+#include "navigation/navigation_reset.h"
+
+#include "config/config_file.h"
+#include "context/session_context.h"
+#include "navigation/backtrack.h"
+#include "navigation/file_list.h"
+#include "navigation/history.h"
+#include "navigation/text_search.h"
+
+namespace mirvo::navigation {
+
+void navigationReset() {
+  backtrackReset();
+  visitedReset();
+  clearFileList();
+  setSearchPath("");
+  setExtensionList(config::kDefaultExtensions);
+  findState() = FindState{};
+  context::contextReset();
+}
+
+}  // namespace mirvo::navigation

@@ -1,0 +1,653 @@
+#include "platform/host/shell_screen.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/machine/cp437.h"
+
+namespace mirvo::platform {
+
+namespace {
+
+ShellColour colourFrom(const VTermColor& colour) {
+  ShellColour out;
+  if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return out;
+  if (VTERM_COLOR_IS_INDEXED(&colour)) {
+    out.kind = ShellColour::Kind::indexed;
+    out.index = colour.indexed.idx;
+    return out;
+  }
+  out.kind = ShellColour::Kind::rgb;
+  out.red = colour.rgb.red;
+  out.green = colour.rgb.green;
+  out.blue = colour.rgb.blue;
+  return out;
+}
+
+void appendNumber(std::string& out, int value) {
+  out += std::to_string(value);
+}
+
+void appendColour(std::string& out, const ShellColour& colour, bool background) {
+  switch (colour.kind) {
+    case ShellColour::Kind::standard:
+      return;
+    case ShellColour::Kind::indexed:
+      if (colour.index < 8) {
+        out += ';';
+        appendNumber(out, (background ? 40 : 30) + colour.index);
+      } else if (colour.index < 16) {
+        out += ';';
+        appendNumber(out, (background ? 100 : 90) + colour.index - 8);
+      } else {
+        out += background ? ";48;5;" : ";38;5;";
+        appendNumber(out, colour.index);
+      }
+      return;
+    case ShellColour::Kind::rgb:
+      out += background ? ";48;2;" : ";38;2;";
+      appendNumber(out, colour.red);
+      out += ';';
+      appendNumber(out, colour.green);
+      out += ';';
+      appendNumber(out, colour.blue);
+      return;
+  }
+}
+
+// ANSI colour numbers to the PC's (BGR order).
+constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The DEC private modes a program sets for itself that the host gives back
+// after a pop-up: cursor keys, mouse reporting and its encodings, focus
+// events, bracketed paste.
+constexpr int kTrackedModes[] = {1, 9, 1000, 1002, 1003, 1004, 1005, 1006, 1015, 1016, 2004};
+constexpr int kTrackedCount = sizeof kTrackedModes / sizeof kTrackedModes[0];
+
+int trackedSlot(long mode) {
+  for (int i = 0; i < kTrackedCount; ++i) {
+    if (kTrackedModes[i] == mode) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::string shellSgr(const ShellPen& pen) {
+  std::string out = "\x1b[0";
+  if (pen.bold) out += ";1";
+  if (pen.italic) out += ";3";
+  if (pen.underline == 1) out += ";4";
+  if (pen.underline == 2) out += ";21";
+  if (pen.underline == 3) out += ";4:3";
+  if (pen.blink) out += ";5";
+  if (pen.reverse) out += ";7";
+  if (pen.strike) out += ";9";
+  if (pen.font != 0) {
+    out += ';';
+    appendNumber(out, 10 + pen.font);
+  }
+  appendColour(out, pen.foreground, false);
+  appendColour(out, pen.background, true);
+  out += 'm';
+  return out;
+}
+
+// One buffer of cells (the main or the alternate screen); row r is
+// cells_[order_[r] * columns ...].
+struct ShellGrid {
+  int rows = 0;
+  int columns = 0;
+  std::vector<ShellCell> cells;
+  std::vector<int> order;
+
+  void reset(int newRows, int newColumns) {
+    rows = newRows;
+    columns = newColumns;
+    cells.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), ShellCell{});
+    order.resize(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) order[static_cast<std::size_t>(r)] = r;
+  }
+  ShellCell* row(int r) {
+    return &cells[static_cast<std::size_t>(order[static_cast<std::size_t>(r)]) *
+                  static_cast<std::size_t>(columns)];
+  }
+  const ShellCell* row(int r) const {
+    return &cells[static_cast<std::size_t>(order[static_cast<std::size_t>(r)]) *
+                  static_cast<std::size_t>(columns)];
+  }
+  void resize(int newRows, int newColumns) {
+    ShellGrid next;
+    next.reset(newRows, newColumns);
+    for (int r = 0; r < std::min(rows, newRows); ++r) {
+      std::copy_n(row(r), std::min(columns, newColumns), next.row(r));
+      // A wide character cut at the new edge loses its second half.
+      if (newColumns < columns && next.row(r)[newColumns - 1].width == 2) {
+        next.row(r)[newColumns - 1] = ShellCell{};
+      }
+    }
+    *this = std::move(next);
+  }
+};
+
+struct ShellScreen::State {
+  VTerm* vt = nullptr;
+  VTermState* vtState = nullptr;
+  ShellGrid grids[2];
+  int shown = 0;  // 1: the alternate screen
+  ShellPen pen;
+  ShellCursor cursor;
+  int cursorShape = 0;  // VTERM_PROP_CURSORSHAPE_*; 0 never set
+  bool cursorBlink = true;
+  bool cursorStyleSet = false;
+  int mouse = 0;  // VTERM_PROP_MOUSE_*
+  std::uint64_t generation = 0;
+
+  // The mode scanner: a small parser of its own beside libvterm's, for the
+  // modes libvterm does not report.
+  enum class Scan : std::uint8_t { ground, escape, csi, charset, string };
+  Scan scan = Scan::ground;
+  bool csiPrivate = false;
+  bool csiOther = false;  // a leader or intermediate other than '?'
+  long csiParameter = 0;
+  std::vector<long> csiParameters;
+  char charsetSlot = 0;  // '(' G0 or ')' G1
+  bool modes[kTrackedCount] = {};
+  bool keypadApplication = false;
+  char charsets[2] = {'B', 'B'};
+  bool shiftedOut = false;
+
+  ShellGrid& grid() { return grids[shown]; }
+  const ShellGrid& grid() const { return grids[shown]; }
+
+  void blank(ShellCell& cell) const {
+    cell = ShellCell{};
+    cell.pen.background = pen.background;
+  }
+  void eraseCells(ShellCell* from, int count) const {
+    for (int i = 0; i < count; ++i) blank(from[i]);
+  }
+
+  void scanModes(const char* bytes, std::size_t size);
+  void applyModes(bool set);
+  void resetModes() {
+    std::fill(std::begin(modes), std::end(modes), false);
+    keypadApplication = false;
+    charsets[0] = charsets[1] = 'B';
+    shiftedOut = false;
+  }
+};
+
+namespace {
+
+using State = ShellScreen::State;
+
+int onPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+  auto& s = *static_cast<State*>(user);
+  ShellGrid& grid = s.grid();
+  if (pos.row < 0 || pos.row >= grid.rows || pos.col < 0 || pos.col >= grid.columns) return 1;
+  ShellCell* row = grid.row(pos.row);
+  // Writing over half of a wide character leaves its other half blank.
+  if (row[pos.col].width == 0 && pos.col > 0) s.blank(row[pos.col - 1]);
+  const int width = info->width >= 2 && pos.col + 1 < grid.columns ? 2 : 1;
+  const int after = pos.col + width;
+  if (after < grid.columns && row[after].width == 0) s.blank(row[after]);
+  ShellCell& cell = row[pos.col];
+  cell.chars = {};
+  for (int i = 0; i < ShellCell::kMaxChars && info->chars[i] != 0; ++i) {
+    cell.chars[static_cast<std::size_t>(i)] = info->chars[i];
+  }
+  cell.width = static_cast<std::uint8_t>(width);
+  cell.pen = s.pen;
+  if (width == 2) {
+    ShellCell& second = row[pos.col + 1];
+    second = ShellCell{};
+    second.width = 0;
+    second.pen = s.pen;
+  }
+  return 1;
+}
+
+int onMoveCursor(VTermPos pos, VTermPos, int visible, void* user) {
+  auto& s = *static_cast<State*>(user);
+  s.cursor.row = pos.row;
+  s.cursor.column = pos.col;
+  s.cursor.visible = visible != 0;
+  return 1;
+}
+
+int onScrollRect(VTermRect rect, int downward, int rightward, void* user) {
+  auto& s = *static_cast<State*>(user);
+  ShellGrid& grid = s.grid();
+  rect.start_row = std::max(rect.start_row, 0);
+  rect.end_row = std::min(rect.end_row, grid.rows);
+  rect.start_col = std::max(rect.start_col, 0);
+  rect.end_col = std::min(rect.end_col, grid.columns);
+  const int height = rect.end_row - rect.start_row;
+  const int width = rect.end_col - rect.start_col;
+  if (height <= 0 || width <= 0) return 1;
+  if (rightward == 0 && width == grid.columns) {
+    // Whole rows: turn the ring, then blank the rows that came free.
+    const int by = std::min(std::abs(downward), height);
+    auto first = grid.order.begin() + rect.start_row;
+    auto last = grid.order.begin() + rect.end_row;
+    if (downward > 0) {
+      std::rotate(first, first + by, last);
+      for (int r = rect.end_row - by; r < rect.end_row; ++r) s.eraseCells(grid.row(r), width);
+    } else {
+      std::rotate(first, last - by, last);
+      for (int r = rect.start_row; r < rect.start_row + by; ++r) s.eraseCells(grid.row(r), width);
+    }
+    return 1;
+  }
+  // Anything else (characters inserted or deleted, a scroll in columns):
+  // cell by cell through a copy of the rectangle.
+  std::vector<ShellCell> copy(static_cast<std::size_t>(height) * static_cast<std::size_t>(width));
+  for (int r = 0; r < height; ++r) {
+    std::copy_n(grid.row(rect.start_row + r) + rect.start_col, width,
+                copy.begin() + static_cast<std::ptrdiff_t>(r) * width);
+  }
+  for (int r = 0; r < height; ++r) {
+    ShellCell* row = grid.row(rect.start_row + r);
+    for (int c = 0; c < width; ++c) {
+      const int fromRow = r + downward;
+      const int fromColumn = c + rightward;
+      ShellCell& to = row[rect.start_col + c];
+      if (fromRow >= 0 && fromRow < height && fromColumn >= 0 && fromColumn < width) {
+        to = copy[static_cast<std::size_t>(fromRow * width + fromColumn)];
+      } else {
+        s.blank(to);
+      }
+    }
+    // Halves of wide characters split at the rectangle's edges go blank.
+    if (row[rect.start_col].width == 0) s.blank(row[rect.start_col]);
+    if (row[rect.end_col - 1].width == 2) s.blank(row[rect.end_col - 1]);
+  }
+  return 1;
+}
+
+int onErase(VTermRect rect, int, void* user) {
+  auto& s = *static_cast<State*>(user);
+  ShellGrid& grid = s.grid();
+  for (int r = std::max(rect.start_row, 0); r < std::min(rect.end_row, grid.rows); ++r) {
+    const int from = std::max(rect.start_col, 0);
+    const int to = std::min(rect.end_col, grid.columns);
+    if (to <= from) continue;
+    ShellCell* row = grid.row(r);
+    s.eraseCells(row + from, to - from);
+    if (from > 0 && row[from - 1].width == 2) s.blank(row[from - 1]);
+    if (to < grid.columns && row[to].width == 0) s.blank(row[to]);
+  }
+  return 1;
+}
+
+int onInitPen(void* user) {
+  static_cast<State*>(user)->pen = ShellPen{};
+  return 1;
+}
+
+int onSetPenAttr(VTermAttr attribute, VTermValue* value, void* user) {
+  ShellPen& pen = static_cast<State*>(user)->pen;
+  switch (attribute) {
+    case VTERM_ATTR_BOLD:
+      pen.bold = value->boolean != 0;
+      break;
+    case VTERM_ATTR_UNDERLINE:
+      pen.underline = static_cast<std::uint8_t>(std::clamp(value->number, 0, 3));
+      break;
+    case VTERM_ATTR_ITALIC:
+      pen.italic = value->boolean != 0;
+      break;
+    case VTERM_ATTR_BLINK:
+      pen.blink = value->boolean != 0;
+      break;
+    case VTERM_ATTR_REVERSE:
+      pen.reverse = value->boolean != 0;
+      break;
+    case VTERM_ATTR_STRIKE:
+      pen.strike = value->boolean != 0;
+      break;
+    case VTERM_ATTR_FONT:
+      pen.font = static_cast<std::uint8_t>(std::clamp(value->number, 0, 9));
+      break;
+    case VTERM_ATTR_FOREGROUND:
+      pen.foreground = colourFrom(value->color);
+      break;
+    case VTERM_ATTR_BACKGROUND:
+      pen.background = colourFrom(value->color);
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+int onSetTermProp(VTermProp property, VTermValue* value, void* user) {
+  auto& s = *static_cast<State*>(user);
+  switch (property) {
+    case VTERM_PROP_CURSORVISIBLE:
+      s.cursor.visible = value->boolean != 0;
+      break;
+    case VTERM_PROP_CURSORBLINK:
+      s.cursorBlink = value->boolean != 0;
+      s.cursorStyleSet = true;
+      break;
+    case VTERM_PROP_CURSORSHAPE:
+      s.cursorShape = value->number;
+      s.cursorStyleSet = true;
+      break;
+    case VTERM_PROP_ALTSCREEN: {
+      const int want = value->boolean ? 1 : 0;
+      if (want != s.shown) {
+        s.shown = want;
+        if (want == 1) {
+          ShellGrid& alternate = s.grids[1];
+          for (auto& cell : alternate.cells) s.blank(cell);
+        }
+      }
+      break;
+    }
+    case VTERM_PROP_MOUSE:
+      s.mouse = value->number;
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+int onResize(int rows, int columns, VTermPos*, void* user) {
+  auto& s = *static_cast<State*>(user);
+  for (auto& grid : s.grids) grid.resize(rows, columns);
+  return 1;
+}
+
+// The shell's queries are answered by the real terminal, which sees its
+// output as it stands; the emulator's answers go nowhere.
+void dropAnswer(const char*, std::size_t, void*) {}
+
+constexpr VTermStateCallbacks kCallbacks = {
+    onPutGlyph,   onMoveCursor,  onScrollRect, nullptr,  onErase, onInitPen,
+    onSetPenAttr, onSetTermProp, nullptr,      onResize, nullptr,
+};
+
+}  // namespace
+
+void State::applyModes(bool set) {
+  if (!csiPrivate || csiOther) return;
+  for (const long mode : csiParameters) {
+    const int slot = trackedSlot(mode);
+    if (slot >= 0) modes[slot] = set;
+  }
+}
+
+void State::scanModes(const char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (scan == Scan::ground) {
+      // Text goes by fast: only Esc, SO and SI matter here.
+      while (i<size&& static_cast<unsigned char>(bytes[i])> 0x1B) ++i;
+      if (i == size) break;
+    }
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    switch (scan) {
+      case Scan::ground:
+        if (byte == 0x1B) {
+          scan = Scan::escape;
+        } else if (byte == 0x0E) {
+          shiftedOut = true;
+        } else if (byte == 0x0F) {
+          shiftedOut = false;
+        }
+        break;
+      case Scan::escape:
+        scan = Scan::ground;
+        if (byte == '[') {
+          scan = Scan::csi;
+          csiPrivate = false;
+          csiOther = false;
+          csiParameter = 0;
+          csiParameters.clear();
+        } else if (byte == '(' || byte == ')') {
+          charsetSlot = static_cast<char>(byte);
+          scan = Scan::charset;
+        } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
+          scan = Scan::string;
+        } else if (byte == '=') {
+          keypadApplication = true;
+        } else if (byte == '>') {
+          keypadApplication = false;
+        } else if (byte == 'c') {
+          resetModes();
+        } else if (byte == 0x1B) {
+          scan = Scan::escape;
+        }
+        break;
+      case Scan::charset:
+        charsets[charsetSlot == '(' ? 0 : 1] = static_cast<char>(byte);
+        scan = Scan::ground;
+        break;
+      case Scan::csi:
+        if (byte >= '0' && byte <= '9') {
+          if (csiParameter < 100000) csiParameter = csiParameter * 10 + (byte - '0');
+        } else if (byte == ';' || byte == ':') {
+          csiParameters.push_back(csiParameter);
+          csiParameter = 0;
+        } else if (byte == '?' && csiParameters.empty() && csiParameter == 0) {
+          csiPrivate = true;
+        } else if (byte >= 0x20 && byte <= 0x3F) {
+          csiOther = true;
+        } else if (byte >= 0x40 && byte <= 0x7E) {
+          csiParameters.push_back(csiParameter);
+          if (byte == 'h' || byte == 'l') applyModes(byte == 'h');
+          scan = Scan::ground;
+        } else if (byte == 0x1B) {
+          scan = Scan::escape;
+        } else if (byte == 0x18 || byte == 0x1A) {
+          scan = Scan::ground;
+        }
+        break;
+      case Scan::string:
+        // BEL ends it; Esc ends it too (with "\\" as the string terminator,
+        // else starting a sequence), as in libvterm and xterm.
+        if (byte == 0x07) scan = Scan::ground;
+        if (byte == 0x1B) scan = Scan::escape;
+        break;
+    }
+  }
+}
+
+ShellScreen::ShellScreen(int rows, int columns) : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  for (auto& grid : s.grids) grid.reset(rows, columns);
+  s.vt = vterm_new(rows, columns);
+  vterm_set_utf8(s.vt, 1);
+  vterm_output_set_callback(s.vt, dropAnswer, nullptr);
+  s.vtState = vterm_obtain_state(s.vt);
+  vterm_state_set_callbacks(s.vtState, &kCallbacks, &s);
+  vterm_state_reset(s.vtState, 1);
+}
+
+ShellScreen::~ShellScreen() {
+  vterm_free(state_->vt);
+}
+
+void ShellScreen::write(const char* bytes, std::size_t size) {
+  State& s = *state_;
+  vterm_input_write(s.vt, bytes, size);
+  s.scanModes(bytes, size);
+  ++s.generation;
+}
+
+void ShellScreen::resize(int rows, int columns) {
+  State& s = *state_;
+  if (rows < 1 || columns < 1 || (rows == s.grid().rows && columns == s.grid().columns)) return;
+  vterm_set_size(s.vt, rows, columns);
+  // libvterm leaves the grid to us when its resize callback takes it.
+  for (auto& grid : s.grids) {
+    if (grid.rows != rows || grid.columns != columns) grid.resize(rows, columns);
+  }
+  VTermPos position{};
+  vterm_state_get_cursorpos(s.vtState, &position);
+  s.cursor.row = position.row;
+  s.cursor.column = position.col;
+  ++s.generation;
+}
+
+int ShellScreen::rows() const {
+  return state_->grid().rows;
+}
+
+int ShellScreen::columns() const {
+  return state_->grid().columns;
+}
+
+const ShellCell& ShellScreen::cell(int row, int column) const {
+  return state_->grid().row(row)[column];
+}
+
+ShellCursor ShellScreen::cursor() const {
+  return state_->cursor;
+}
+
+std::uint64_t ShellScreen::generation() const {
+  return state_->generation;
+}
+
+bool ShellScreen::wantsMouse() const {
+  const State& s = *state_;
+  return s.mouse != VTERM_PROP_MOUSE_NONE || s.modes[trackedSlot(9)];
+}
+
+bool ShellScreen::wantsBracketedPaste() const {
+  return state_->modes[trackedSlot(2004)];
+}
+
+void ShellScreen::textView(std::vector<std::uint16_t>& words) const {
+  const State& s = *state_;
+  const ShellGrid& grid = s.grid();
+  words.resize(static_cast<std::size_t>(grid.rows) * static_cast<std::size_t>(grid.columns));
+  auto pcColour = [&s](const ShellColour& colour, std::uint8_t fallback) -> std::uint8_t {
+    if (colour.kind == ShellColour::Kind::standard) return fallback;
+    if (colour.kind == ShellColour::Kind::indexed && colour.index < 16) {
+      return static_cast<std::uint8_t>(kAnsiToPc[colour.index & 7] | (colour.index >= 8 ? 8 : 0));
+    }
+    VTermColor rgb{};
+    if (colour.kind == ShellColour::Kind::indexed) {
+      vterm_color_indexed(&rgb, colour.index);
+      vterm_state_convert_color_to_rgb(s.vtState, &rgb);
+    } else {
+      vterm_color_rgb(&rgb, colour.red, colour.green, colour.blue);
+    }
+    const int r = rgb.rgb.red, g = rgb.rgb.green, b = rgb.rgb.blue;
+    const int bright = (r > 170 || g > 170 || b > 170) ? 8 : 0;
+    return static_cast<std::uint8_t>((r > 85 ? 4 : 0) | (g > 85 ? 2 : 0) | (b > 85 ? 1 : 0) |
+                                     bright);
+  };
+  std::size_t at = 0;
+  for (int r = 0; r < grid.rows; ++r) {
+    const ShellCell* row = grid.row(r);
+    for (int c = 0; c < grid.columns; ++c) {
+      const ShellCell& cell = row[c];
+      std::uint8_t character = ' ';
+      if (cell.width != 0 && cell.chars[0] != 0) {
+        const auto mapped = cp437FromUnicode(cell.chars[0]);
+        character = mapped.has_value() ? *mapped : '?';
+      }
+      std::uint8_t fg = pcColour(cell.pen.foreground, 7);
+      std::uint8_t bg = pcColour(cell.pen.background, 0);
+      if (cell.pen.bold) fg |= 8;
+      if (cell.pen.reverse) std::swap(fg, bg);
+      const auto attribute = static_cast<std::uint8_t>((bg & 7) << 4 | (fg & 0x0F));
+      words[at++] = static_cast<std::uint16_t>(character | attribute << 8);
+    }
+  }
+}
+
+void ShellScreen::repaint(std::string& out) const {
+  const State& s = *state_;
+  const ShellGrid& grid = s.grid();
+  // From a known state: plain pen, the ASCII set shown, everything cleared.
+  out += "\x1b[0m\x1b(B\x0f\x1b[H\x1b[2J";
+  const ShellPen plain;
+  for (int r = 0; r < grid.rows; ++r) {
+    const ShellCell* row = grid.row(r);
+    // Cells past the last one that shows anything are left as cleared.
+    int end = grid.columns;
+    while (end > 0 && row[end - 1].chars[0] == 0 && row[end - 1].width == 1 &&
+           row[end - 1].pen == plain) {
+      --end;
+    }
+    if (end == 0) continue;
+    out += "\x1b[";
+    appendNumber(out, r + 1);
+    out += "H";
+    ShellPen current = plain;
+    bool first = true;
+    for (int c = 0; c < end; ++c) {
+      const ShellCell& cell = row[c];
+      if (cell.width == 0) {
+        if (c > 0 && row[c - 1].width == 2) continue;  // covered by the wide one
+      }
+      if (first || !(cell.pen == current)) {
+        out += shellSgr(cell.pen);
+        current = cell.pen;
+        first = false;
+      }
+      if (cell.width == 0 || cell.chars[0] == 0) {
+        // Blank cells stay blank (erased with their background), not spaces.
+        int run = 1;
+        while (c + run < end && row[c + run].chars[0] == 0 && row[c + run].pen == cell.pen &&
+               (row[c + run].width == 1 || row[c + run - 1].width != 2)) {
+          ++run;
+        }
+        out += "\x1b[";
+        appendNumber(out, run);
+        out += "X\x1b[";
+        appendNumber(out, run);
+        out += 'C';
+        c += run - 1;
+        continue;
+      }
+      for (const char32_t code : cell.chars) {
+        if (code == 0) break;
+        appendUtf8(out, code);
+      }
+    }
+    out += "\x1b[0m";
+  }
+  out += "\x1b[";
+  appendNumber(out, s.cursor.row + 1);
+  out += ';';
+  appendNumber(out, s.cursor.column + 1);
+  out += 'H';
+  out += shellSgr(s.pen);
+}
+
+void ShellScreen::modes(std::string& out) const {
+  const State& s = *state_;
+  for (int i = 0; i < kTrackedCount; ++i) {
+    out += "\x1b[?";
+    appendNumber(out, kTrackedModes[i]);
+    out += s.modes[i] ? 'h' : 'l';
+  }
+  out += s.keypadApplication ? "\x1b=" : "\x1b>";
+  out += "\x1b(";
+  out += s.charsets[0];
+  out += "\x1b)";
+  out += s.charsets[1];
+  out += s.shiftedOut ? '\x0e' : '\x0f';
+  if (s.cursorStyleSet) {
+    // DECSCUSR: 1/2 block, 3/4 underline, 5/6 bar; odd numbers blink.
+    const int shape = s.cursorShape == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? 3
+                      : s.cursorShape == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? 5
+                                                                         : 1;
+    out += "\x1b[";
+    appendNumber(out, shape + (s.cursorBlink ? 0 : 1));
+    out += " q";
+  }
+  out += s.cursor.visible ? "\x1b[?25h" : "\x1b[?25l";
+}
+
+}  // namespace mirvo::platform

@@ -1,0 +1,30 @@
+#!/bin/bash
+# Leaving through a link to "exit, keeping the page on the screen": the
+# terminal's own screen comes back with the last page on it (the top row
+# and the last two rows blank), and the shell goes on below it.
+. "$(dirname "$0")/e2e_common.sh" || exit 1
+E2E_COLUMNS=80
+E2E_ROWS=25
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"; e2e_cleanup' EXIT INT TERM HUP
+printf '@title Keep\n@page Kept page\n@as home\nThis text stays.\n{Leave -> !exit-keep-screen}\n' \
+  >"$work/keep.mvs"
+"$MIRVO_BIN/mirvoc" -q "$work/keep.mvs" -o "$work/keep.qdb" 2>/dev/null ||
+  e2e_fail "mirvoc could not compile the fixture"
+
+E2E_ENV="MIRVOINIT=$work/ MIRVO_DATA_DIR=$work/"
+e2e_start mirvo "/M=$work/keep.qdb"
+e2e_wait_for "This text stays."
+e2e_wait_pane '#{alternate_on}' 1
+e2e_tmux send-keys -t e2e Enter
+e2e_wait_exit 0
+e2e_wait_pane '#{alternate_on}' 0
+screen=$(e2e_screen)
+grep -qF "This text stays." <<<"$screen" || e2e_fail "the page did not stay"
+grep -qF "┤Kept page├" <<<"$screen" || e2e_fail "the page's frame did not stay"
+# The page's rows come first, then the shell's line.
+text_row=$(grep -nF "This text stays." <<<"$screen" | cut -d: -f1)
+ended_row=$(grep -nF "ended status=0" <<<"$screen" | cut -d: -f1)
+[ "$ended_row" -gt "$text_row" ] || e2e_fail "the shell wrote over the page"
+e2e_pass

@@ -1,0 +1,202 @@
+// The resident shell's screen: libvterm's parse into our own cells, with
+// every colour and attribute, wide characters and the alternate screen; the
+// code page 437 view the PC shows; a repaint that another screen reads back
+// into the same cells; and the program's modes as they come back after a
+// pop-up.
+#include "platform/host/shell_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace mirvo::platform {
+namespace {
+
+void write(ShellScreen& screen, const std::string& bytes) {
+  screen.write(bytes.data(), bytes.size());
+}
+
+std::u32string rowText(const ShellScreen& screen, int row) {
+  std::u32string text;
+  for (int c = 0; c < screen.columns(); ++c) {
+    const ShellCell& cell = screen.cell(row, c);
+    if (cell.width == 0) continue;
+    text.push_back(cell.chars[0] == 0 ? U' ' : cell.chars[0]);
+  }
+  while (!text.empty() && text.back() == U' ') text.pop_back();
+  return text;
+}
+
+void expectSameCells(const ShellScreen& a, const ShellScreen& b) {
+  ASSERT_EQ(a.rows(), b.rows());
+  ASSERT_EQ(a.columns(), b.columns());
+  for (int r = 0; r < a.rows(); ++r) {
+    for (int c = 0; c < a.columns(); ++c) {
+      SCOPED_TRACE(::testing::Message() << "row " << r << " column " << c);
+      const ShellCell& x = a.cell(r, c);
+      const ShellCell& y = b.cell(r, c);
+      EXPECT_EQ(x.chars, y.chars);
+      EXPECT_EQ(x.width, y.width);
+      EXPECT_TRUE(x.pen == y.pen);
+    }
+  }
+  EXPECT_EQ(a.cursor().row, b.cursor().row);
+  EXPECT_EQ(a.cursor().column, b.cursor().column);
+}
+
+TEST(ShellScreen, KeepsEveryColourAndAttribute) {
+  ShellScreen screen(5, 40);
+  write(screen, "\x1b[38;5;196mA\x1b[48;5;27mB\x1b[0m\x1b[38;2;10;200;30mC\x1b[0m\x1b[31;42mD");
+  write(screen, "\x1b[0;1;3;4;5;7;9mE\x1b[0;21mF\x1b[0;4:3mG\x1b[0;12mH\x1b[0m");
+  const ShellCell& a = screen.cell(0, 0);
+  EXPECT_EQ(a.chars[0], U'A');
+  EXPECT_EQ(a.pen.foreground.kind, ShellColour::Kind::indexed);
+  EXPECT_EQ(a.pen.foreground.index, 196);
+  EXPECT_EQ(a.pen.background.kind, ShellColour::Kind::standard);
+  EXPECT_EQ(screen.cell(0, 1).pen.background.index, 27);
+  const ShellColour direct = screen.cell(0, 2).pen.foreground;
+  EXPECT_EQ(direct.kind, ShellColour::Kind::rgb);
+  EXPECT_EQ(direct.red, 10);
+  EXPECT_EQ(direct.green, 200);
+  EXPECT_EQ(direct.blue, 30);
+  EXPECT_EQ(screen.cell(0, 3).pen.foreground.index, 1);
+  EXPECT_EQ(screen.cell(0, 3).pen.background.index, 2);
+  const ShellPen e = screen.cell(0, 4).pen;
+  EXPECT_TRUE(e.bold && e.italic && e.blink && e.reverse && e.strike);
+  EXPECT_EQ(e.underline, 1);
+  EXPECT_EQ(screen.cell(0, 5).pen.underline, 2);
+  EXPECT_EQ(screen.cell(0, 6).pen.underline, 3);
+  EXPECT_EQ(screen.cell(0, 7).pen.font, 2);
+}
+
+TEST(ShellScreen, KeepsWideCharactersAndAnyUnicode) {
+  ShellScreen screen(3, 10);
+  write(screen, "\xe2\x82\xac\xe2\x9c\x93\xe6\xbc\xa2x");  // € ✓ 漢 x
+  EXPECT_EQ(rowText(screen, 0), U"€✓漢x");
+  EXPECT_EQ(screen.cell(0, 2).width, 2);
+  EXPECT_EQ(screen.cell(0, 3).width, 0);
+  EXPECT_EQ(screen.cell(0, 4).chars[0], U'x');
+  // Half of a wide character overwritten leaves no stray half.
+  write(screen, "\x1b[1;4Hy");
+  EXPECT_EQ(screen.cell(0, 2).chars[0], 0u);
+  EXPECT_EQ(screen.cell(0, 2).width, 1);
+  EXPECT_EQ(screen.cell(0, 3).chars[0], U'y');
+  // A combining mark stays with its letter.
+  write(screen, "\r\ne\xcc\x81");
+  EXPECT_EQ(screen.cell(1, 0).chars[0], U'e');
+  EXPECT_EQ(screen.cell(1, 0).chars[1], U'\u0301');
+}
+
+TEST(ShellScreen, ScrollsWholeRowsAndRegionsAndErasesWithTheBackground) {
+  ShellScreen screen(4, 8);
+  write(screen, "one\r\ntwo\r\nthree\r\nfour\r\nfive");
+  EXPECT_EQ(rowText(screen, 0), U"two");
+  EXPECT_EQ(rowText(screen, 3), U"five");
+  // A scroll region: only rows 2-3 move.
+  write(screen, "\x1b[2;3r\x1b[3;1H\n\x1b[r");
+  EXPECT_EQ(rowText(screen, 0), U"two");
+  EXPECT_EQ(rowText(screen, 1), U"four");
+  EXPECT_EQ(rowText(screen, 2), U"");
+  EXPECT_EQ(rowText(screen, 3), U"five");
+  // Characters deleted and inserted within a row.
+  write(screen, "\x1b[4;1H\x1b[2P");
+  EXPECT_EQ(rowText(screen, 3), U"ve");
+  write(screen, "\x1b[4;1H\x1b[1@");
+  EXPECT_EQ(rowText(screen, 3), U" ve");
+  // Erasing with a background colour keeps the colour, not the text.
+  write(screen, "\x1b[44m\x1b[1;1H\x1b[K\x1b[0m");
+  EXPECT_EQ(screen.cell(0, 5).pen.background.index, 4);
+  EXPECT_EQ(screen.cell(0, 5).chars[0], 0u);
+}
+
+TEST(ShellScreen, TheAlternateScreenComesAndGoes) {
+  ShellScreen screen(3, 10);
+  write(screen, "main");
+  write(screen, "\x1b[?1049h\x1b[Hvi");
+  EXPECT_EQ(rowText(screen, 0), U"vi");
+  write(screen, "\x1b[?1049l");
+  EXPECT_EQ(rowText(screen, 0), U"main");
+  EXPECT_EQ(screen.cursor().column, 4);
+}
+
+TEST(ShellScreen, TheTextViewIsCodePage437InThePcsColours) {
+  ShellScreen screen(2, 6);
+  write(screen, "\x1b[31;44mA\x1b[0m\xe2\x94\x80\xe2\x82\xac\x1b[1;32mB\x1b[0;7mC");
+  std::vector<std::uint16_t> words;
+  screen.textView(words);
+  ASSERT_EQ(words.size(), 12u);
+  EXPECT_EQ(words[0], 'A' | 0x14 << 8);   // red on blue, in BGR order
+  EXPECT_EQ(words[1], 0xC4 | 0x07 << 8);  // ─ is CP437 C4h
+  EXPECT_EQ(words[2] & 0xFF, '?');        // € has no CP437 glyph
+  EXPECT_EQ(words[3], 'B' | 0x0A << 8);   // bold green is bright green
+  EXPECT_EQ(words[4], 'C' | 0x70 << 8);   // reverse
+  EXPECT_EQ(words[6], ' ' | 0x07 << 8);
+}
+
+TEST(ShellScreen, ARepaintShowsTheSameCellsOnAnotherTerminal) {
+  const std::string samples[] = {
+      "\x1b[38;5;196mred\x1b[0m \x1b[4munder\x1b[0m \xe2\x82\xac \xe6\xbc\xa2\xe5\xad\x97\r\n"
+      "\x1b[38;2;1;2;3;48;5;200mrgb\x1b[0m\x1b[42m\x1b[K\x1b[0m\r\nend",
+      "\x1b[1;3;5;7;9mall\x1b[0m\x1b[21mdouble\x1b[0m\x1b[2;5H\x1b[44mX\x1b[1;1H",
+      "\x1b[?1049h\x1b[3;3Hon the alternate screen\x1b[93;101m!",
+  };
+  for (const std::string& sample : samples) {
+    ShellScreen screen(6, 30);
+    write(screen, sample);
+    std::string painted;
+    screen.repaint(painted);
+    ShellScreen other(6, 30);
+    write(other, "stale text\r\n\x1b[45mstale\x1b[0m");
+    write(other, painted);
+    expectSameCells(screen, other);
+  }
+}
+
+TEST(ShellScreen, FollowsTheModesAPopUpChangesAndGivesThemBack) {
+  ShellScreen screen(3, 10);
+  EXPECT_FALSE(screen.wantsMouse());
+  write(screen, "\x1b[?1000;1006h\x1b[?2004h\x1b[?1h\x1b=\x1b(0\x1b[?25l");
+  EXPECT_TRUE(screen.wantsMouse());
+  EXPECT_TRUE(screen.wantsBracketedPaste());
+  EXPECT_FALSE(screen.cursor().visible);
+  std::string modes;
+  screen.modes(modes);
+  for (const char* mode : {"\x1b[?1000h", "\x1b[?1006h", "\x1b[?2004h", "\x1b[?1h",
+                           "\x1b=", "\x1b(0", "\x1b[?25l", "\x1b[?1002l", "\x1b[?1004l"}) {
+    EXPECT_NE(modes.find(mode), std::string::npos) << mode;
+  }
+  // Split anywhere, and undone by the program or by a reset.
+  write(screen, "\x1b[?10");
+  write(screen, "00l\x1b");
+  write(screen, "c");
+  EXPECT_FALSE(screen.wantsMouse());
+  EXPECT_FALSE(screen.wantsBracketedPaste());
+  modes.clear();
+  screen.modes(modes);
+  EXPECT_NE(modes.find("\x1b[?1l"), std::string::npos);
+  EXPECT_NE(modes.find("\x1b>"), std::string::npos);
+  EXPECT_NE(modes.find("\x1b(B"), std::string::npos);
+  // What a title says is no mode; the sequence after it is.
+  write(screen, "\x1b]0;[?2004h\x07");
+  EXPECT_FALSE(screen.wantsBracketedPaste());
+  write(screen, "\x1b]2;title\x1b\\\x1b[?2004h");
+  EXPECT_TRUE(screen.wantsBracketedPaste());
+}
+
+TEST(ShellScreen, ResizeKeepsWhatFits) {
+  ShellScreen screen(3, 10);
+  write(screen, "abcdefghij\r\n12345");
+  const std::uint64_t before = screen.generation();
+  screen.resize(4, 5);
+  EXPECT_NE(screen.generation(), before);
+  EXPECT_EQ(screen.rows(), 4);
+  EXPECT_EQ(screen.columns(), 5);
+  EXPECT_EQ(rowText(screen, 0), U"abcde");
+  EXPECT_EQ(rowText(screen, 1), U"12345");
+  write(screen, "\x1b[4;1Hlast");
+  EXPECT_EQ(rowText(screen, 3), U"last");
+}
+
+}  // namespace
+}  // namespace mirvo::platform
