@@ -18,6 +18,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -224,13 +225,41 @@ double fastest(int rounds, Run run) {
   return best;
 }
 
-// The viewer's search for the missing text, as the user starts it.
-std::int16_t searchOnce() {
+// The viewer's search for the missing text, as the user starts it, from
+// page `first` on (a search goes on from where it stands to the last page).
+std::int16_t searchOnce(std::int16_t first = 0) {
   mirvo::navigation::FindState& find = mirvo::navigation::findState();
   find = mirvo::navigation::FindState{};
+  find.findPage = first;
   std::strcpy(find.findText, kMissing);
   return mirvo::navigation::findAgain();
 }
+
+// The search over the last 1/16, 1/4 and all of the pages: the cost grows
+// with the pages searched (us_per_page stays the same).
+void BM_ViewerFindsNothingInPart(benchmark::State& state) {
+  const Files& f = files();
+  Machine m(f);
+  if (!m.ready) {
+    state.SkipWithError("cannot open the benchmark database");
+    return;
+  }
+  const int pages = f.pages / static_cast<int>(state.range(0));
+  const auto first = static_cast<std::int16_t>(f.pages - pages);
+  double seconds = 0;
+  m.answerEachWait([&state, &seconds, first] {
+    for (auto _ : state) seconds += fastest(1, [first] { (void)searchOnce(first); });
+  });
+  state.counters["pages"] = pages;
+  state.counters["us_per_page"] =
+      seconds * 1e6 / static_cast<double>(state.iterations()) / std::max(pages, 1);
+}
+BENCHMARK(BM_ViewerFindsNothingInPart)
+    ->Arg(16)
+    ->Arg(4)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 double grepOnce(const Files& f, int rounds) {
   const std::string command = grepCommand(f);

@@ -331,12 +331,12 @@ const Records& records() {
   return all;
 }
 
-// Seconds to expand every record once with `expand`.
+// Seconds to expand every `step`-th record once with `expand`.
 template <typename Expand>
-double expandAll(const Records& r, Expand expand) {
+double expandAll(const Records& r, Expand expand, std::size_t step = 1) {
   std::vector<std::uint8_t> out(65536);
   const auto start = std::chrono::steady_clock::now();
-  for (std::size_t i = 0; i < r.stored.size(); ++i) {
+  for (std::size_t i = 0; i < r.stored.size(); i += step) {
     RecordStream stream{const_cast<std::uint8_t*>(r.stored[i].data()),
                         static_cast<std::uint32_t>(r.stored[i].size()), [](void*) {}, nullptr};
     if (expand(stream, r.plainSizes[i], out.data()) != KdbResult::ok) return -1;
@@ -386,6 +386,32 @@ void BM_ExpandEveryRecord(benchmark::State& state) {
   state.counters["plain_bytes"] = static_cast<double>(r.plainBytes);
 }
 BENCHMARK(BM_ExpandEveryRecord)->Unit(benchmark::kMillisecond);
+
+// Every 16th, every 4th and every record: the time grows with the bytes.
+void BM_ExpandPartOfTheRecords(benchmark::State& state) {
+  const Records& r = records();
+  if (r.stored.empty()) {
+    state.SkipWithError("cannot open the benchmark database");
+    return;
+  }
+  const auto step = static_cast<std::size_t>(state.range(0));
+  const auto treeBytes = static_cast<std::uint32_t>(r.tree.size());
+  CodeTable codes;
+  buildCodeTable(codes, r.tree.data(), treeBytes);
+  std::uint64_t bytes = 0;
+  for (std::size_t i = 0; i < r.plainSizes.size(); i += step) bytes += r.plainSizes[i];
+  for (auto _ : state) {
+    (void)expandAll(
+        r,
+        [&](RecordStream& s, std::uint16_t n, std::uint8_t* out) {
+          return expandStream(codes, r.tree.data(), treeBytes, s, n, out);
+        },
+        step);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["plain_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ExpandPartOfTheRecords)->Arg(16)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CellsOfOneScreen(benchmark::State& state) {
   const LargeFile& file = largeFile();

@@ -6,12 +6,14 @@
 //   db_bytes      the database mirvoc writes (compressed, words on)
 //   plain_bytes   the database without compression
 //   gzip9_bytes   gzip -9 of the page text
+//   x_gzip9       db_bytes over gzip9_bytes
 //   db_hash       a hash of the database, so that a fast wrong answer shows
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 
@@ -71,9 +73,12 @@ Generated generate(std::size_t targetBytes) {
   return g;
 }
 
-const Generated& input() {
-  static const Generated g = generate(4u << 20);
-  return g;
+// The source of `quarters` quarter-mebibytes, made once.
+const Generated& input(std::size_t quarters = 16) {
+  static std::map<std::size_t, Generated> made;
+  auto found = made.find(quarters);
+  if (found == made.end()) found = made.emplace(quarters, generate(quarters << 18)).first;
+  return found->second;
 }
 
 std::size_t gzipSize(const std::string& text) {
@@ -122,10 +127,26 @@ void BM_CompileLargeSource(benchmark::State& state) {
   state.counters["db_hash"] = static_cast<double>(std::hash<std::string>{}(bytes) % 1000000007);
   if (state.range(0) != 0) {
     state.counters["plain_bytes"] = static_cast<double>(compile(g.source, false).size());
-    state.counters["gzip9_bytes"] = static_cast<double>(gzipSize(g.text));
+    const std::size_t gzip = gzipSize(g.text);
+    state.counters["gzip9_bytes"] = static_cast<double>(gzip);
+    state.counters["x_gzip9"] = gzip > 0 ? static_cast<double>(bytes.size()) / gzip : 0;
   }
 }
 BENCHMARK(BM_CompileLargeSource)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A 1/4, 1 and 4 MiB source, compressed: the time grows with the source.
+void BM_CompileSourceOfSize(benchmark::State& state) {
+  const Generated& g = input(static_cast<std::size_t>(state.range(0)));
+  std::string bytes;
+  for (auto _ : state) {
+    bytes = compile(g.source, true);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g.source.size()));
+  state.counters["source_bytes"] = static_cast<double>(g.source.size());
+  state.counters["db_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_CompileSourceOfSize)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

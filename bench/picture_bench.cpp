@@ -77,7 +77,7 @@ std::string codedRow(std::uint32_t& seed) {
   return out;
 }
 
-FixtureDatabase pictureDatabase() {
+FixtureDatabase pictureDatabase(int height) {
   FixtureDatabase db;
   db.title = "Picture Benchmark";
   db.redirects = {{-8, 0}};
@@ -91,23 +91,23 @@ FixtureDatabase pictureDatabase() {
   FixturePicture p;
   p.placement = "CC";
   p.width = kWidth;
-  p.height = kHeight;
+  p.height = static_cast<std::uint16_t>(height);
   p.planes = kPlanes;
   p.rowBytes = kRowBytes;
   std::uint32_t seed = 7;
-  for (int row = 0; row < kHeight * kPlanes; ++row) p.rows += codedRow(seed);
+  for (int row = 0; row < height * kPlanes; ++row) p.rows += codedRow(seed);
   picture.pictures.push_back(std::move(p));
   db.pages = {home, picture};
   return db;
 }
 
 struct Machine {
-  Machine() : directory(makeDirectory()), pc(options(directory)) {
+  explicit Machine(int height = kHeight) : directory(makeDirectory()), pc(options(directory)) {
     kernel::nearHeapSetup(kernel::nearHeap(), heap.data(), heap.data() + heap.size());
     mirvo::navigation::backtrackReset();
     mirvo::viewer::layoutReset();
     std::ofstream(directory / "pictures.qdb", std::ios::binary)
-        << mirvo::testing::writeDatabase(pictureDatabase());
+        << mirvo::testing::writeDatabase(pictureDatabase(height));
     settings.colors = {0x1F, 0x1E, 0x7F, 0x1D, 0x1C, 0x10, 0x3E, 0x30, 0x3F, 0x1F, 0x1F, 0x1F, 0x1F,
                        0x70, 0x71, 0x71, 0x70, 0x71, 0x71, 0x78, 0x0F, 0x08, 0x00, 0x00, 0x00};
     settings.windowRows = 25;
@@ -157,7 +157,8 @@ double msBetween(Clock::time_point from, Clock::time_point to) {
 }
 
 void BM_PicturePageShownAndBack(benchmark::State& state) {
-  Machine m;
+  const int height = static_cast<int>(state.range(0));
+  Machine m(height);
   if (!m.ready) {
     state.SkipWithError("cannot open the benchmark database");
     return;
@@ -199,10 +200,16 @@ void BM_PicturePageShownAndBack(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["show_ms"] = show / n;
   state.counters["back_ms"] = back / n;
-  state.counters["rows"] = kHeight;
+  state.counters["rows"] = height;
   state.counters["hash"] = static_cast<double>(hash % 1000003u);
 }
-BENCHMARK(BM_PicturePageShownAndBack)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 30, 120 and 480 rows: the time to show grows with the rows drawn.
+BENCHMARK(BM_PicturePageShownAndBack)
+    ->Arg(kHeight / 16)
+    ->Arg(kHeight / 4)
+    ->Arg(kHeight)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // What the headless PC adds to show_ms: its wait for a key.
 void BM_PicturePageShownAndBack_wait(benchmark::State& state) {

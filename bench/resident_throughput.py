@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# Output throughput of the resident shell beside a raw pseudo-terminal and tmux, and the hot key during a flood.
 """Output throughput of the resident shell: raw pty, tmux and mirvo /I.
 
 Each run cats the same generated text file (SIZE_MB megabytes of lines of

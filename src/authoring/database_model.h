@@ -28,6 +28,8 @@ struct Span {
 struct Setting {
   std::string name;
   std::string value;
+  // False for an entry of a file that has no "=": the viewer never finds it.
+  bool hasEquals = true;
   bool operator==(const Setting&) const = default;
 };
 
@@ -89,5 +91,7 @@ inline constexpr std::size_t kMaxTitleLength = kernel::format::kMaxTitleChars;
 inline constexpr std::size_t kMaxPictures = kernel::format::kMaxPictures;
 inline constexpr std::size_t kMaxWords = kernel::format::kMaxWords;
 inline constexpr std::uint32_t kMaxArenaSize = kernel::format::kSizeLimit;
+// Page numbers are signed 16-bit.
+inline constexpr std::size_t kMaxPages = 32767;
 
 }  // namespace mirvo::authoring

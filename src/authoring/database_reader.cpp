@@ -57,6 +57,7 @@ std::vector<Setting> parseSettings(std::string_view list, std::uint16_t count) {
     Setting s;
     s.name = std::string(entry.substr(0, eq));
     if (eq != std::string_view::npos) s.value = std::string(entry.substr(eq + 1));
+    s.hasEquals = eq != std::string_view::npos;
     out.push_back(std::move(s));
     i = end + 1;
   }

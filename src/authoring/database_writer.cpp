@@ -35,8 +35,10 @@ std::string settingList(const std::vector<Setting>& settings) {
   if (settings.empty()) return data;
   for (const Setting& s : settings) {
     data += s.name;
-    data += '=';
-    data += s.value;
+    if (s.hasEquals) {
+      data += '=';
+      data += s.value;
+    }
     data += '\0';
   }
   data += '\0';
@@ -203,7 +205,7 @@ bool writeDatabase(const Database& db, const WriterOptions& options, std::string
     for (const std::string& line : page.lines) texts.push_back(line);
   }
   std::vector<std::string> words =
-      chooseWords(texts, std::min<std::size_t>(options.maxWords, fmt::kMaxWords));
+      chooseWords(texts, std::min<std::size_t>(options.maxWords, fmt::kMaxWords), compress);
   LineCoder coder(words);
 
   std::vector<std::string> plain;

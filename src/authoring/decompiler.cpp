@@ -44,6 +44,15 @@ std::string escapeText(const std::string& utf8) {
   return out;
 }
 
+// An entry the viewer can never find (no "=", or no name) is not a setting a
+// source can write; a comment says it was left out.
+bool unreadable(const Setting& s, std::string& out) {
+  if (s.hasEquals && !s.name.empty()) return false;
+  out += "@# left out, as the viewer cannot read it: the setting entry \"" + cp437ToUtf8(s.name) +
+         (s.hasEquals ? "=" + cp437ToUtf8(s.value) : "") + "\"\n";
+  return true;
+}
+
 class Decompiler {
  public:
   Decompiler(const Database& db, const std::string& pictureBase) : db_(db), base_(pictureBase) {
@@ -151,6 +160,7 @@ void Decompiler::header(std::string& out) {
   int credits = 0, buttons = 0, menu = 0;
   bool menuStarted = false;
   for (const Setting& s : db_.settings) {
+    if (unreadable(s, out)) continue;
     std::string name = cp437ToUtf8(s.name);
     std::string value = cp437ToUtf8(s.value);
     bool trimmed = value.empty() || (value.front() != ' ' && value.back() != ' ');
@@ -303,6 +313,7 @@ void Decompiler::page(std::size_t number, std::string& out, DecompiledSource& re
   }
   int runs = 0;
   for (const Setting& s : page.settings) {
+    if (unreadable(s, out)) continue;
     std::string value = cp437ToUtf8(s.value);
     if (s.name == "Fill" && s.value.size() == 1 && s.value != " " && s.value != "\t") {
       out += "@fill " + value + "\n";

@@ -80,7 +80,8 @@ std::string dumpDatabase(const Database& db, const DatabaseLayout& layout) {
     out += "  " + describeTarget(db, r.key) + " -> " + describeTarget(db, r.target) + "\n";
   out += "settings\n";
   for (const Setting& s : db.settings)
-    out += "  " + cp437ToUtf8(s.name) + "=" + cp437ToUtf8(s.value) + "\n";
+    out += "  " + cp437ToUtf8(s.name) + (s.hasEquals ? "=" : " (no '=')") + cp437ToUtf8(s.value) +
+           "\n";
   for (std::size_t n = 0; n < db.pages.size(); ++n) {
     const Page& page = db.pages[n];
     const PageRecordInfo& rec = layout.records[n];
@@ -92,7 +93,8 @@ std::string dumpDatabase(const Database& db, const DatabaseLayout& layout) {
            std::to_string(page.lines.size()) + " lines, " + std::to_string(page.links.size()) +
            " links, " + std::to_string(page.highlights.size()) + " highlights\n";
     for (const Setting& s : page.settings)
-      out += "  setting " + cp437ToUtf8(s.name) + "=" + cp437ToUtf8(s.value) + "\n";
+      out += "  setting " + cp437ToUtf8(s.name) + (s.hasEquals ? "=" : " (no '=')") +
+             cp437ToUtf8(s.value) + "\n";
     for (std::size_t i = 0; i < page.pictures.size(); ++i) {
       const Picture& p = page.pictures[i];
       out += "  picture " + std::to_string(i) + ": placement \"" + std::string(p.placement, 2) +

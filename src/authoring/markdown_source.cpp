@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "authoring/code_page.h"
 #include "authoring/picture.h"
@@ -124,6 +125,8 @@ class MarkdownConverter {
  public:
   MarkdownConverter(Parser& parser, const std::string& path, const std::string& text)
       : p_(parser), path_(path), width_(std::clamp(parser.options_.markdownWidth, 20, 132)) {
+    for (const Page& page : parser.db_.pages)
+      if (page.hasName) names_.insert(page.name);
     std::string_view rest = text;
     while (true) {
       std::size_t end = rest.find('\n');
@@ -180,7 +183,8 @@ class MarkdownConverter {
   // Pages.
   // `textColumn` is the byte column where the name's text starts.
   void startPage(const std::string& nameUtf8, const Location& where, int level, int textColumn = 1);
-  void ensurePage(const Location& where);
+  // False when the database has no room for another page (said already).
+  bool ensurePage(const Location& where);
   std::string uniqueName(std::string name, std::size_t parent);
   void listChildren();
 
@@ -197,6 +201,10 @@ class MarkdownConverter {
   std::vector<Open> headings_;
   std::map<std::size_t, std::vector<std::size_t>> children_;
   std::map<std::string, int> slugUses_;
+  // Page names taken (filled from the database when the file starts), and
+  // the next number to try after a name taken twice.
+  std::set<std::string> names_;
+  std::map<std::string, int> numbered_;
   // Links of the current file: a page number, or an anchor resolved later.
   struct Target {
     bool resolved = false;
@@ -319,7 +327,7 @@ int MarkdownConverter::imageLink(cmark_node* image, Glyphs& out, int line, int c
   std::string alt = plainText(image);
   std::string lower = lowerAscii(url);
   bool png = !hasScheme(url) && lower.size() > 4 && lower.substr(lower.size() - 4) == ".png";
-  if (!png) {
+  if (!png || p_.db_.pages.size() + 1 >= kMaxPages) {
     addText("[image: " + (alt.empty() ? url : alt) + "]", line, column, -1, -1, out);
     return -1;
   }
@@ -854,20 +862,19 @@ void MarkdownConverter::block(cmark_node* node, const std::u32string& first,
 // Pages.
 
 std::string MarkdownConverter::uniqueName(std::string name, std::size_t parent) {
-  auto taken = [&](const std::string& candidate) {
-    for (std::size_t i = 0; i + 1 < p_.db_.pages.size(); ++i)
-      if (p_.db_.pages[i].hasName && p_.db_.pages[i].name == candidate) return true;
-    return false;
-  };
-  if (!taken(name)) return name;
+  auto take = [&](const std::string& candidate) { return names_.insert(candidate).second; };
+  if (take(name)) return name;
   if (parent < p_.db_.pages.size()) {
     std::string qualified = name + " (" + p_.db_.pages[parent].name + ")";
     qualified = qualified.substr(0, kMaxNameLength);
-    if (!taken(qualified)) return qualified;
+    if (take(qualified)) return qualified;
   }
-  for (int n = 2;; ++n) {
-    std::string numbered = name.substr(0, kMaxNameLength - 4) + " " + std::to_string(n);
-    if (!taken(numbered)) return numbered;
+  const std::string base = name.substr(0, kMaxNameLength - 6);
+  int& next = numbered_[base];
+  if (next < 2) next = 2;
+  while (true) {
+    std::string numbered = base + " " + std::to_string(next++);
+    if (take(numbered)) return numbered;
   }
 }
 
@@ -892,10 +899,17 @@ void MarkdownConverter::startPage(const std::string& nameUtf8, const Location& w
 }
 
 // Text before the first heading goes on a page named after the file.
-void MarkdownConverter::ensurePage(const Location& where) {
-  if (page_ != static_cast<std::size_t>(-1)) return;
+bool MarkdownConverter::ensurePage(const Location& where) {
+  if (page_ != static_cast<std::size_t>(-1)) return true;
+  if (p_.db_.pages.size() + 1 >= kMaxPages) {
+    p_.diag_.error(where,
+                   "a database holds at most 32767 pages; split the files into several "
+                   "databases");
+    return false;
+  }
   startPage(std::filesystem::path(path_).stem().string(), where, 0);
   p_.markdown_.anchors.push_back({path_, "", static_cast<std::int16_t>(page_)});
+  return true;
 }
 
 void MarkdownConverter::listChildren() {
@@ -938,6 +952,13 @@ void MarkdownConverter::run(const std::string& text) {
   p_.markdown_.any = true;
   bool firstHeading = true;
   for (cmark_node* node = cmark_node_first_child(doc.get()); node; node = cmark_node_next(node)) {
+    // Room for the index page too.
+    if (p_.db_.pages.size() + 1 >= kMaxPages && cmark_node_get_type(node) == CMARK_NODE_HEADING) {
+      p_.diag_.error(placeOf(node),
+                     "a database holds at most 32767 pages; this heading would make one more, so "
+                     "split the files into several databases");
+      break;
+    }
     if (cmark_node_get_type(node) == CMARK_NODE_HEADING) {
       const int level = cmark_node_get_heading_level(node);
       const std::string name = plainText(node);
@@ -957,11 +978,11 @@ void MarkdownConverter::run(const std::string& text) {
       firstHeading = false;
       continue;
     }
-    ensurePage(placeOf(node));
+    if (!ensurePage(placeOf(node))) return;
     blankLine();
     block(node, U"", U"");
   }
-  ensurePage({path_, 1, 1});
+  if (!ensurePage({path_, 1, 1})) return;
   listChildren();
 }
 
@@ -1009,7 +1030,7 @@ void Parser::finishMarkdown() {
     db_.redirects.push_back({-8, 0});
     redirectWhere_.push_back({firstFile_, 0, 0});
   }
-  if (!redirected(-7) && !markdown_.headingPages.empty()) {
+  if (!redirected(-7) && !markdown_.headingPages.empty() && db_.pages.size() < kMaxPages) {
     // Every heading's page, by name, as the index the topic lookups read.
     std::vector<std::int16_t> pages = markdown_.headingPages;
     std::stable_sort(pages.begin(), pages.end(), [&](std::int16_t a, std::int16_t b) {

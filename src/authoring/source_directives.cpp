@@ -369,7 +369,7 @@ void Parser::doPage(std::u32string_view args, int column) {
       page.name = *bytes;
     }
   }
-  if (db_.pages.size() >= 32767) return error(1, "a database holds at most 32767 pages");
+  if (db_.pages.size() >= kMaxPages) return error(1, "a database holds at most 32767 pages");
   db_.pages.push_back(std::move(page));
   page_ = &db_.pages.back();
   PageState state;

@@ -1,6 +1,8 @@
 #include "authoring/text_coding.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <unordered_map>
 
 #include "kernel/format.h"
@@ -22,6 +24,8 @@ bool needsEscape(unsigned char c) {
 // Runs of this many cost-units or more are stored as a run token (3 bytes).
 constexpr std::size_t kRunTokenSize = 3;
 constexpr std::size_t kWordTokenSize = 2;
+// About what the code byte of a word token costs once compressed.
+constexpr double kTokenCodeBits = 2.0;
 
 // Calls `visit(word, followedBySpace)` for every word of the line.
 template <class Visit>
@@ -50,29 +54,60 @@ std::string tableForm(std::string_view word) {
 }  // namespace
 
 std::vector<std::string> chooseWords(const std::vector<std::string_view>& texts,
-                                     std::size_t maxWords) {
+                                     std::size_t maxWords, bool compressed) {
   struct Count {
     std::size_t uses = 0;
     std::size_t withSpace = 0;
   };
   std::unordered_map<std::string, Count> counts;
-  for (std::string_view text : texts)
+  std::array<std::uint64_t, 256> bytes{};
+  std::uint64_t allBytes = 0;
+  std::uint64_t allUses = 0;
+  for (std::string_view text : texts) {
+    for (char c : text) ++bytes[static_cast<unsigned char>(c)];
+    allBytes += text.size();
     forEachWord(text, [&](std::string_view word, bool space) {
-      if (word.size() <= kWordTokenSize) return;
       Count& c = counts[tableForm(word)];
       ++c.uses;
+      ++allUses;
       if (space) ++c.withSpace;
     });
+  }
+  // What the stored text costs once compressed, in bits: a byte about what
+  // its frequency says; a word token its code byte (one of four, nearly
+  // always the same) and its number (about what the word's share of all
+  // word uses says).
+  auto bitsOf = [&](unsigned char c) {
+    return bytes[c] == 0 ? 8.0 : std::log2(static_cast<double>(allBytes) / bytes[c]);
+  };
   struct Candidate {
-    long gain;
+    double gain;
     std::string word;
   };
   std::vector<Candidate> candidates;
   for (auto& [word, c] : counts) {
-    // Each use saves the word less the token; a following space is saved too;
-    // the table holds the word and its NUL.
-    long gain = static_cast<long>(c.uses * (word.size() - kWordTokenSize) + c.withSpace) -
-                static_cast<long>(word.size() + 1);
+    if (!compressed) {
+      // Each use saves the word less the token; a following space is saved
+      // too; the table holds the word and its NUL.
+      if (word.size() <= kWordTokenSize) continue;
+      const long saved = static_cast<long>(c.uses * (word.size() - kWordTokenSize) + c.withSpace) -
+                         static_cast<long>(word.size() + 1);
+      if (saved > 0) candidates.push_back({static_cast<double>(saved), word});
+      continue;
+    }
+    // A one-letter word is coded only where a blank follows (LineCoder).
+    const std::size_t coded = word.size() == 1 ? c.withSpace : c.uses;
+    if (coded == 0) continue;
+    double letters = 0;
+    for (char ch : word) letters += bitsOf(static_cast<unsigned char>(ch));
+    const double literal =
+        static_cast<double>(coded) * letters + static_cast<double>(c.withSpace) * bitsOf(' ');
+    const double token =
+        static_cast<double>(coded) *
+        (kTokenCodeBits + std::log2(static_cast<double>(allUses) / static_cast<double>(coded)));
+    // The table holds the word and its NUL; the viewer, four bytes a word.
+    const double table = 8.0 * static_cast<double>(word.size() + 1 + fmt::kBytesPerWord);
+    const double gain = literal - token - table;
     if (gain > 0) candidates.push_back({gain, word});
   }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
@@ -107,8 +142,9 @@ void LineCoder::encode(std::string_view line, std::string& out) const {
           number = lower->second;
         }
       }
-      if (token != 0) {
-        bool space = end < line.size() && line[end] == ' ';
+      const bool space = end < line.size() && line[end] == ' ';
+      // A token is two bytes: a lone letter without its blank is cheaper as is.
+      if (token != 0 && word.size() + (space ? 1 : 0) >= kWordTokenSize) {
         out += static_cast<char>(token + (space ? 1 : 0));
         out += static_cast<char>(number);
         i = end + (space ? 1 : 0);

@@ -12,10 +12,13 @@
 
 namespace mirvo::authoring {
 
-// Chooses at most `maxWords` words from the texts, those that save the most
-// bytes, in a fixed order for the same texts.
+// Chooses at most `maxWords` words from the texts, those that save the most,
+// in a fixed order for the same texts. For a compressed database a word's
+// saving is counted in the bits its letters (and the blank after it) would
+// take against the bits of its token, so short frequent words count too;
+// otherwise in bytes, for words of three letters or more.
 [[nodiscard]] std::vector<std::string> chooseWords(const std::vector<std::string_view>& texts,
-                                                   std::size_t maxWords);
+                                                   std::size_t maxWords, bool compressed = false);
 
 class LineCoder {
  public:

@@ -351,11 +351,18 @@ std::int16_t copyText() {
   return cmdBacktrack;
 }
 
+bool pasteFileViewable(std::uint16_t* memory) {
+  const char* name = pasteFileName();
+  std::uint16_t need = 0;
+  if (!dos::dosFileExists(name) || !navigation::probeTextFile(name, &need)) return false;
+  if (memory != nullptr) *memory = need;
+  return true;
+}
+
 std::int16_t viewPasteFile() {
   const char* name = pasteFileName();
-  if (!dos::dosFileExists(name)) return pgNotFound;
   std::uint16_t memory = 0;
-  if (!navigation::probeTextFile(name, &memory)) return pgNotFound;
+  if (!pasteFileViewable(&memory)) return pgNotFound;
   char fileName[kPathSize];
   dos::pathFileName(name, fileName, sizeof fileName);
   char entry[kPathSize + 8];

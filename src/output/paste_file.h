@@ -35,5 +35,8 @@ int writePasteFile(int first, int last);
 
 // The paste file's name as the settings give it.
 const char* pasteFileName();
+// True when the paste file exists and the text viewer takes it (a text file
+// of 1 to 40000 bytes); `memory`, when given, receives the memory it needs.
+bool pasteFileViewable(std::uint16_t* memory = nullptr);
 
 }  // namespace mirvo::output

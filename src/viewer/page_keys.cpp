@@ -25,11 +25,6 @@ using kernel::LinkInfo;
 
 PageKeysState keysState;
 
-// The mouse's pseudo-keys.
-constexpr int kEventRightButton = -3;
-constexpr int kEventShortName = -4;
-constexpr int kEventMenuBar = -5;
-
 // What a key does on a page, before the link-cursor keys.
 enum class PageAction { backtrack, follow, browseNext, browsePrevious };
 
@@ -46,7 +41,7 @@ constexpr std::array<PageKey, 8> kPageKeys = {{
     {'=', PageAction::browseNext},
     {'-', PageAction::browsePrevious},
     {'_', PageAction::browsePrevious},
-    {kEventRightButton, PageAction::backtrack},
+    {kMouseRightButton, PageAction::backtrack},
 }};
 
 // The link-cursor keys; the digits are the keypad's arrows with NumLock on.
@@ -437,12 +432,12 @@ std::int16_t pageInteraction(std::int16_t page) {
     drawLinkCursor(keysState.linkCursor, true);
     const int key = readPageEvent();
 
-    if (key == kEventMenuBar) {
+    if (key == kMouseMenuBar) {
       std::int16_t result = 0;
       if (menuChoice(page, ui::menuRun(-1), &result)) return result;
       continue;
     }
-    if (key == kEventShortName) {
+    if (key == kMouseShortName) {
       pushThisPage(page, navigation::kTransitionPlain, nullptr);
       return cmdFileList;
     }

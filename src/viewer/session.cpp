@@ -212,7 +212,6 @@ void viewerReset() {
   layoutReset();
   pageKeys() = PageKeysState{};
   pageMouse() = PageMouseState{};
-  setupReset();
   output::outputReset();
 }
 

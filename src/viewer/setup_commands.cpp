@@ -11,6 +11,7 @@
 #include "dos/dos.h"
 #include "navigation/file_list.h"
 #include "navigation/text_search.h"
+#include "output/paste_file.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
 #include "ui/menus.h"
@@ -29,11 +30,6 @@ namespace {
 
 constexpr std::uint16_t kSettingSize = 256;
 constexpr std::uint16_t kFormatSize = 101;  // at most 100 characters
-
-struct SetupState {
-  bool pasteFileFound = false;  // once found, taken to exist for the rest of the run
-};
-SetupState setup;
 
 config::ViewerSettings& settings() {
   return context::session().settings;
@@ -142,10 +138,6 @@ void confirmStartupFile(int id) {
 
 }  // namespace
 
-void setupReset() {
-  setup = SetupState{};
-}
-
 void runSetupItem(int id) {
   if (ui::menuIsSetupItem(id) == 0) return;
   const int number = ui::menuCommand(id);
@@ -205,10 +197,9 @@ void refreshMenuStates() {
   const config::ViewerSettings& s = settings();
   ui::menuSetDisabled(kItemPrint, option(config::kOptNoPrint) ? 1 : 0);
   ui::menuSetDisabled(kItemCopy, option(config::kOptNoCopy) ? 1 : 0);
-  if (!setup.pasteFileFound && config::configState().pasteFile[0] != '\0') {
-    setup.pasteFileFound = dos::dosFileExists(config::configState().pasteFile);
-  }
-  ui::menuSetDisabled(kItemViewPaste, setup.pasteFileFound ? 0 : 1);
+  // Greyed whenever viewing it would only show the not-found page: missing,
+  // gone since, or more than the text viewer takes.
+  ui::menuSetDisabled(kItemViewPaste, output::pasteFileViewable() ? 0 : 1);
   if (option(config::kOptBlackAndWhite)) ui::menuSetChecked(kItemBlackAndWhite, 1);
   ui::menuSetChecked(kItemNoBlink, option(config::kOptNoBlink) ? 1 : 0);
 

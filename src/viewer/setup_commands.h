@@ -30,7 +30,4 @@ namespace mirvo::viewer {
 void runSetupItem(int id);
 void refreshMenuStates();
 
-// Forgets that the paste file was found (a new run in tests).
-void setupReset();
-
 }  // namespace mirvo::viewer

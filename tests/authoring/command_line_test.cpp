@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "authoring/source_parser.h"
+#include "support/temp_dir.h"
 
 namespace mirvo::authoring {
 namespace {
@@ -18,11 +19,8 @@ namespace fs = std::filesystem;
 class CommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("mirvoc-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = mirvo::test::makeTempDirectory("mirvoc-test");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { fs::remove_all(dir_); }
 

@@ -63,6 +63,28 @@ TEST(LineCoding, ChosenWordsArePlentifulAndSaveBytes) {
   EXPECT_TRUE(chooseWords(texts, 0).empty());
 }
 
+// Compressed, a word is worth what its letters and blank would cost in bits
+// against its token: short frequent words are chosen, rare long ones not.
+TEST(LineCoding, ForACompressedDatabaseShortFrequentWordsAreChosen) {
+  std::vector<std::string> lines(200, "a list of the pages of a book");
+  lines.push_back("extraordinarily");
+  std::vector<std::string_view> texts(lines.begin(), lines.end());
+  const std::vector<std::string> words = chooseWords(texts, 255, true);
+  for (const char* chosen : {"of", "a", "the", "list", "pages", "book"})
+    EXPECT_NE(std::find(words.begin(), words.end(), chosen), words.end()) << chosen;
+  EXPECT_EQ(std::find(words.begin(), words.end(), "extraordinarily"), words.end());
+  EXPECT_EQ(chooseWords(texts, 255, false).size(), 4u);  // plain: "list", "the", "pages", "book"
+
+  // A one-letter word is a token only with its blank, where that saves a byte.
+  const LineCoder coder({"a"});
+  std::string stored;
+  coder.encode("a b a", stored);
+  EXPECT_EQ(stored, std::string("\x03\x01"
+                                "b a\0",
+                                6));
+  EXPECT_EQ(decodeLine(stored, {"a"}), "a b a");
+}
+
 TEST(PrefixCode, ExpandsWhatItEncodes) {
   std::mt19937 random(7);
   const std::string samples[] = {"aaaaaaaaaa", "a", std::string("PA\x00\x01PZ", 6),
@@ -294,9 +316,10 @@ TEST(DatabaseWriter, APageThatFillsTheMemoryIsAWarningBeforeItIsAnError) {
 
 TEST(DatabaseWriter, TooManyDistinctWordsKeepsTheBest255) {
   std::string source = "@page Home\n@as home\n";
+  // Each word is worth its entry, plain or compressed: used often enough.
   for (int i = 0; i < 400; ++i) {
     std::string word = "word" + std::to_string(i) + "x";
-    source += word + " " + word + " " + word + "\n";
+    for (int use = 0; use < 12; ++use) source += word + (use < 11 ? " " : "\n");
   }
   Diagnostics d;
   WriterReport report;

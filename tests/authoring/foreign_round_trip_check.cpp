@@ -75,9 +75,12 @@ FixturePicture picture(std::uint16_t width, std::uint16_t height, std::uint16_t 
   p.planes = planes;
   p.rowBytes = static_cast<std::uint16_t>((width + 7) / 8);
   std::vector<std::uint8_t> rows;
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(planes) * p.rowBytes);
+  const std::size_t rowSize = static_cast<std::size_t>(planes) * p.rowBytes;
+  std::vector<std::uint8_t> row;
   for (int y = 0; y < height; ++y) {
-    for (std::size_t b = 0; b < row.size(); ++b) row[b] = static_cast<std::uint8_t>(y * 31 + b * 7);
+    row.clear();
+    for (std::size_t b = 0; b < rowSize; ++b)
+      row.push_back(static_cast<std::uint8_t>(y * 31 + b * 7));
     encodePictureRow(row.data(), row.size(), rows);
   }
   p.rows.assign(rows.begin(), rows.end());
@@ -171,23 +174,33 @@ const Edge kEdges[] = {
        // line order.
        page.links = {{0, 10, 2, 1, 0}, {130, 10, 0, 0, -8}, {3, 0, 1, 7, -11}};
        page.highlights = {{2, 0, 2, 3, 0}, {0, 5, 0, 0, 0}, {255, 1, 0, 0, 0}};
-       page.settings = {"Fill=\xB0", "_rA=Xodd", "Strange=  value  "};
+       // Entries without "=" or without a name, which the viewer never finds.
+       page.settings = {"Fill=\xB0", "_rA=Xodd", "Strange=  value  ", "no equals"};
        page.flags = 0x10;
        FixturePage longName;
        longName.name = std::string(100, 'L');
        longName.lines = {"The kernel keeps names up to 132 characters."};
        db.pages = {page, longName};
-       db.settings = {"_bA=FFF8 FFC4 47 00 Go", "HideMnuBar=1", "_mA=0000 0000 46 00 File"};
+       db.settings = {"_bA=FFF8 FFC4 47 00 Go", "HideMnuBar=1", "=nameless", "bare",
+                      "_mA=0000 0000 46 00 File"};
        db.redirects.push_back({-11, 1});
        db.redirects.push_back({77, 0});
        return db;
      }},
 };
 
+// The settings the viewer can find: those with a name and an "=".
+std::vector<Setting> readable(const std::vector<Setting>& settings) {
+  std::vector<Setting> out;
+  for (const Setting& s : settings)
+    if (s.hasEquals && !s.name.empty()) out.push_back(s);
+  return out;
+}
+
 // The content the viewer shows: everything but the coding and the layout.
 void expectSameContent(const Database& a, const Database& b, const std::string& name) {
   EXPECT_EQ(a.title, b.title) << name;
-  EXPECT_EQ(a.settings, b.settings) << name;
+  EXPECT_EQ(readable(a.settings), b.settings) << name;
   EXPECT_EQ(a.redirects, b.redirects) << name;
   ASSERT_EQ(a.pages.size(), b.pages.size()) << name;
   for (std::size_t n = 0; n < a.pages.size(); ++n) {
@@ -199,7 +212,7 @@ void expectSameContent(const Database& a, const Database& b, const std::string& 
     EXPECT_EQ(p.lines, q.lines) << where;
     EXPECT_EQ(p.links, q.links) << where;
     EXPECT_EQ(p.highlights, q.highlights) << where;
-    EXPECT_EQ(p.settings, q.settings) << where;
+    EXPECT_EQ(readable(p.settings), q.settings) << where;
     ASSERT_EQ(p.pictures.size(), q.pictures.size()) << where;
     for (std::size_t i = 0; i < p.pictures.size(); ++i) {
       const Picture& x = p.pictures[i];
@@ -267,18 +280,14 @@ TEST_F(ForeignRoundTrip, EveryEdgeOpensDecompilesAndComesBack) {
     const std::string original = mirvo::testing::writeDatabase(edge.make());
     const std::vector<std::string> shown = kernelContent(original, edge.name);
     Database first;
-    DatabaseLayout layout;
-    std::string problem;
-    ASSERT_TRUE(readDatabase(original, first, layout, problem)) << problem;
-    DecompiledSource source;
-    ASSERT_TRUE(decompileDatabase(first, "edge", source, problem)) << problem;
-    testing::MemoryFiles files;
-    for (const DecompiledPicture& p : source.pictures) files.files[p.name] = p.png;
+    std::string source;
     Diagnostics d;
-    const std::string again = testing::compileText(source.source, d, {}, files);
-    ASSERT_FALSE(again.empty()) << d.format() << source.source.substr(0, 2000);
+    const std::string again = testing::compileDecompiled(original, d, &first, &source);
+    ASSERT_FALSE(again.empty()) << d.format() << source.substr(0, 2000);
     EXPECT_EQ(kernelContent(again, std::string(edge.name) + " (compiled again)"), shown);
     Database second;
+    DatabaseLayout layout;
+    std::string problem;
     ASSERT_TRUE(readDatabase(again, second, layout, problem)) << problem;
     expectSameContent(first, second, edge.name);
   }

@@ -188,6 +188,9 @@ TEST(Markdown, TheProjectsOwnDocumentsConvert) {
     for (const std::string& line : page.lines) EXPECT_LE(line.size(), 76u) << line;
   std::string bytes;
   ASSERT_TRUE(writeDatabase(db, {}, bytes, d)) << d.format();
+  // The database decompiles to a source that gives the same bytes again.
+  Diagnostics again;
+  EXPECT_EQ(testing::compileDecompiled(bytes, again), bytes) << again.format();
 }
 
 // Quotes, lists and emphasis nested far deeper than anyone writes stay
@@ -206,6 +209,22 @@ TEST(Markdown, DeepNestingStaysWithinTheWidth) {
   ASSERT_FALSE(d.hasErrors()) << d.format();
   for (const Page& page : db.pages)
     for (const std::string& line : page.lines) EXPECT_LE(line.size(), 40u) << line;
+}
+
+// Headings beyond what page numbers reach stop with a message, and names
+// taken many times are numbered.
+TEST(Markdown, AsManyPagesAsTheFormatHolds) {
+  std::string text;
+  for (int i = 0; i < 33000; ++i) text += "# Same\n";
+  MemoryFiles files;
+  files.files["t.md"] = text;
+  Diagnostics d;
+  Database db = convert(files, {"t.md"}, d);
+  EXPECT_NE(d.format().find("t.md:32767:1: error: a database holds at most 32767 pages"),
+            std::string::npos)
+      << d.format().substr(0, 500);
+  EXPECT_LE(db.pages.size(), kMaxPages);
+  EXPECT_GE(pageNamed(db, "Same 32766"), 0);
 }
 
 TEST(Markdown, MessagesNameTheMarkdownFileLineAndColumn) {

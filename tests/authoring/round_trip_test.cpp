@@ -282,17 +282,8 @@ TEST(RoundTrip, TheBundledManualsComeBackByteForByte) {
     ASSERT_FALSE(d.hasErrors()) << d.format();
     std::string first;
     ASSERT_TRUE(writeDatabase(db, {}, first, d)) << d.format();
-    Database read;
-    DatabaseLayout layout;
-    std::string problem;
-    ASSERT_TRUE(readDatabase(first, read, layout, problem)) << problem;
-    DecompiledSource out;
-    ASSERT_TRUE(decompileDatabase(read, "manual", out, problem)) << problem;
-    MemoryFiles files;
-    for (const DecompiledPicture& p : out.pictures) files.files[p.name] = p.png;
     Diagnostics d2;
-    std::string second = testing::compileText(out.source, d2, {}, files);
-    EXPECT_EQ(first, second) << name;
+    EXPECT_EQ(testing::compileDecompiled(first, d2), first) << name << "\n" << d2.format();
     ++checked;
   }
   EXPECT_EQ(checked, 2) << "the manuals' sources are missing from " << manuals;

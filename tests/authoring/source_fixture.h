@@ -5,7 +5,9 @@
 #include <string>
 
 #include "authoring/database_model.h"
+#include "authoring/database_reader.h"
 #include "authoring/database_writer.h"
+#include "authoring/decompiler.h"
 #include "authoring/diagnostics.h"
 #include "authoring/source_parser.h"
 
@@ -38,6 +40,27 @@ inline std::string compileText(const std::string& text, Diagnostics& diagnostics
   std::string bytes;
   if (diagnostics.hasErrors() || !writeDatabase(db, options, bytes, diagnostics)) return {};
   return bytes;
+}
+
+// Reads the database `bytes`, decompiles it (its pictures into memory files)
+// and compiles the source again; empty on any failure, with the reason in
+// `diagnostics`. `read` and `source` receive the database read and the
+// decompiled source.
+inline std::string compileDecompiled(const std::string& bytes, Diagnostics& diagnostics,
+                                     Database* read = nullptr, std::string* source = nullptr) {
+  Database db;
+  DatabaseLayout layout;
+  std::string problem;
+  DecompiledSource out;
+  if (!readDatabase(bytes, db, layout, problem) || !decompileDatabase(db, "back", out, problem)) {
+    diagnostics.error({}, problem);
+    return {};
+  }
+  MemoryFiles files;
+  for (const DecompiledPicture& p : out.pictures) files.files[p.name] = p.png;
+  if (read) *read = db;
+  if (source) *source = out.source;
+  return compileText(out.source, diagnostics, {}, files);
 }
 
 }  // namespace mirvo::authoring::testing

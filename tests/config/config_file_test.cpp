@@ -364,7 +364,7 @@ class Saving : public ::testing::Test {
 };
 
 TEST_F(Saving, ANewFileStartsWithTheGlobalSectionInItsOwnDirectory) {
-  const std::string home = makeTempDirectory();
+  const std::string home = mirvo::test::makeTempDirectory("mirvo-config");
   ConfigMachine machine({"HOME=" + home}, 25, home);
   ViewerSettings settings = startSettings();
   settings.optionFlags = kOptNoZoom | kOptNoBeep;
@@ -473,7 +473,7 @@ TEST_F(Saving, WithoutADatabaseOnlyTheGlobalSectionIsWritten) {
 }
 
 TEST_F(Saving, AFileThatCannotBeMadeIsReported) {
-  const std::string home = makeTempDirectory();
+  const std::string home = mirvo::test::makeTempDirectory("mirvo-config");
   ConfigMachine machine({"HOME=" + home}, 25, home);
   // A plain file where the directory should be.
   machine.writeFile(home + "/.config", "not a directory");

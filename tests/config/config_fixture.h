@@ -15,6 +15,7 @@
 
 #include "config/config_file.h"
 #include "config/ini.h"
+#include "support/temp_dir.h"
 #include "ui/ui_fixture.h"
 
 namespace mirvo::config::test {
@@ -38,12 +39,6 @@ inline void recordMessage(const ConfigMessage& message) {
                                 message.row2 != nullptr});
 }
 
-inline std::string makeTempDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "mirvo-config-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  return pattern;
-}
-
 inline platform::HeadlessOptions optionsFor(const std::string& directory,
                                             std::vector<std::string> environment,
                                             std::uint16_t rows) {
@@ -57,7 +52,7 @@ inline platform::HeadlessOptions optionsFor(const std::string& directory,
 class ConfigMachine {
  public:
   explicit ConfigMachine(std::vector<std::string> environment = {}, std::uint16_t rows = 25,
-                         std::string directory = makeTempDirectory())
+                         std::string directory = mirvo::test::makeTempDirectory("mirvo-config"))
       : directory_(std::move(directory)),
         ui_(optionsFor(directory_, withInit(environment, directory_), rows)) {
     configResetDefaults();

@@ -124,7 +124,7 @@ TEST(IniSharing, TheNextOpenRemovesATemporaryAKilledSaveLeftNamed) {
   ConfigMachine machine;
   machine.writeConfig("[A]\r\nk=1\r\n");
   const std::string left = machine.directory() + "/0A1B2C3D";
-  const std::string outside = makeTempDirectory() + "/0A1B2C3D";
+  const std::string outside = mirvo::test::makeTempDirectory() + "/0A1B2C3D";
   for (const std::string& recorded : {left, outside}) {
     machine.writeFile(left, "[A]\r\nk=2\r\n");
     machine.writeFile(outside, "someone else's");

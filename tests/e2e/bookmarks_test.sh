@@ -15,41 +15,40 @@ e2e_wait_title() {
   done
 }
 
-send() { e2e_tmux send-keys -t e2e "$@"; }
 
 start_tour() {
   e2e_tmux kill-session -t e2e >/dev/null 2>&1
   e2e_start mirvo /M=tour
   e2e_wait_for "Press any key to continue..."
-  send Space
+  e2e_send Space
   e2e_wait_title "Contents"
 }
 
 start_tour
-send a
+e2e_send a
 sleep 0.1
-send Enter
+e2e_send Enter
 e2e_wait_title "A long page"
-send PgDn
+e2e_send PgDn
 e2e_wait_for "15  Home and End jump to the first"
 first_row=$(e2e_screen | sed -n 3p)
-send C-F3
+e2e_send C-F3
 e2e_wait_for "Configuration saved in:"
-send Enter
+e2e_send Enter
 sleep 0.1
 [ -f "$E2E_HOME/.config/mirvo/MIRVO.INI" ] || e2e_fail "no configuration file"
 grep -q "^bkmk3=[0-9]*,[1-9][0-9]*,A long page" "$E2E_HOME/.config/mirvo/MIRVO.INI" ||
   e2e_fail "no bookmark in: $(cat "$E2E_HOME/.config/mirvo/MIRVO.INI")"
-send F10
+e2e_send F10
 e2e_wait_exit 0
 
 start_tour
-send M-3
+e2e_send M-3
 e2e_wait_title "A long page"
 [ "$(e2e_screen | sed -n 3p)" = "$first_row" ] || e2e_fail "not at the scroll position: $(e2e_screen | sed -n 3p)"
-send Escape
+e2e_send Escape
 sleep 0.1
 e2e_wait_title "Contents"
-send F10
+e2e_send F10
 e2e_wait_exit 0
 e2e_pass

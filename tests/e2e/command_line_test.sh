@@ -10,26 +10,18 @@ trap 'e2e_cleanup; rm -rf "$empty"' EXIT INT TERM HUP
 
 # Each case has a server of its own: a server just killed may still hold
 # its socket when the next one starts.
-base_name=$E2E_NAME
-case_number=0
-next_case() {
-  e2e_tmux kill-server
-  case_number=$((case_number + 1))
-  E2E_NAME="$base_name-$case_number"
-}
-
 e2e_start mirvo /x
 e2e_wait_exit 1
 e2e_expect_restored
 e2e_wait_for "Unknown or invalid command option."
 e2e_wait_for "mirvo [lookup] [/M=file[.qdb]] [/B] [/H] [/I[swap]] [/K=key1[,key2]] [/U] [/Q]"
-next_case
+e2e_next_case
 
 e2e_start mirvo /M=NOSUCH
 e2e_wait_exit 1
 e2e_expect_restored
 e2e_wait_for "File 'NOSUCH' not found or not a hypertext file."
-next_case
+e2e_next_case
 
 (
   cd "$empty" || exit 1
@@ -40,13 +32,13 @@ e2e_wait_exit 1
 e2e_expect_restored
 e2e_wait_for "No hypertext files found."
 e2e_wait_for "Use export MIRVOPATH=/path/to/databases to ensure files are found."
-next_case
+e2e_next_case
 
 # Quiet: no message at all, exit code 1.
 e2e_start mirvo /Q /M=NOSUCH
 e2e_wait_exit 1
 e2e_expect_restored
 [ "$(e2e_screen | grep -cv '^$')" = 1 ] || e2e_fail "quiet mode wrote more than the exit line"
-next_case
+e2e_next_case
 
 e2e_pass

@@ -48,39 +48,38 @@ e2e_wait_short_name() {
   done
 }
 
-send() { e2e_tmux send-keys -t e2e "$@"; }
 
 # Chosen from the file list: refused with a box; the tour stays current.
 E2E_ENV="MIRVOPATH=$work/one MIRVOINIT=$work/ MIRVO_DATA_DIR=$work/none/"
 e2e_start mirvo /M=tour
 e2e_wait_title "Tour home"
-send F9
+e2e_send F9
 e2e_wait_title "<< File List >>"
 glass_row=$(e2e_screen | grep -nF "   Glass" | cut -d: -f1)
 tour_row=$(e2e_screen | grep -nF "√  Tour" | cut -d: -f1)
 [ -n "$glass_row" ] && [ -n "$tour_row" ] || e2e_fail "the file list lacks a database"
-[ "$glass_row" -gt "$tour_row" ] && send Down || send Up
-send Enter
+[ "$glass_row" -gt "$tour_row" ] && e2e_send Down || e2e_send Up
+e2e_send Enter
 e2e_wait_for "'Glass' has no home page."
-send Enter
+e2e_send Enter
 e2e_wait_title "<< File List >>"
 e2e_wait_for "√  Tour"
-send Escape
+e2e_send Escape
 e2e_wait_title "Tour home"
 e2e_wait_short_name "Long tour"
 
 # Met by a lookup: Glass has the topic but no home page, so it is not
 # opened; the tour's not-found page shows and F2 goes home in the tour.
-send M-g
+e2e_send M-g
 e2e_wait_for "Topic Search"
-send s
+e2e_send s
 e2e_wait_for "Indexed Topic:"
-send -l tea
-send Enter
+e2e_send -l tea
+e2e_send Enter
 e2e_wait_title "Not here"
-send F2
+e2e_send F2
 e2e_wait_title "Tour home"
-send F10
+e2e_send F10
 e2e_wait_exit 0
 
 # A link-text lookup that fails everywhere leaves the pond (tried last)
@@ -89,12 +88,12 @@ E2E_ENV="MIRVOPATH=$work/two MIRVOINIT=$work/ MIRVO_DATA_DIR=$work/none/"
 e2e_tmux kill-session -t e2e >/dev/null 2>&1
 e2e_start mirvo /M=tour
 e2e_wait_title "Tour home"
-send Enter
+e2e_send Enter
 e2e_wait_title "Pond lacks it"
 e2e_wait_short_name "Pond"
 e2e_screen | tail -n 1 | grep -qF "Ducks" || e2e_fail "the button bar is not the pond's"
-send F2
+e2e_send F2
 e2e_wait_title "Pond home"
-send F10
+e2e_send F10
 e2e_wait_exit 0
 e2e_pass

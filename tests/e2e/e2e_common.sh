@@ -12,6 +12,7 @@ set -u
 
 : "${MIRVO_BIN:?MIRVO_BIN must name the bin directory of a build}"
 E2E_NAME="mirvo-e2e-$(basename "$0" .sh)-$$"
+E2E_BASE_NAME=$E2E_NAME
 E2E_TERM=${E2E_TERM:-tmux-256color}
 E2E_COLUMNS=${E2E_COLUMNS:-100}
 E2E_ROWS=${E2E_ROWS:-40}
@@ -170,6 +171,20 @@ e2e_wait_shell() {
     [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the shell did not come back"
     sleep 0.05
   done
+}
+
+# Keys to the program, as tmux names them ("Enter", "F4", "C-c", text).
+e2e_send() { e2e_tmux send-keys -t e2e "$@"; }
+
+# e2e_viewer_on TITLE: waits for the page TITLE in the window's border.
+e2e_viewer_on() { e2e_wait_for "┤$1├"; }
+
+# A script of several cases: ends the last case's server and names the next
+# one's after the script and NAME (default: the case's number).
+e2e_next_case() {
+  e2e_tmux kill-server
+  e2e_case_number=$((${e2e_case_number:-0} + 1))
+  E2E_NAME="$E2E_BASE_NAME-${1:-$e2e_case_number}"
 }
 
 e2e_pass() { echo "PASS: $(basename "$0" .sh)"; }

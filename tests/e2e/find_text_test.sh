@@ -16,7 +16,6 @@ e2e_wait_title() {
   done
 }
 
-send() { e2e_tmux send-keys -t e2e "$@"; }
 
 # found_on TITLE: the search stopped on TITLE with "index" marked, a ◄
 # after it (none of the hits is followed by a link).
@@ -27,30 +26,30 @@ found_on() {
 
 e2e_start mirvo /M=tour
 e2e_wait_for "Press any key to continue..."
-send Space
+e2e_send Space
 e2e_wait_title "Contents"
 
-send F4
+e2e_send F4
 e2e_wait_for "┤Find Text├"
 e2e_wait_for "Text to Find: "
-send -l INDEX
-send Enter
+e2e_send -l INDEX
+e2e_send Enter
 found_on "Contents"
 for title in "Topics" "Links and pages" "Special pages" "Not found"; do
-  send S-F4
+  e2e_send S-F4
   found_on "$title"
 done
-send S-F4
+e2e_send S-F4
 e2e_wait_for "Text not found."
-send Space
+e2e_send Space
 e2e_wait_title "Not found"
 e2e_screen | grep -qF "Text not found." && e2e_fail "the box did not close"
 
 # Find Again is disabled now: Shift+F4 does not search.
-send S-F4
+e2e_send S-F4
 sleep 0.3
 e2e_screen | grep -qF "Searching for..." && e2e_fail "Find Again searched after a failed search"
 e2e_wait_title "Not found"
-send F10
+e2e_send F10
 e2e_wait_exit 0
 e2e_pass

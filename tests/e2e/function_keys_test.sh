@@ -22,22 +22,13 @@ SOURCE
 "$MIRVO_BIN/mirvoc" -q "$work/keys.mvs" -o "$work/keys.qdb" 2>/dev/null ||
   e2e_fail "mirvoc could not compile the fixture"
 
-# e2e_wait_title TEXT: waits for TEXT in the window's title border.
-e2e_wait_title() {
-  local deadline=$((SECONDS + E2E_DEADLINE))
-  while ! e2e_screen | sed -n 2p | grep -qF -- "┤$1├"; do
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the title border does not read $1"
-    sleep 0.05
-  done
-}
-
 E2E_ENV="MIRVOINIT=$work/ MIRVO_DATA_DIR=$work/"
 e2e_start mirvo "/M=$work/keys.qdb"
-e2e_wait_title "Start page"
-e2e_tmux send-keys -t e2e F11
-e2e_wait_title "Far page"
-e2e_tmux send-keys -t e2e F12
-e2e_wait_title "Near page"
-e2e_tmux send-keys -t e2e F10
+e2e_viewer_on "Start page"
+e2e_send F11
+e2e_viewer_on "Far page"
+e2e_send F12
+e2e_viewer_on "Near page"
+e2e_send F10
 e2e_wait_exit 0
 e2e_pass

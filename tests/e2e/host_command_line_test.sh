@@ -14,46 +14,38 @@ printf '@title Fixture\n@page Fixture home\n@as home\nHello from the fixture.\n'
   e2e_fail "mirvoc did not compile the fixture"
 cp "$work/Sub Dir/Mixed.qdb" "$work/x.qdb"
 
-base_name=$E2E_NAME
-case_number=0
-next_case() {
-  e2e_tmux kill-server
-  case_number=$((case_number + 1))
-  E2E_NAME="$base_name-$case_number"
-}
-
 # An absolute path (with a blank and capitals in it) opens that database.
 e2e_start mirvo "\"$work/Sub Dir/Mixed.qdb\""
 e2e_wait_for "Hello from the fixture."
 e2e_tmux send-keys -t e2e F10
 e2e_wait_exit 0
-next_case
+e2e_next_case
 
 # A relative path from the current directory.
 (cd "$work" && e2e_start mirvo ./x.qdb) || e2e_fail "cannot start in $work"
 e2e_wait_for "Hello from the fixture."
 e2e_tmux send-keys -t e2e F10
 e2e_wait_exit 0
-next_case
+e2e_next_case
 
 # A host option that is not one of ours: the usage, exit code 1.
 e2e_start mirvo --bogus
 e2e_wait_exit 1
 e2e_wait_for "Unknown or invalid command option."
 e2e_wait_for "mirvo [lookup] [/M=file[.qdb]]"
-next_case
+e2e_next_case
 
 e2e_start mirvo -h
 e2e_wait_exit 0
 e2e_wait_for "Stays resident: your shell runs under the viewer"
-next_case
+e2e_next_case
 
 # Standard input is no terminal: the usage still shows, on the screen.
 e2e_start mirvo "\"/?\"" "</dev/null"
 e2e_wait_exit 1
 e2e_wait_for "    /Q   (Quiet) Don't display logo; minimize messages."
 e2e_expect_restored
-next_case
+e2e_next_case
 
 # No terminal: each answer goes to standard error with its exit code.
 no_terminal() {

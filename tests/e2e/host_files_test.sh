@@ -21,7 +21,6 @@ printf 'Gr\xc3\xbc\xc3\x9fe \xe2\x80\x94 \xe2\x80\x9cquoted\xe2\x80\x9d\na\tb\n'
 printf '#!/bin/sh\ncat >>"%s/printed"\n' "$work" >"$work/bin/lpr"
 chmod +x "$work/bin/lpr"
 
-send() { e2e_tmux send-keys -t e2e "$@"; }
 
 # The window's first text row.
 e2e_wait_top() {
@@ -44,7 +43,7 @@ e2e_bytes $'\e[<64;20;10M'
 e2e_wait_top "Line 3 of the page."
 
 # F5 prints the page through lpr, as UTF-8.
-send F5
+e2e_send F5
 deadline=$((SECONDS + E2E_DEADLINE))
 until grep -qF "Line 59 of the page." "$work/printed" 2>/dev/null; do
   [ "$SECONDS" -lt "$deadline" ] || e2e_fail "lpr did not receive the page"
@@ -54,14 +53,14 @@ grep -qF "Café ╔═╗ ► done." "$work/printed" || e2e_fail "the page did n
 grep -qF "Fixture home" "$work/printed" || e2e_fail "the heading did not print"
 
 # The file list names the text file in its own characters; it shows in them.
-send F9
+e2e_send F9
 e2e_wait_for "Ünïcödé notes.txt (text)"
-send Tab
-send Enter
+e2e_send Tab
+e2e_send Enter
 e2e_wait_for "Text File: $work/db/Ünïcödé notes.txt"
 e2e_wait_for '│Grüße - "quoted"'
 e2e_wait_for "│a       b "
-send F10
+e2e_send F10
 e2e_wait_exit 0
 e2e_expect_restored
 e2e_pass

@@ -36,30 +36,29 @@ lookup_starts() {
   e2e_screen | grep -qF "Press any key to continue..." && e2e_fail "$1: the title page showed"
 }
 
-send() { e2e_tmux send-keys -t e2e "$@"; }
 
 # In the tour's own index ("Links in columns"), a quoted phrase, case ignored.
 lookup_starts "\"links in\"" "Links in columns" "Tour"
 # Esc returns to the index, with the found link under the link cursor.
-send Escape
+e2e_send Escape
 e2e_wait_title "Topics"
 e2e_tmux capture-pane -p -e -t e2e | grep -qP "\x1b\[[0-9;]*47m ?Links in columns" ||
   e2e_fail "the link cursor is not on the found topic"
-send Escape
+e2e_send Escape
 sleep 0.1
 e2e_wait_title "Contents"
-send F10
+e2e_send F10
 e2e_wait_exit 0
 
 # Only the guide's index has "Scroll bar".
 lookup_starts scroll "Scroll bar" "Guide"
-send F10
+e2e_send F10
 e2e_wait_exit 0
 
 # Nowhere: the tour's not-found page.
 lookup_starts xyzzy "Not found" "Tour"
 e2e_wait_for "Nothing found"
-send F10
+e2e_send F10
 e2e_wait_exit 0
 
 # Goto / Topic Search in the guide: a topic of its own, then one that only
@@ -68,13 +67,13 @@ e2e_tmux kill-session -t e2e >/dev/null 2>&1
 e2e_start mirvo /M=help
 e2e_wait_title "Using the Mirvo viewer"
 topic_search() {
-  send M-g
+  e2e_send M-g
   sleep 0.1
-  send s
+  e2e_send s
   e2e_wait_for "┤Search All Databases├"
   e2e_wait_for "Indexed Topic:"
-  send -l "$1"
-  send Enter
+  e2e_send -l "$1"
+  e2e_send Enter
 }
 topic_search pict
 e2e_wait_title "Picture pages"
@@ -82,10 +81,10 @@ e2e_wait_short_name "Guide"
 topic_search "links in c"
 e2e_wait_title "Links in columns"
 e2e_wait_short_name "Tour"
-send Escape
+e2e_send Escape
 sleep 0.1
 e2e_wait_title "Using the Mirvo viewer"
 e2e_wait_short_name "Guide"
-send F10
+e2e_send F10
 e2e_wait_exit 0
 e2e_pass

@@ -9,45 +9,38 @@ E2E_COLUMNS=80
 E2E_ROWS=25
 : "${MIRVO_SOURCE_DIR:?MIRVO_SOURCE_DIR must name the source tree}"
 
-viewer_on() { e2e_wait_for "┤$1├"; }
 
 "$MIRVO_BIN/mirvoc" --quiet --transliterate "$MIRVO_SOURCE_DIR/README.md" \
   "$MIRVO_SOURCE_DIR/docs/source-format.md" -o "$E2E_HOME/readme.qdb" ||
   e2e_fail "mirvoc did not convert the README"
 
-base_name=$E2E_NAME
-next_case() {
-  e2e_tmux kill-server
-  E2E_NAME="$base_name-$1"
-}
-
 # The README's first page lists its sections; D selects "Documentation",
 # whose first link is the one into the reference.
 e2e_start mirvo "$E2E_HOME/readme.qdb"
-viewer_on MIRVO
+e2e_viewer_on MIRVO
 e2e_wait_for "Two commands"
 e2e_tmux send-keys -t e2e D
 e2e_tmux send-keys -t e2e Enter
-viewer_on Documentation
+e2e_viewer_on Documentation
 e2e_wait_for "docs/source-format.md"
 e2e_tmux send-keys -t e2e d
 e2e_tmux send-keys -t e2e Enter
-viewer_on "The mirvo source format"
+e2e_viewer_on "The mirvo source format"
 e2e_wait_for "Worked example"
 e2e_tmux send-keys -t e2e F10
 e2e_wait_exit 0
-next_case preview
+e2e_next_case preview
 
 # The preview of a source that is not compiled yet, by its relative name.
 mkdir -p "$E2E_HOME/draft"
 printf '# Draft\n\nA *new* page \xe2\x80\x94 not compiled yet.\n' >"$E2E_HOME/draft/draft.md"
 (cd "$E2E_HOME/draft" && e2e_start mirvo /M=draft.md) || e2e_fail "cannot start in the draft"
-viewer_on Draft
+e2e_viewer_on Draft
 e2e_wait_for "A new page - not compiled yet."
 e2e_tmux send-keys -t e2e F10
 e2e_wait_exit 0
 [ ! -e "$E2E_HOME/draft/draft.qdb" ] || e2e_fail "the preview wrote beside the source"
-next_case broken
+e2e_next_case broken
 
 # A broken source: the messages, and no viewer.
 printf '@page Home\n@as home\nSee {Nowhere}.\n' >"$E2E_HOME/draft/broken.mvs"

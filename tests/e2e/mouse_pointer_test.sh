@@ -19,6 +19,6 @@ while [ "$(line 5)" = "$row5" ]; do
   sleep 0.05
 done
 [ "$(line 1)" = "$menu_bar" ] || e2e_fail "a pointer stood on the menu bar before the mouse was used"
-e2e_tmux send-keys -t e2e F10
+e2e_send F10
 e2e_wait_exit 0
 e2e_pass

@@ -7,7 +7,6 @@
 E2E_COLUMNS=80
 E2E_ROWS=30
 
-viewer_on() { e2e_wait_for "┤$1├"; }
 
 viewer_cursor_on() {
   local deadline=$((SECONDS + E2E_DEADLINE))
@@ -43,12 +42,12 @@ viewer_keys() {
 e2e_start mirvo /M=tour
 e2e_wait_for "Press any key to continue..."
 viewer_keys Space
-viewer_on Contents
+e2e_viewer_on Contents
 viewer_cursor_on "Links and pages"
 viewer_keys p
 viewer_cursor_on "Pictures"
 viewer_keys Enter
-viewer_on Pictures
+e2e_viewer_on Pictures
 viewer_cursor_on "The black-and-white picture"
 
 viewer_keys Enter
@@ -64,7 +63,7 @@ picture_drawn
 
 # The next page in browse order is a text page: the text mode is back.
 viewer_keys +
-viewer_on Commands
+e2e_viewer_on Commands
 
 # Back: the colour picture, the black-and-white one, the Pictures page.
 viewer_keys Escape
@@ -72,7 +71,7 @@ picture_on "The colour picture"
 viewer_keys Escape
 picture_on "The black-and-white picture"
 viewer_keys Escape
-viewer_on Pictures
+e2e_viewer_on Pictures
 viewer_cursor_on "The black-and-white picture"
 
 viewer_keys F10

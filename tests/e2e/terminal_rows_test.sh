@@ -5,7 +5,6 @@
 . "$(dirname "$0")/e2e_common.sh" || exit 1
 E2E_COLUMNS=80
 
-send() { e2e_tmux send-keys -t e2e "$@"; }
 
 for E2E_ROWS in 25 60; do
   e2e_tmux kill-session -t e2e >/dev/null 2>&1
@@ -18,7 +17,7 @@ for E2E_ROWS in 25 60; do
     e2e_fail "$E2E_ROWS rows: the button bar is not on the last row"
   sed -n "$((E2E_ROWS - 1))p" <<<"$screen" | grep -qF "└" ||
     e2e_fail "$E2E_ROWS rows: the bottom border is not on the second-last row"
-  send F10
+  e2e_send F10
   e2e_wait_exit 0
 done
 e2e_pass

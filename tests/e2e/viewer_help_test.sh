@@ -7,7 +7,6 @@
 E2E_COLUMNS=80
 E2E_ROWS=25
 
-viewer_on() { e2e_wait_for "┤$1├"; }
 viewer_cursor_on() {
   local deadline=$((SECONDS + E2E_DEADLINE))
   while ! e2e_tmux capture-pane -p -e -t e2e | grep -qP "\x1b\[[0-9;]*47m ?\Q$1\E"; do
@@ -26,7 +25,7 @@ viewer_keys() {
 }
 
 e2e_start mirvo /M=help
-viewer_on "Using the Mirvo viewer"
+e2e_viewer_on "Using the Mirvo viewer"
 e2e_wait_for "│ Guide"
 viewer_cursor_on "Getting started"
 viewer_keys Right
@@ -34,12 +33,12 @@ viewer_cursor_on "Keys on a page"
 viewer_keys Down
 viewer_cursor_on "Using the mouse"
 viewer_keys Up Enter
-viewer_on "Keys on a page"
+e2e_viewer_on "Keys on a page"
 viewer_keys Escape
-viewer_on "Using the Mirvo viewer"
+e2e_viewer_on "Using the Mirvo viewer"
 viewer_cursor_on "Keys on a page"
 viewer_keys Escape
-viewer_on "Using the Mirvo viewer"
+e2e_viewer_on "Using the Mirvo viewer"
 viewer_keys Escape
 e2e_wait_exit 0
 e2e_pass

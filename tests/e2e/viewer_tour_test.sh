@@ -7,8 +7,6 @@
 E2E_COLUMNS=80
 E2E_ROWS=25
 
-# viewer_on TITLE: waits for the page TITLE in the window's border.
-viewer_on() { e2e_wait_for "┤$1├"; }
 
 # viewer_cursor_on TEXT: waits until the link TEXT carries the link cursor
 # (the dialog colour, a light grey background).
@@ -44,15 +42,15 @@ e2e_start mirvo /M=tour
 e2e_wait_for "M I R V O   T O U R"
 e2e_wait_for "Press any key to continue..."
 viewer_keys Space
-viewer_on Contents
+e2e_viewer_on Contents
 viewer_cursor_on "Links and pages"
 
 viewer_keys Tab
 viewer_cursor_on "Spans and colours"
 viewer_keys Enter
-viewer_on "Spans and colours"
+e2e_viewer_on "Spans and colours"
 viewer_keys Escape
-viewer_on Contents
+e2e_viewer_on Contents
 viewer_cursor_on "Spans and colours"
 
 viewer_keys Down Down
@@ -60,7 +58,7 @@ viewer_cursor_on "Pictures"
 viewer_keys Left
 viewer_cursor_on "A long page"
 viewer_keys Right Enter
-viewer_on Pictures
+e2e_viewer_on Pictures
 viewer_keys Escape
 viewer_cursor_on "Pictures"
 
@@ -68,16 +66,16 @@ viewer_cursor_on "Pictures"
 viewer_keys a
 viewer_cursor_on "A long page"
 viewer_keys Enter
-viewer_on "A long page"
+e2e_viewer_on "A long page"
 viewer_keys PgDn
 e2e_wait_for "15  Home and End jump to the first"
 viewer_keys End
 e2e_wait_for "53  The end of the long page"
 viewer_cursor_on "back to the top"
 viewer_keys Enter
-viewer_on Contents
+e2e_viewer_on Contents
 viewer_keys Escape
-viewer_on "A long page"
+e2e_viewer_on "A long page"
 e2e_wait_for "53  The end of the long page"
 viewer_cursor_on "back to the top"
 
@@ -91,9 +89,9 @@ viewer_cursor_on "back to the top"
 
 # Browsing.
 viewer_keys +
-viewer_on Pictures
+e2e_viewer_on Pictures
 viewer_keys -
-viewer_on "A long page"
+e2e_viewer_on "A long page"
 
 viewer_keys F10
 e2e_wait_exit 0

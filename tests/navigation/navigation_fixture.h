@@ -21,6 +21,7 @@
 #include "navigation/history.h"
 #include "platform/host/headless_pc.h"
 #include "support/fake_viewer.h"
+#include "support/temp_dir.h"
 #include "ui/button_bar.h"
 #include "ui/input.h"
 #include "ui/menus.h"
@@ -55,16 +56,9 @@ inline std::string smallDatabase(const std::string& title, int pages = 2) {
   return compileSource(source);
 }
 
+// The test's own directory, its path ending in "/".
 inline std::string temporaryDirectory() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("mirvo-") + info->test_suite_name() + "-" + info->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
-  std::filesystem::remove_all(path);
-  std::filesystem::create_directories(path);
-  return path.string() + "/";
+  return makeTempDirectory("mirvo-navigation") + "/";
 }
 
 inline void writeFile(const std::string& path, const std::string& bytes) {

@@ -35,7 +35,7 @@ struct About {
   std::vector<std::string> lines;
 };
 
-About showAbout(OutputMachine& m) {
+About showAbout(ViewerMachine& m) {
   About about;
   m.pc().start([&about] { about.result = showAboutPage(); });
   about.screen = m.screen();
@@ -67,8 +67,8 @@ TEST(AboutPageTest, TitleAndCredits) {
         "Credit H", "Credit I"}},
   };
   for (const auto& c : cases) {
-    OutputMachine m("@title The Tea Club\n" + c.settings + page);
-    ASSERT_EQ(m.start(), 0) << c.what;
+    ViewerMachine m("@title The Tea Club\n" + c.settings + page);
+    ASSERT_EQ(m.startLoaded(), 0) << c.what;
     const About about = showAbout(m);
     EXPECT_EQ(about.result, cmdBacktrack) << c.what;
     ASSERT_GE(about.lines.size(), c.credits.size() + 2) << c.what;
@@ -83,18 +83,18 @@ TEST(AboutPageTest, TitleAndCredits) {
 }
 
 TEST(AboutPageTest, ShownAsAPage) {
-  OutputMachine m(
+  ViewerMachine m(
       "@title The Tea Club\n@set _cA = Brewed by the club\n@page Home\n@as home\nText.\n");
-  ASSERT_EQ(m.start(), 0);
+  ASSERT_EQ(m.startLoaded(), 0);
   const About about = showAbout(m);
   EXPECT_TRUE(::mirvo::test::matchesGolden("output-about", about.screen));
 }
 
 TEST(AboutPageTest, TextFileHasNoCredits) {
-  OutputMachine m(
+  ViewerMachine m(
       "@title The Tea Club\n@set _cA = Brewed by the club\n@page Home\n@as home\nText.\n");
   m.write("notes.txt", "notes\r\n");
-  ASSERT_EQ(m.start(), 0);
+  ASSERT_EQ(m.startLoaded(), 0);
   const int entry =
       navigation::addFileEntry("notes.txt (text)", "notes.txt", 7, navigation::kKindText);
   ASSERT_EQ(navigation::switchToFileEntry(entry), 0);

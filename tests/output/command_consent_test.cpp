@@ -18,7 +18,7 @@ struct Recorder {
   std::vector<std::string> tails;
 };
 
-OutputMachine::Shape shape(Recorder& recorder, std::vector<std::string> environment = {}) {
+ViewerMachine::Shape shape(Recorder& recorder, std::vector<std::string> environment = {}) {
   return [&recorder, environment](platform::HeadlessOptions& h) {
     h.dosConfig.environment = environment;
     h.dosConfig.environment.push_back("COMSPEC=/bin/sh");
@@ -44,9 +44,9 @@ const char* const kTwoCommands = "@pageset _rA = Nrm -rf ~/x\n@pageset _rB = Qcu
 // directory; `run` starts the command page on the PC's thread.
 struct Consenting {
   explicit Consenting(const std::string& settings, std::vector<std::string> environment = {})
-      : m(commandPage(settings), shape(recorder, std::move(environment))) {
+      : m(commandPage(settings), {.shape = shape(recorder, std::move(environment))}) {
     config::buildConfigPath();
-    EXPECT_EQ(m.start(2), 0);
+    EXPECT_EQ(m.startLoaded(2), 0);
     setCommandsAvailable(true);
   }
   void run() {
@@ -54,7 +54,7 @@ struct Consenting {
     m.pc().start([this] { result = runCommandPage(); });
   }
   Recorder recorder;
-  OutputMachine m;
+  ViewerMachine m;
   std::int16_t result = 0;
 };
 

@@ -32,7 +32,7 @@ struct Recorder {
   std::uint8_t switchMode = 0;  // a mode the first command switches to
 };
 
-OutputMachine::Shape shape(Recorder& recorder, const char* comspec) {
+ViewerMachine::Shape shape(Recorder& recorder, const char* comspec) {
   return [&recorder, comspec](platform::HeadlessOptions& h) {
     if (comspec != nullptr) h.dosConfig.environment = {std::string("COMSPEC=") + comspec};
     h.dosConfig.exec = [&recorder](platform::Pc& pc, const platform::DosExecRequest& request,
@@ -60,7 +60,7 @@ std::string commandPage(const std::string& settings) {
 }
 
 // Runs the page with the user choosing Run in the box that asks first.
-std::int16_t runAgreeing(OutputMachine& m) {
+std::int16_t runAgreeing(ViewerMachine& m) {
   m.pc().key("r");
   return runCommandPage();
 }
@@ -103,9 +103,9 @@ std::string shellOutput(const std::string& command, const std::string& input = "
 // on one key without Enter.
 TEST(CommandPagesTest, QuietSilencesTheWholeLineAndPauseTakesAnyKey) {
   Recorder recorder;
-  OutputMachine m(commandPage("@pageset _rA = Qecho A; echo B\n@pageset _rB = Pecho C\n"),
-                  shape(recorder, "/bin/sh"));
-  ASSERT_EQ(m.start(2), 0);
+  ViewerMachine m(commandPage("@pageset _rA = Qecho A; echo B\n@pageset _rB = Pecho C\n"),
+                  {.shape = shape(recorder, "/bin/sh")});
+  ASSERT_EQ(m.startLoaded(2), 0);
   setCommandsAvailable(true);
   EXPECT_EQ(runAgreeing(m), cmdBacktrack);
   const std::vector<std::string> ran = tails(recorder);
@@ -175,8 +175,8 @@ TEST(CommandPagesTest, EntriesRunInTheirModes) {
   };
   for (const auto& c : cases) {
     Recorder recorder;
-    OutputMachine m(commandPage(c.settings), shape(recorder, c.comspec));
-    ASSERT_EQ(m.start(2), 0) << c.what;
+    ViewerMachine m(commandPage(c.settings), {.shape = shape(recorder, c.comspec)});
+    ASSERT_EQ(m.startLoaded(2), 0) << c.what;
     setCommandsAvailable(true);
     EXPECT_EQ(runAgreeing(m), c.result) << c.what;
     EXPECT_EQ(tails(recorder), c.tails) << c.what;
@@ -185,8 +185,8 @@ TEST(CommandPagesTest, EntriesRunInTheirModes) {
 
 TEST(CommandPagesTest, ModeAPutsTheCursorOnItsRow) {
   Recorder recorder;
-  OutputMachine m(commandPage("@pageset _rA = A0Adir\n"), shape(recorder, "/bin/sh"));
-  ASSERT_EQ(m.start(2), 0);
+  ViewerMachine m(commandPage("@pageset _rA = A0Adir\n"), {.shape = shape(recorder, "/bin/sh")});
+  ASSERT_EQ(m.startLoaded(2), 0);
   setCommandsAvailable(true);
   EXPECT_EQ(runAgreeing(m), cmdBacktrack);
   ASSERT_EQ(recorder.runs.size(), 1u);
@@ -209,8 +209,8 @@ TEST(CommandPagesTest, AFailedStartSkipsTheRest) {
   for (const auto& c : cases) {
     Recorder recorder;
     recorder.failAt = c.failAt;
-    OutputMachine m(commandPage(c.settings), shape(recorder, "/bin/sh"));
-    ASSERT_EQ(m.start(2), 0) << c.what;
+    ViewerMachine m(commandPage(c.settings), {.shape = shape(recorder, "/bin/sh")});
+    ASSERT_EQ(m.startLoaded(2), 0) << c.what;
     setCommandsAvailable(true);
     EXPECT_EQ(runAgreeing(m), pgCannotShow) << c.what;
     EXPECT_EQ(recorder.runs.size(), c.runs) << c.what;
@@ -219,8 +219,8 @@ TEST(CommandPagesTest, AFailedStartSkipsTheRest) {
 
 TEST(CommandPagesTest, NeverInThePopUpNorOnAnOrdinaryPage) {
   Recorder recorder;
-  OutputMachine m(commandPage("@pageset _rA = Nls\n"), shape(recorder, "/bin/sh"));
-  ASSERT_EQ(m.start(2), 0);
+  ViewerMachine m(commandPage("@pageset _rA = Nls\n"), {.shape = shape(recorder, "/bin/sh")});
+  ASSERT_EQ(m.startLoaded(2), 0);
   setCommandsAvailable(true);
   context::session().viewerFlags |= config::kViewerResident;
   EXPECT_EQ(runCommandPage(), pgCannotShow);
@@ -233,8 +233,8 @@ TEST(CommandPagesTest, NeverInThePopUpNorOnAnOrdinaryPage) {
 TEST(CommandPagesTest, TextModeComesBack) {
   Recorder recorder;
   recorder.switchMode = 0x12;  // VGA graphics
-  OutputMachine m(commandPage("@pageset _rA = Nshow\n"), shape(recorder, "/bin/sh"));
-  ASSERT_EQ(m.start(2), 0);
+  ViewerMachine m(commandPage("@pageset _rA = Nshow\n"), {.shape = shape(recorder, "/bin/sh")});
+  ASSERT_EQ(m.startLoaded(2), 0);
   setCommandsAvailable(true);
   EXPECT_EQ(runAgreeing(m), cmdBacktrack);
   ui::vidDetect();
@@ -245,8 +245,8 @@ TEST(CommandPagesTest, TextModeComesBack) {
 
 TEST(CommandPagesTest, UnavailableFaceSaysSo) {
   Recorder recorder;
-  OutputMachine m(commandPage("@pageset _rA = Nls\n"), shape(recorder, "/bin/sh"));
-  ASSERT_EQ(m.start(2), 0);
+  ViewerMachine m(commandPage("@pageset _rA = Nls\n"), {.shape = shape(recorder, "/bin/sh")});
+  ASSERT_EQ(m.startLoaded(2), 0);
   setCommandsAvailable(false);
   std::int16_t result = 0;
   m.pc().start([&result] { result = runCommandPage(); });

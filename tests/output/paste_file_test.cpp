@@ -34,17 +34,17 @@ TEST(PasteFileTest, WritesBlocksAtTheEnd) {
       {"one line", 2, 2, "Line 2\r\n"},
   };
   for (const auto& c : cases) {
-    OutputMachine m(pageOf(6));
+    ViewerMachine m(pageOf(6));
     m.write("PASTE.TXT", "kept\r\n");
-    ASSERT_EQ(m.start(), 0);
+    ASSERT_EQ(m.startLoaded(), 0);
     EXPECT_EQ(writePasteFile(c.first, c.last), 1) << c.what;
     EXPECT_EQ(m.read("PASTE.TXT"), std::string("kept\r\n") + c.expected) << c.what;
   }
 }
 
 TEST(PasteFileTest, EndOfFileMarkIsWrittenAsGreaterThan) {
-  OutputMachine m("@page Home\n@as home\nan arrow \xE2\x86\x92 here\n");
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m("@page Home\n@as home\nan arrow \xE2\x86\x92 here\n");
+  ASSERT_EQ(m.startLoaded(), 0);
   EXPECT_EQ(writePasteFile(0, 0), 1);
   EXPECT_EQ(m.read("PASTE.TXT"), "an arrow > here\r\n");
 }
@@ -53,8 +53,8 @@ TEST(PasteFileTest, EndOfFileMarkIsWrittenAsGreaterThan) {
 // manKeepCp437 asks for them.
 TEST(PasteFileTest, LinesAreWrittenAsTheHostsText) {
   for (const bool keep : {false, true}) {
-    OutputMachine m("@page Home\n@as home\n\u2554\u2550\u2557 na\u00EFve \u263A\n");
-    ASSERT_EQ(m.start(), 0);
+    ViewerMachine m("@page Home\n@as home\n\u2554\u2550\u2557 na\u00EFve \u263A\n");
+    ASSERT_EQ(m.startLoaded(), 0);
     config::configState().keepCp437 = keep;
     EXPECT_EQ(writePasteFile(0, 0), 1);
     EXPECT_EQ(m.read("PASTE.TXT"),
@@ -66,9 +66,9 @@ TEST(PasteFileTest, LinesAreWrittenAsTheHostsText) {
 TEST(PasteFileTest, AWriteFailureAnywhereLosesNothing) {
   const std::string block = "Line 0\r\nLine 1 with a link\r\nLine 2\r\nLine 3\r\n";
   for (int after = 0; after <= 4; ++after) {
-    OutputMachine m(pageOf(6));
+    ViewerMachine m(pageOf(6));
     m.write("PASTE.TXT", "kept\r\n");
-    ASSERT_EQ(m.start(), 0);
+    ASSERT_EQ(m.startLoaded(), 0);
     const int handles = platform::emudosOpenHandles(platform::pc());
     platform::emudosAddFault(platform::pc(), {0x40, after, false});
     const int written = writePasteFile(0, 3);
@@ -84,9 +84,9 @@ TEST(PasteFileTest, AWriteFailureAnywhereLosesNothing) {
 }
 
 TEST(PasteFileTest, FailuresKeepWhatIsThere) {
-  OutputMachine m(pageOf(6));
+  ViewerMachine m(pageOf(6));
   m.write("PASTE.TXT", "kept\r\n");
-  ASSERT_EQ(m.start(), 0);
+  ASSERT_EQ(m.startLoaded(), 0);
   // The second line's write fails: the first stays, nothing is lost.
   platform::emudosAddFault(platform::pc(), {0x40, 1, true});
   EXPECT_EQ(writePasteFile(0, 3), 0);
@@ -100,10 +100,10 @@ TEST(PasteFileTest, FailuresKeepWhatIsThere) {
 }
 
 struct Copy {
-  explicit Copy(OutputMachine& machine) : m(machine) {
+  explicit Copy(ViewerMachine& machine) : m(machine) {
     m.pc().start([this] { result = copyText(); });
   }
-  OutputMachine& m;
+  ViewerMachine& m;
   std::int16_t result = 0;
 };
 
@@ -131,8 +131,8 @@ TEST(PasteFileTest, MarkingWithTheKeys) {
       {"Esc in the box", {"enter", "enter", "esc"}, nullptr},
   };
   for (const auto& c : cases) {
-    OutputMachine m(pageOf(26));
-    ASSERT_EQ(m.start(), 0);
+    ViewerMachine m(pageOf(26));
+    ASSERT_EQ(m.startLoaded(), 0);
     Copy copy(m);
     for (const char* key : c.keys) m.pc().key(key);
     m.pc().run();
@@ -147,8 +147,8 @@ TEST(PasteFileTest, MarkingWithTheKeys) {
 }
 
 TEST(PasteFileTest, MarkedBlockOnTheScreen) {
-  OutputMachine m(pageOf(8));
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m(pageOf(8));
+  ASSERT_EQ(m.startLoaded(), 0);
   Copy copy(m);
   m.keys({"down", "enter", "down", "down"});
   EXPECT_TRUE(::mirvo::test::matchesGolden("output-copy-marking", m.screen()));
@@ -160,8 +160,8 @@ TEST(PasteFileTest, MarkedBlockOnTheScreen) {
 }
 
 TEST(PasteFileTest, OtherKeysBeepTwice) {
-  OutputMachine m(pageOf(8));
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m(pageOf(8));
+  ASSERT_EQ(m.startLoaded(), 0);
   Copy copy(m);
   const int before = m.bells();
   m.keys({"x"});
@@ -171,8 +171,8 @@ TEST(PasteFileTest, OtherKeysBeepTwice) {
 }
 
 TEST(PasteFileTest, CopyingDisabledBeepsOnce) {
-  OutputMachine m(pageOf(8, "@set DisableCopy = 1\n"));
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m(pageOf(8, "@set DisableCopy = 1\n"));
+  ASSERT_EQ(m.startLoaded(), 0);
   const int before = m.bells();
   EXPECT_EQ(copyText(), cmdBacktrack);
   EXPECT_EQ(m.bells() - before, 1);
@@ -180,8 +180,8 @@ TEST(PasteFileTest, CopyingDisabledBeepsOnce) {
 }
 
 TEST(PasteFileTest, ViewingThePasteFile) {
-  OutputMachine m(pageOf(4));
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m(pageOf(4));
+  ASSERT_EQ(m.startLoaded(), 0);
   // Another PASTE.TXT on the file list is not the one that opens.
   ASSERT_GE(navigation::addFileEntry("PASTE.TXT (text)", "elsewhere/PASTE.TXT", 20,
                                      navigation::kKindText),
@@ -235,9 +235,9 @@ TEST(PasteFileTest, MarkingWithTheMouse) {
        "Line 5\r\nLine 6\r\nLine 7\r\n"},
   };
   for (const auto& c : cases) {
-    OutputMachine m(pageOf(40), [](platform::HeadlessOptions& h) { h.mouse = true; });
+    ViewerMachine m(pageOf(40), {.shape = [](platform::HeadlessOptions& h) { h.mouse = true; }});
     m.settings.optionFlags &= static_cast<std::uint16_t>(~config::kOptMouseIgnore);
-    ASSERT_EQ(m.start(), 0) << c.what;
+    ASSERT_EQ(m.startLoaded(), 0) << c.what;
     ui::mouSetPosition(40, 15);
     Copy copy(m);
     for (const Step& s : c.steps) {

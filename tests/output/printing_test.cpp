@@ -58,14 +58,14 @@ struct Printed {
 
 Printed printTo(const std::string& source, std::uint8_t perSheet, const std::string& existing = "",
                 int* width = nullptr) {
-  OutputMachine m(source);
+  ViewerMachine m(source);
   std::strcpy(m.settings.prnName, "out.prn");
   m.settings.prnLines = perSheet;
   std::strcpy(m.settings.prnSetup,
               "\x1B"
               "E");
   if (!existing.empty()) m.write("out.prn", existing);
-  EXPECT_EQ(m.start(), 0);
+  EXPECT_EQ(m.startLoaded(), 0);
   const int handles = platform::emudosOpenHandles(platform::pc());
   if (width != nullptr) *width = viewer::layout().textWidth;
   Printed p;
@@ -149,18 +149,18 @@ TEST(PrintingTest, FooterOnEverySheet) {
 }
 
 TEST(PrintingTest, EmptyNameMeansThePrinter) {
-  OutputMachine m(pageOf(1), [](platform::HeadlessOptions& h) {
-    h.dosConfig.printerPath =
-        (std::filesystem::temp_directory_path() / ("mirvo-printer-" + std::to_string(::getpid())))
-            .string();
-  });
+  ViewerMachine m(pageOf(1), {.shape = [](platform::HeadlessOptions& h) {
+                    h.dosConfig.printerPath = (std::filesystem::temp_directory_path() /
+                                               ("mirvo-printer-" + std::to_string(::getpid())))
+                                                  .string();
+                  }});
   const std::string printer =
       (std::filesystem::temp_directory_path() / ("mirvo-printer-" + std::to_string(::getpid())))
           .string();
   std::filesystem::remove(printer);
   m.settings.prnName[0] = '\0';
   m.settings.prnLines = 0;
-  ASSERT_EQ(m.start(), 0);
+  ASSERT_EQ(m.startLoaded(), 0);
   EXPECT_EQ(printTopic(), cmdBacktrack);
   EXPECT_STREQ(context::session().settings.prnName, "PRN");
   std::ifstream in(printer, std::ios::binary);
@@ -182,11 +182,11 @@ TEST(PrintingTest, FailuresBeepAndLoseNothing) {
       {"a write failing in the body", "out.prn", "", {{0x40, 40, true}}, 1},
   };
   for (const auto& c : cases) {
-    OutputMachine m(pageOf(20, c.settings));
+    ViewerMachine m(pageOf(20, c.settings));
     std::strcpy(m.settings.prnName, c.name);
     m.settings.prnLines = 0;
     m.write("out.prn", "kept\r\n");
-    ASSERT_EQ(m.start(), 0) << c.what;
+    ASSERT_EQ(m.startLoaded(), 0) << c.what;
     const int handles = platform::emudosOpenHandles(platform::pc());
     for (const auto& f : c.faults) platform::emudosAddFault(platform::pc(), f);
     const int before = m.bells();
@@ -212,11 +212,11 @@ TEST(PrintingTest, PageTextIsTheHostsText) {
       {false, true, "\xDA\xC4\xBF \x10 caf\x82\r\n"},
   };
   for (const auto& c : cases) {
-    OutputMachine m("@page Home\n@as home\n\u250C\u2500\u2510 \u25BA caf\u00E9\n");
+    ViewerMachine m("@page Home\n@as home\n\u250C\u2500\u2510 \u25BA caf\u00E9\n");
     std::strcpy(m.settings.prnName, "out.prn");
     std::strcpy(m.settings.prnSetup, "\x1B\x82");
     m.settings.prnLines = 0;
-    ASSERT_EQ(m.start(), 0);
+    ASSERT_EQ(m.startLoaded(), 0);
     config::configState().keepCp437 = c.keepCp437;
     if (c.filter) context::session().settings.optionFlags |= config::kOptFilterBoxChars;
     EXPECT_EQ(printTopic(), cmdBacktrack);
@@ -231,7 +231,8 @@ TEST(PrintingTest, PageTextIsTheHostsText) {
 // PC's printerCommand), or the one prnCommand names. Each print is one job,
 // ended when the handle closes; a command that fails is heard.
 TEST(PrintingTest, ThePrinterFeedsAHostCommand) {
-  const std::string job = directoryFor("printer-job") + "/job";
+  const std::string jobDirectory = directoryFor("printer-job");
+  const std::string job = jobDirectory + "/job";
   const struct {
     const char* what;
     std::string found;  // the command found on the PATH
@@ -245,11 +246,12 @@ TEST(PrintingTest, ThePrinterFeedsAHostCommand) {
   };
   for (const auto& c : cases) {
     std::filesystem::remove(job);
-    OutputMachine m(pageOf(2),
-                    [&](platform::HeadlessOptions& h) { h.dosConfig.printerCommand = c.found; });
+    ViewerMachine m(pageOf(2), {.shape = [&](platform::HeadlessOptions& h) {
+                      h.dosConfig.printerCommand = c.found;
+                    }});
     m.settings.prnName[0] = '\0';
     m.settings.prnLines = 0;
-    ASSERT_EQ(m.start(), 0);
+    ASSERT_EQ(m.startLoaded(), 0);
     ui::strCopy(config::configState().printCommand, c.named.c_str());
     const int handles = platform::emudosOpenHandles(platform::pc());
     EXPECT_EQ(printTopic(), cmdBacktrack) << c.what;
@@ -260,15 +262,15 @@ TEST(PrintingTest, ThePrinterFeedsAHostCommand) {
     EXPECT_EQ(m.bells(), c.bells) << c.what;
     EXPECT_EQ(platform::emudosOpenHandles(platform::pc()), handles) << c.what;
   }
-  std::filesystem::remove_all(directoryFor("printer-job"));
+  std::filesystem::remove_all(jobDirectory);
 }
 
 // With no command and no file behind the printer, a message says how to
 // set one, and nothing else happens.
 TEST(PrintingTest, NoPrinterSaysHowToSetOne) {
-  OutputMachine m(pageOf(2));
+  ViewerMachine m(pageOf(2));
   m.settings.prnName[0] = '\0';
-  ASSERT_EQ(m.start(), 0);
+  ASSERT_EQ(m.startLoaded(), 0);
   std::int16_t result = 0;
   m.pc().start([&] { result = printTopic(); });
   EXPECT_NE(m.screen().find("No printer: there is no lpr or lp command here."), std::string::npos)
@@ -286,12 +288,12 @@ TEST(PrintingTest, NoPrinterSaysHowToSetOne) {
 TEST(PrintingTest, RestrictedModeRefusesThePrinterButNotAFile) {
   const std::string job = directoryFor("restricted-job") + "/job";
   std::filesystem::remove(job);
-  OutputMachine m(pageOf(2), [&](platform::HeadlessOptions& h) {
-    h.dosConfig.printerCommand = "cat > '" + job + "'";
-    h.dosConfig.environment = {"MIRVOSECURE=1"};
-  });
+  ViewerMachine m(pageOf(2), {.shape = [&](platform::HeadlessOptions& h) {
+                    h.dosConfig.printerCommand = "cat > '" + job + "'";
+                    h.dosConfig.environment = {"MIRVOSECURE=1"};
+                  }});
   m.settings.prnName[0] = '\0';
-  ASSERT_EQ(m.start(), 0);
+  ASSERT_EQ(m.startLoaded(), 0);
   std::int16_t result = 0;
   m.pc().start([&] { result = printTopic(); });
   EXPECT_NE(m.screen().find("Printing to a command is turned off (restricted mode)."),

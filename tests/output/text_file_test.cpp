@@ -184,10 +184,10 @@ struct Shown {
 
 // Opens `bytes` as the text entry "notes.txt" and shows it; Esc leaves.
 Shown showFile(const std::string& bytes, std::uint16_t bufferSize = 65500) {
-  OutputMachine m("@title Tea\n@page Home\n@as home\nThe home page.\n");
+  ViewerMachine m("@title Tea\n@page Home\n@as home\nThe home page.\n");
   m.settings.bufferSize = bufferSize;
   m.write("notes.txt", bytes);
-  EXPECT_EQ(m.start(), 0);
+  EXPECT_EQ(m.startLoaded(), 0);
   const int entry =
       navigation::addFileEntry("notes.txt (text)", "notes.txt",
                                static_cast<std::uint16_t>(bytes.size()), navigation::kKindText);
@@ -223,8 +223,8 @@ TEST(TextFileTest, TooLongForTheBufferIsPartial) {
 }
 
 TEST(TextFileTest, MissingFileBeepsAndGoesBack) {
-  OutputMachine m("@page Home\n@as home\nThe home page.\n");
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m("@page Home\n@as home\nThe home page.\n");
+  ASSERT_EQ(m.startLoaded(), 0);
   const int entry =
       navigation::addFileEntry("gone.txt (text)", "gone.txt", 10, navigation::kKindText);
   ASSERT_EQ(navigation::switchToFileEntry(entry), 0);

@@ -14,12 +14,12 @@ namespace mirvo::output::test {
 namespace {
 
 TEST(WiredSessionTest, CommandsThroughTheLoop) {
-  OutputMachine m(
+  ViewerMachine m(
       "@title Tea\n@set _cA = By the club\n@page Home\n@as home\nLine 0 {run -> Run}\nLine "
       "1\n@page Run\n@command\n@pageset _rA = Nls\n");
   std::strcpy(m.settings.prnName, "out.prn");
   m.settings.prnLines = 0;
-  ASSERT_EQ(m.start(), 0);
+  ASSERT_EQ(m.startLoaded(), 0);
   int result = -1;
   m.pc().start([&result] { result = viewer::resultCode(viewer::runSession(pgHome)); });
   m.keys({"f6"});

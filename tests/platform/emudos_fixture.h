@@ -14,15 +14,15 @@
 
 #include "platform/emudos/emudos_kernel.h"
 #include "platform/host/headless_pc.h"
+#include "support/temp_dir.h"
 
 namespace mirvo::platform {
 
 class DosFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvo-dos-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    directory_ = mirvo::test::makeTempDirectory("mirvo-dos");
+    ASSERT_FALSE(directory_.empty());
   }
   void TearDown() override {
     machine_.reset();

@@ -3,6 +3,7 @@
 // never through a symbolic link nor into a directory someone made before;
 // removed with its files.
 #include "platform/host/runtime_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -21,9 +22,8 @@ namespace fs = std::filesystem;
 class RuntimeDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvo-runtime-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = mirvo::test::makeTempDirectory("mirvo-runtime-test");
+    ASSERT_FALSE(root_.empty());
     xdg_ = root_ / "xdg";
     tmp_ = root_ / "tmp";
     fs::create_directory(xdg_);

@@ -184,6 +184,36 @@ TEST(ShellScreen, FollowsTheModesAPopUpChangesAndGivesThemBack) {
   EXPECT_TRUE(screen.wantsBracketedPaste());
 }
 
+// libvterm 0.1.4 writes past its argument array on a sequence of more than
+// 16 arguments; such a sequence is cut to 16 on its way there.
+TEST(ShellScreen, ASequenceOfManyArgumentsIsCutNotACrash) {
+  for (const std::string separator : {";", ":"}) {
+    ShellScreen screen(4, 10);
+    std::string many = "\x1b[";
+    for (int i = 0; i < 200; ++i) many += "1" + separator;
+    write(screen, many.substr(0, 100));
+    write(screen, many.substr(100) + "31mA");
+    write(screen, "\x1b[?" + many.substr(2) + "h\x1b[" + many.substr(2) + "\x1b[2;2HB");
+    screen.resize(5, 12);
+    EXPECT_EQ(screen.cell(1, 1).chars[0], U'B');
+    EXPECT_EQ(rowText(screen, 0).back(), U'A');
+  }
+}
+
+// libvterm 0.1.4 loops for ever on a repeat (REP) with no character before
+// it; repeats are carried out beside it.
+TEST(ShellScreen, ARepeatRepeatsTheLastCharacterAndNeverHangs) {
+  ShellScreen screen(3, 10);
+  write(screen, "\x1b[b\x1b[5b");  // nothing to repeat yet
+  EXPECT_EQ(rowText(screen, 0), U"");
+  write(screen, "x\x1b[3b\x1b[31m\xe6\xbc\xa2\x1b[");
+  write(screen, "9b");  // split anywhere; only as far as the line's end
+  EXPECT_EQ(rowText(screen, 0), U"xxxx漢漢漢");
+  EXPECT_EQ(screen.cell(0, 8).pen.foreground.index, 1);
+  write(screen, "\r\n\x1b[?5b\x1b[ b-");  // not repeats
+  EXPECT_EQ(rowText(screen, 1), U"-");
+}
+
 TEST(ShellScreen, ResizeKeepsWhatFits) {
   ShellScreen screen(3, 10);
   write(screen, "abcdefghij\r\n12345");
@@ -196,6 +226,14 @@ TEST(ShellScreen, ResizeKeepsWhatFits) {
   EXPECT_EQ(rowText(screen, 1), U"12345");
   write(screen, "\x1b[4;1Hlast");
   EXPECT_EQ(rowText(screen, 3), U"last");
+  // A scroll region goes with a resize, as on a terminal (libvterm 0.1.4
+  // would scroll past its rows), and the cursor stays.
+  write(screen, "\x1b[3;4r\x1b[4;2H");
+  screen.resize(2, 5);
+  EXPECT_EQ(screen.cursor().row, 1);
+  EXPECT_EQ(screen.cursor().column, 1);
+  write(screen, "\n\n\nend");
+  EXPECT_EQ(rowText(screen, 1), U" end");
 }
 
 }  // namespace

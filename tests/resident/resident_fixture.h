@@ -14,6 +14,7 @@
 #include "kernel/near_heap.h"
 #include "platform/emudos/emudos_kernel.h"
 #include "platform/host/headless_pc.h"
+#include "support/temp_dir.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
@@ -23,9 +24,8 @@ namespace mirvo::resident::test {
 class ResidentFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mirvo-resident-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    directory_ = mirvo::test::makeTempDirectory("mirvo-resident");
+    ASSERT_FALSE(directory_.empty());
     heap_.resize(kernel::kNearHeapSize);
     kernel::nearHeapSetup(kernel::nearHeap(), heap_.data(), heap_.data() + heap_.size());
   }

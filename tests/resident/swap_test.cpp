@@ -3,6 +3,7 @@
 // last one left it, the application gets its memory back byte for byte
 // (also when a swap-in fails part-way), and uninstalling gives the medium
 // back.
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -295,11 +296,42 @@ TEST_F(Swapping, AFailedSwapOutKeepsTheUserInTheViewerUntilOneSucceeds) {
   }
 }
 
-}  // namespace
-}  // namespace mirvo::resident::test
-
-namespace mirvo::resident::test {
-namespace {
+// The EMS-swapping pop-up uses the page frame; the application's own
+// pages are shown there again afterwards, with what it wrote in them.
+TEST_F(Swapping, TheApplicationsExpandedMemoryMapComesBack) {
+  ASSERT_EQ(installWith(kMedia[0]), 0) << report();
+  Registers allocate;
+  allocate.ax = 0x4300;
+  allocate.bx = 2;
+  pc().interrupt(platform::kIntExpandedMemory, allocate);
+  ASSERT_EQ(allocate.ah(), 0);
+  const char* texts[] = {"the application's page 0", "the application's page 1"};
+  for (std::uint16_t page = 0; page < 2; ++page) {
+    Registers map;
+    map.ax = static_cast<std::uint16_t>(0x4400 | (page * 3));  // physical pages 0 and 3
+    map.bx = page;
+    map.dx = allocate.dx;
+    pc().interrupt(platform::kIntExpandedMemory, map);
+    ASSERT_EQ(map.ah(), 0);
+    const RealAddress at{static_cast<std::uint16_t>(0xE000 + page * 3 * 0x400), 0};
+    for (std::size_t i = 0; i <= std::strlen(texts[page]); ++i) {
+      pc().memory().write8(at.linear().plus(static_cast<std::uint32_t>(i)),
+                           static_cast<std::uint8_t>(texts[page][i]));
+    }
+  }
+  std::vector<std::uint8_t> frame(4 * 16384);
+  pc().memory().copyOut(RealAddress{0xE000, 0}.linear(), frame);
+  watchTheViewer();
+  machine().key("alt+h");
+  machine().wait(200);
+  machine().key("x");
+  machine().key("q");
+  EXPECT_EQ(runApplication(), "");
+  EXPECT_EQ(viewerFound, (std::vector<bool>{true}));
+  std::vector<std::uint8_t> after(4 * 16384);
+  pc().memory().copyOut(RealAddress{0xE000, 0}.linear(), after);
+  EXPECT_TRUE(after == frame) << "the page frame changed";
+}
 
 int detectingMainLine(int, const char* const*, int) {
   return kernelLink().emsPresent | kernelLink().xmsPresent << 1;

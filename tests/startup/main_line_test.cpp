@@ -463,5 +463,33 @@ TEST_F(MainLineTest, InstallGoesResidentOverAHostAndReports) {
   }
 }
 
+// Each swapping install through the main line: the page buffer goes
+// behind the viewer's image and the report names the medium.
+TEST_F(MainLineTest, SwappingInstallsReportTheirMedium) {
+  put("lib/first.qdb", database("First"));
+  residentHost = true;
+  std::filesystem::create_directories(directory + "private");
+  const struct {
+    const char* option;
+    const char* medium;
+  } cases[] = {{"/IE", "EMS"}, {"/IX", "XMS"}, {"/ID", "disk"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    platform::HeadlessOptions options;
+    options.emsPages = 64;
+    options.xmsKilobytes = 1024;
+    options.privateDirectory = directory + "private";
+    const Outcome outcome = run({c.option, "/Q"}, {}, nullptr, options);
+    EXPECT_EQ(outcome.code, 0) << outcome.error;
+    EXPECT_TRUE(resident::residentInstalled());
+    resident::residentReset();
+    const Outcome reported = run({c.option}, {}, nullptr, options);
+    EXPECT_NE(reported.error.find(std::string("K ") + c.medium + " swapping storage.\r\n"),
+              std::string::npos)
+        << reported.error;
+    resident::residentReset();
+  }
+}
+
 }  // namespace
 }  // namespace mirvo::test

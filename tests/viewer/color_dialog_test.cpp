@@ -6,16 +6,17 @@
 
 #include "config/colors.h"
 #include "support/golden.h"
+#include "support/viewer_machine.h"
 #include "viewer/color_dialog.h"
-#include "viewer/mouse_fixture.h"
 
 namespace mirvo::config::test {
 namespace {
 
 using ::mirvo::test::matchesGolden;
-using viewer::test::PageMachine;
-using viewer::test::PageMachineOptions;
+using viewer::test::MachineOptions;
+using viewer::test::mouseOptions;
 using viewer::test::savedMessages;
+using viewer::test::ViewerMachine;
 
 const std::string kManual =
     "@title Colour Manual\n@page Home\n@as home\nSome {text -> Home} to colour.\n";
@@ -40,7 +41,7 @@ struct DialogRun {
 
 // Opens the dialog, plays the keys (a name, or "=text" typed) and answers
 // the dialog's result and the scheme afterwards.
-DialogRun runDialog(PageMachine& m, const std::vector<std::string>& keys) {
+DialogRun runDialog(ViewerMachine& m, const std::vector<std::string>& keys) {
   static int result = -1;
   result = -1;
   m.pc().start([] { result = viewer::colorDialog(); });
@@ -56,17 +57,17 @@ DialogRun runDialog(PageMachine& m, const std::vector<std::string>& keys) {
   return DialogRun{result, context::session().settings.colors};
 }
 
-PageMachine started(const std::string& source, bool mouse = false) {
-  PageMachineOptions o;
+ViewerMachine started(const std::string& source, bool mouse = false) {
+  MachineOptions o = mouseOptions();
   o.mouse = mouse;
-  return PageMachine(source, o);
+  return ViewerMachine(source, o);
 }
 
 TEST(ColorDialogTest, TheDialogShowsPaletteSampleAndItems) {
-  PageMachineOptions o;
+  MachineOptions o = mouseOptions();
   o.mouse = false;
-  PageMachine m(kManual, o);
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m(kManual, o);
+  ASSERT_EQ(m.startShowing(), 0);
   m.pc().start([] { (void)viewer::colorDialog(); });
   EXPECT_TRUE(matchesGolden("setup-color-dialog", m.screen()));
   // The arrow items cover the placeholders of the help line.
@@ -97,8 +98,8 @@ TEST(ColorDialogTest, KeysChooseTheElementAndTheColourWithWrapAround) {
       {"the menu bar background to 8", {"=M", "right", "enter"}, 19, 0x87},
   };
   for (const auto& c : cases) {
-    PageMachine m = started(kManual);
-    ASSERT_EQ(m.start(), 0) << c.name;
+    ViewerMachine m = started(kManual);
+    ASSERT_EQ(m.startShowing(), 0) << c.name;
     const DialogRun run = runDialog(m, c.keys);
     EXPECT_EQ(run.result, 1) << c.name;
     EXPECT_EQ(run.scheme[static_cast<std::size_t>(c.entry)], c.value) << c.name;
@@ -115,8 +116,8 @@ TEST(ColorDialogTest, CancellingLeavesTheSchemeExactlyAsItWas) {
       {"after changes", {"right", "=T", "left", "=3", "right", "esc"}},
   };
   for (const auto& c : cases) {
-    PageMachine m = started(kColoured);
-    ASSERT_EQ(m.start(), 0) << c.name;
+    ViewerMachine m = started(kColoured);
+    ASSERT_EQ(m.startShowing(), 0) << c.name;
     ASSERT_EQ(context::session().settings.colors, kColouredScheme) << c.name;
     const std::string screen = m.screen();
     const DialogRun run = runDialog(m, c.keys);
@@ -144,8 +145,8 @@ TEST(ColorDialogTest, ResetsTakeTheDatabaseColoursOrTheBuiltInOnes) {
       {"F9", kManual, {"f9", "enter"}, nullptr},
   };
   for (const auto& c : cases) {
-    PageMachine m = started(c.source);
-    ASSERT_EQ(m.start(), 0) << c.name;
+    ViewerMachine m = started(c.source);
+    ASSERT_EQ(m.startShowing(), 0) << c.name;
     if (&c.source == &kColoured) {
       // Something else in use when the dialog opens.
       viewer::setColours(defaultColors, true);
@@ -164,8 +165,8 @@ TEST(ColorDialogTest, ResetsTakeTheDatabaseColoursOrTheBuiltInOnes) {
 }
 
 TEST(ColorDialogTest, MarksAndSampleFollowTheSelection) {
-  PageMachine m = started(kManual);
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m = started(kManual);
+  ASSERT_EQ(m.startShowing(), 0);
   m.pc().start([] { (void)viewer::colorDialog(); });
   m.pc().key("down");  // Text & Frame, colour 15
   m.pc().key("left");  // 14
@@ -186,8 +187,8 @@ TEST(ColorDialogTest, MarksAndSampleFollowTheSelection) {
 }
 
 TEST(ColorDialogTest, ClicksOnTheItemsWorkAsTheirKeys) {
-  PageMachine m = started(kManual, true);
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m = started(kManual, true);
+  ASSERT_EQ(m.startShowing(), 0);
   static int result = -1;
   m.pc().start([] { result = viewer::colorDialog(); });
   // The mouse is read by its state: a moment between two clicks, as a hand
@@ -206,8 +207,8 @@ TEST(ColorDialogTest, ClicksOnTheItemsWorkAsTheirKeys) {
 }
 
 TEST(ColorDialogTest, TheRightButtonCancels) {
-  PageMachine m = started(kManual, true);
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m = started(kManual, true);
+  ASSERT_EQ(m.startShowing(), 0);
   static int result = -1;
   m.pc().start([] { result = viewer::colorDialog(); });
   m.pc().key("right");
@@ -220,8 +221,8 @@ TEST(ColorDialogTest, TheRightButtonCancels) {
 
 TEST(ColorDialogTest, TheCommandSavesTheDatabaseSectionOnlyWhenAccepted) {
   for (const char* key : {"esc", "enter"}) {
-    PageMachine m = started(kManual);
-    ASSERT_EQ(m.start(), 0);
+    ViewerMachine m = started(kManual);
+    ASSERT_EQ(m.startShowing(), 0);
     static std::int16_t next = 0;
     m.pc().start([] { next = viewer::customColorsCommand(); });
     m.pc().key("right");

@@ -3,7 +3,7 @@
 // and in the border, the two scroll bars with their thumbs.
 #include <string>
 
-#include "viewer/viewer_fixture.h"
+#include "support/viewer_machine.h"
 
 namespace mirvo::viewer::test {
 namespace {

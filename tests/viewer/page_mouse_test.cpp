@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/golden.h"
-#include "viewer/mouse_fixture.h"
+#include "support/viewer_machine.h"
 
 namespace mirvo::viewer::test {
 namespace {
@@ -26,18 +26,18 @@ constexpr int kLastTrackRow = 21;
 constexpr int kMaxTop = 39;
 
 // The script's mouse moves with a moment after each, as a hand makes them.
-void move(PageMachine& m, int column, int row, int buttons, int ms = 10) {
+void move(ViewerMachine& m, int column, int row, int buttons, int ms = 10) {
   m.pc().mouse(static_cast<std::uint16_t>(column), static_cast<std::uint16_t>(row),
                static_cast<std::uint8_t>(buttons));
   m.pc().wait(static_cast<std::uint64_t>(ms));
 }
-void click(PageMachine& m, int column, int row, int button = ui::kButtonLeft) {
+void click(ViewerMachine& m, int column, int row, int button = ui::kButtonLeft) {
   move(m, column, row, button);
   move(m, column, row, 0);
 }
 
 // Runs the script, ends the event loop with "q" and answers the events.
-std::vector<int> eventsAfter(PageMachine& m, const std::function<void()>& script) {
+std::vector<int> eventsAfter(ViewerMachine& m, const std::function<void()>& script) {
   m.readEvents('q');
   script();
   m.pc().type("q");
@@ -79,8 +79,8 @@ TEST(PageMouseTest, ClicksGiveTheKeyOrPseudoKeyOfWhatWasClicked) {
       {"the right button on a button", kKeyEsc, 0, 0, ui::kButtonRight, kMouseRightButton},
   };
   for (const auto& c : cases) {
-    PageMachine m(kManual);
-    ASSERT_EQ(m.start(), 0) << c.name;
+    ViewerMachine m(kManual, mouseOptions());
+    ASSERT_EQ(m.startShowing(), 0) << c.name;
     int column = c.column;
     int row = c.row;
     if (c.key != 0) {
@@ -96,8 +96,8 @@ TEST(PageMouseTest, ClicksGiveTheKeyOrPseudoKeyOfWhatWasClicked) {
 }
 
 TEST(PageMouseTest, APressReleasedOutsideItsAreaDoesNothing) {
-  PageMachine m(kManual);
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m(kManual, mouseOptions());
+  ASSERT_EQ(m.startShowing(), 0);
   const ui::Rect button = buttonWithKey(kKeyEsc);
   const std::vector<int> events = eventsAfter(m, [&] {
     move(m, button.left + 1, button.top, ui::kButtonLeft);
@@ -123,8 +123,8 @@ TEST(PageMouseTest, AnArrowScrollsAtOnceAndWhenHeldAfterAPauseUntilTheEnd) {
       {1, kMaxTop, 3000, 0, 0},         // the up arrow, to the top
   };
   for (const auto& c : cases) {
-    PageMachine m(kManual);
-    ASSERT_EQ(m.start(), 0);
+    ViewerMachine m(kManual, mouseOptions());
+    ASSERT_EQ(m.startShowing(), 0);
     layout().scrollTop = static_cast<std::int16_t>(c.startTop);
     drawPage();
     const std::vector<int> events = eventsAfter(m, [&] {
@@ -149,8 +149,8 @@ TEST(PageMouseTest, HoldingTheTrackPagesUntilTheThumbReachesThePointer) {
     int row;
   } cases[] = {{false, 8}, {false, 15}, {false, kLastTrackRow}, {true, 15}};
   for (const auto& c : cases) {
-    PageMachine m(c.thin ? "@set ThinScrollbar = 1\n" + kManual : kManual);
-    ASSERT_EQ(m.start(), 0);
+    ViewerMachine m(c.thin ? "@set ThinScrollbar = 1\n" + kManual : kManual, mouseOptions());
+    ASSERT_EQ(m.startShowing(), 0);
     const int column = c.thin ? 79 : kBarColumn;
     ASSERT_EQ(layout().scrollBarRect.left, c.thin ? 79 : 77);
     const std::vector<int> events = eventsAfter(m, [&] {
@@ -165,8 +165,8 @@ TEST(PageMouseTest, HoldingTheTrackPagesUntilTheThumbReachesThePointer) {
 }
 
 TEST(PageMouseTest, AQuickClickOnTheTrackPagesOnce) {
-  PageMachine m(kManual);
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m(kManual, mouseOptions());
+  ASSERT_EQ(m.startShowing(), 0);
   const std::vector<int> events = eventsAfter(m, [&] {
     move(m, kBarColumn, kLastTrackRow, ui::kButtonLeft, 20);
     move(m, kBarColumn, kLastTrackRow, 0);
@@ -186,8 +186,8 @@ TEST(PageMouseTest, DraggingTheThumbMapsTheTrackOntoThePage) {
       {kFirstTrackRow, 0},         {23, kMaxTop},  // the pointer is held to the track
   };
   for (const auto& c : cases) {
-    PageMachine m(kManual);
-    ASSERT_EQ(m.start(), 0);
+    ViewerMachine m(kManual, mouseOptions());
+    ASSERT_EQ(m.startShowing(), 0);
     const std::vector<int> events = eventsAfter(m, [&] {
       move(m, kBarColumn, kFirstTrackRow, ui::kButtonLeft, 20);
       move(m, kBarColumn, c.row, ui::kButtonLeft, 200);
@@ -215,8 +215,8 @@ TEST(PageMouseTest, TheWheelScrollsThreeLinesANotch) {
       {20, {3, -3}, 20},
   };
   for (const auto& c : cases) {
-    PageMachine m(kManual);
-    ASSERT_EQ(m.start(), 0);
+    ViewerMachine m(kManual, mouseOptions());
+    ASSERT_EQ(m.startShowing(), 0);
     layout().scrollTop = static_cast<std::int16_t>(c.startTop);
     drawPage();
     const std::vector<int> events = eventsAfter(m, [&] {
@@ -242,8 +242,8 @@ TEST(PageMouseTest, DraggingTheTextPullsThePage) {
       {10, 10},      // on the start row: nothing moves
   };
   for (const auto& c : cases) {
-    PageMachine m(kManual);
-    ASSERT_EQ(m.start(), 0);
+    ViewerMachine m(kManual, mouseOptions());
+    ASSERT_EQ(m.startShowing(), 0);
     layout().scrollTop = 10;
     drawPage();
     const std::vector<int> events = eventsAfter(m, [&] {
@@ -260,10 +260,10 @@ TEST(PageMouseTest, WithTrackingTheCursorFollowsThePointerAndALinkIsAClickTarget
   // "Line 5 back": the link of line 5 (the second link) starts at text
   // column 7, on screen row 7.
   for (const bool tracking : {true, false}) {
-    PageMachineOptions o;
+    MachineOptions o = mouseOptions();
     o.optionFlags = tracking ? 0 : config::kOptNoLinkTracking;
-    PageMachine m(kManual, o);
-    ASSERT_EQ(m.start(), 0);
+    ViewerMachine m(kManual, o);
+    ASSERT_EQ(m.startShowing(), 0);
     ASSERT_EQ(pageKeys().linkCursor, 0);
     // One event loop; the test looks between the steps while it waits.
     m.readEvents('q');
@@ -301,10 +301,10 @@ TEST(PageMouseTest, WhileHeldTheThumbFollowsThePointerAndThePointerShowsThePress
        0},
   };
   for (const auto& c : cases) {
-    PageMachineOptions o;
+    MachineOptions o = mouseOptions();
     o.optionFlags = c.options;
-    PageMachine m(kManual, o);
-    ASSERT_EQ(m.start(), 0) << c.name;
+    ViewerMachine m(kManual, o);
+    ASSERT_EQ(m.startShowing(), 0) << c.name;
     const int column = c.column >= 0 ? c.column : buttonWithKey(kKeyEsc).left + 1;
     m.readEvents('q');
     m.pc().run();
@@ -327,8 +327,8 @@ TEST(PageMouseTest, WhileHeldTheThumbFollowsThePointerAndThePointerShowsThePress
   }
 
   // The thumb is drawn at the pointer's row while the button is down.
-  PageMachine m(kManual);
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m(kManual, mouseOptions());
+  ASSERT_EQ(m.startShowing(), 0);
   m.readEvents('q');
   move(m, kBarColumn, kFirstTrackRow, ui::kButtonLeft, 20);
   move(m, kBarColumn, 12, ui::kButtonLeft);
@@ -346,8 +346,8 @@ TEST(PageMouseTest, AnyMouseStreamEndsWithThePageWhole) {
   // pauses: the page keeps its scroll position in range and its cursor on a
   // visible link, and a key still ends the loop.
   for (std::uint32_t seed = 1; seed <= 6; ++seed) {
-    PageMachine m(kManual);
-    ASSERT_EQ(m.start(), 0);
+    ViewerMachine m(kManual, mouseOptions());
+    ASSERT_EQ(m.startShowing(), 0);
     std::mt19937 random(seed);
     const std::vector<int> events = eventsAfter(m, [&] {
       for (int i = 0; i < 200; ++i) {
@@ -391,8 +391,8 @@ TEST(PageMouseTest, TheHotAreasFollowTheBarsAndTheScrollPosition) {
        {kAreaText}},
   };
   for (const auto& c : cases) {
-    PageMachine m(kManual);
-    ASSERT_EQ(m.start(), 0) << c.name;
+    ViewerMachine m(kManual, mouseOptions());
+    ASSERT_EQ(m.startShowing(), 0) << c.name;
     context::session().settings.optionFlags |= c.options;
     layout().scrollTop = static_cast<std::int16_t>(c.top);
     buildHotAreas();
@@ -405,8 +405,8 @@ TEST(PageMouseTest, TheHotAreasFollowTheBarsAndTheScrollPosition) {
     }
   }
   // A page that does not scroll has no scroll areas at all.
-  PageMachine m("@title Short\n@page Home\n@as home\nOne line.\n");
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m("@title Short\n@page Home\n@as home\nOne line.\n", mouseOptions());
+  ASSERT_EQ(m.startShowing(), 0);
   buildHotAreas();
   for (int entry = kAreaScrollUp; entry <= kAreaTrackDown; ++entry) {
     EXPECT_NE(pageMouse().pageHotAreas[entry].flags & ui::kHotDisabled, 0) << entry;

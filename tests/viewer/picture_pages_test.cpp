@@ -12,7 +12,7 @@
 #include "authoring/picture.h"
 #include "platform/devices/video.h"
 #include "platform/machine/screen_snapshot.h"
-#include "viewer_fixture.h"
+#include "support/viewer_machine.h"
 
 namespace mirvo::viewer::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "resident/startup_code.h"
-#include "viewer_fixture.h"
+#include "support/viewer_machine.h"
 
 namespace mirvo::viewer::test {
 namespace {

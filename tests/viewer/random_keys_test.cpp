@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "viewer/viewer_fixture.h"
+#include "support/viewer_machine.h"
 
 namespace mirvo::viewer::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/devices/video.h"
 #include "resident/startup_code.h"
-#include "viewer/viewer_fixture.h"
+#include "support/viewer_machine.h"
 
 namespace mirvo::viewer::test {
 namespace {

@@ -7,16 +7,17 @@
 
 #include "config/colors.h"
 #include "support/golden.h"
-#include "viewer/mouse_fixture.h"
+#include "support/viewer_machine.h"
 #include "viewer/setup_commands.h"
 
 namespace mirvo::config::test {
 namespace {
 
 using ::mirvo::test::matchesGolden;
-using viewer::test::PageMachine;
-using viewer::test::PageMachineOptions;
+using viewer::test::MachineOptions;
+using viewer::test::mouseOptions;
 using viewer::test::savedMessages;
+using viewer::test::ViewerMachine;
 
 // Menu ids of the items.
 constexpr int kOpen = 0x0001;
@@ -85,11 +86,11 @@ TEST(SetupCommandsTest, WindowSizeItemsPlaceTheWindowAndTheRefreshChecksTheMatch
       {"bottom half of 50", kBottomHalf, 50, 25, 25, kBottomHalf},
   };
   for (const auto& c : cases) {
-    PageMachineOptions o;
+    MachineOptions o = mouseOptions();
     o.rows = c.screenRows;
     o.mouse = false;
-    PageMachine m(kManual, o);
-    ASSERT_EQ(m.start(), 0) << c.name;
+    ViewerMachine m(kManual, o);
+    ASSERT_EQ(m.startShowing(), 0) << c.name;
     viewer::layout().scrollTop = 3;
     viewer::runSetupItem(c.item);
     EXPECT_EQ(context::session().settings.windowTop, c.top) << c.name;
@@ -107,11 +108,11 @@ TEST(SetupCommandsTest, WindowSizeItemsPlaceTheWindowAndTheRefreshChecksTheMatch
 }
 
 TEST(SetupCommandsTest, HalfWindowsShowTheUsersScreenInTheOtherHalf) {
-  PageMachineOptions o;
+  MachineOptions o = mouseOptions();
   o.mouse = false;
-  PageMachine m(kManual, o);
+  ViewerMachine m(kManual, o);
   paintUserScreen();
-  ASSERT_EQ(m.start(), 0);
+  ASSERT_EQ(m.startShowing(), 0);
   viewer::runSetupItem(kBottomHalf);
   EXPECT_TRUE(matchesGolden("setup-bottom-half", m.screen()));
   // Rows 0 .. 12 are the user's again; the frame starts on row 13.
@@ -120,10 +121,10 @@ TEST(SetupCommandsTest, HalfWindowsShowTheUsersScreenInTheOtherHalf) {
 }
 
 TEST(SetupCommandsTest, TheMenusRefreshedOnOpeningShowTheNewStates) {
-  PageMachineOptions o;
+  MachineOptions o = mouseOptions();
   o.mouse = false;
-  PageMachine m(kManual, o);
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m(kManual, o);
+  ASSERT_EQ(m.startShowing(), 0);
   ui::uiSetMenuRefreshHook(viewer::refreshMenuStates);
   viewer::runSetupItem(kTopHalf);
   viewer::runSetupItem(kZoom);
@@ -151,10 +152,10 @@ TEST(SetupCommandsTest, AWindowOfAnotherSizeChecksNoWindowSizeItem) {
     int rows;
   } cases[] = {{3, 10}, {0, 20}, {1, 24}, {0, 13}};
   for (const auto& c : cases) {
-    PageMachineOptions o;
+    MachineOptions o = mouseOptions();
     o.mouse = false;
-    PageMachine m(kManual, o);
-    ASSERT_EQ(m.start(), 0);
+    ViewerMachine m(kManual, o);
+    ASSERT_EQ(m.startShowing(), 0);
     context::session().settings.windowTop = static_cast<std::uint8_t>(c.top);
     context::session().settings.windowRows = static_cast<std::uint8_t>(c.rows);
     viewer::refreshMenuStates();
@@ -176,10 +177,10 @@ TEST(SetupCommandsTest, EachOptionItemFlipsItsMarkAndItsBitFollowsTheMark) {
   };
   for (const auto& c : cases) {
     for (const bool startSet : {false, true}) {
-      PageMachineOptions o;
+      MachineOptions o = mouseOptions();
       o.mouse = false;
-      PageMachine m(kManual, o);
-      ASSERT_EQ(m.start(), 0);
+      ViewerMachine m(kManual, o);
+      ASSERT_EQ(m.startShowing(), 0);
       // After the start: opening a database sets several of these bits
       // from its own settings.
       if (startSet) context::session().settings.optionFlags |= c.bit;
@@ -211,10 +212,10 @@ TEST(SetupCommandsTest, BlackAndWhiteStaysOnTheScreenUntilTheColoursAreReset) {
       {"the database's colours", kColoured, kColouredScheme},
   };
   for (const auto& c : cases) {
-    PageMachineOptions o;
+    MachineOptions o = mouseOptions();
     o.mouse = false;
-    PageMachine m(c.source, o);
-    ASSERT_EQ(m.start(), 0) << c.name;
+    ViewerMachine m(c.source, o);
+    ASSERT_EQ(m.startShowing(), 0) << c.name;
     const ui::Rect text = viewer::layout().textRect;
     viewer::runSetupItem(kBlackAndWhite);
     EXPECT_TRUE(checked(kBlackAndWhite)) << c.name;
@@ -243,10 +244,10 @@ TEST(SetupCommandsTest, NoBlinkReadsTheDatabaseColoursAgainAndConvertsThem) {
   const std::string source =
       "@title Blinking\n@set Colors = 9f,1e,1f,1d,1c,10,3e,30,3f,1f,1f,1f,1f,70,71,71,70,71,71,"
       "78,f,8\n@page Home\n@as home\nText.\n";
-  PageMachineOptions o;
+  MachineOptions o = mouseOptions();
   o.mouse = false;
-  PageMachine m(source, o);
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m(source, o);
+  ASSERT_EQ(m.startShowing(), 0);
   ui::ColorScheme expected = context::session().settings.colors;
   ASSERT_EQ(expected[0], 0x9F);
   noBlinkConvert(expected);
@@ -263,10 +264,10 @@ TEST(SetupCommandsTest, NoBlinkReadsTheDatabaseColoursAgainAndConvertsThem) {
 }
 
 TEST(SetupCommandsTest, SaveSetupWritesBothSections) {
-  PageMachineOptions o;
+  MachineOptions o = mouseOptions();
   o.mouse = false;
-  PageMachine m(kManual, o);
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m(kManual, o);
+  ASSERT_EQ(m.startShowing(), 0);
   viewer::runSetupItem(kTopHalf);
   viewer::runSetupItem(kZoom);
   viewer::runSetupItem(kSave);
@@ -281,10 +282,10 @@ TEST(SetupCommandsTest, SaveSetupWritesBothSections) {
 
 TEST(SetupCommandsTest, StartupFileAsksFirstAndOnlyEnterRecordsTheDatabase) {
   for (const char* key : {"esc", "enter", "f1"}) {
-    PageMachineOptions o;
+    MachineOptions o = mouseOptions();
     o.mouse = false;
-    PageMachine m(kManual, o);
-    ASSERT_EQ(m.start(), 0);
+    ViewerMachine m(kManual, o);
+    ASSERT_EQ(m.startShowing(), 0);
     viewer::refreshMenuStates();
     ASSERT_FALSE(checked(kStartupFile));
     m.pc().start([] { viewer::runSetupItem(kStartupFile); });
@@ -320,11 +321,11 @@ TEST(SetupCommandsTest, StartupFileIsCheckedOnlyForTheDatabaseTheFileNames) {
       {"", false},
   };
   for (const auto& c : cases) {
-    PageMachineOptions o;
+    MachineOptions o = mouseOptions();
     o.mouse = false;
-    PageMachine m(kManual, o);
+    ViewerMachine m(kManual, o);
     if (c.config[0] != '\0') std::ofstream(m.directory() + "/MIRVO.INI") << c.config;
-    ASSERT_EQ(m.start(), 0);
+    ASSERT_EQ(m.startShowing(), 0);
     viewer::refreshMenuStates();
     EXPECT_EQ(checked(kStartupFile), c.checked) << c.config;
     EXPECT_FALSE(disabled(kStartupFile)) << c.config;
@@ -332,10 +333,10 @@ TEST(SetupCommandsTest, StartupFileIsCheckedOnlyForTheDatabaseTheFileNames) {
 }
 
 TEST(SetupCommandsTest, RefreshFollowsTheOptionsThePageAndThePasteFile) {
-  PageMachineOptions o;
+  MachineOptions o = mouseOptions();
   o.mouse = false;
-  PageMachine m(kManual, o);
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m(kManual, o);
+  ASSERT_EQ(m.startShowing(), 0);
   context::session().settings.optionFlags = kOptNoPrint;
   viewer::refreshMenuStates();
   EXPECT_TRUE(disabled(kPrint));
@@ -345,7 +346,7 @@ TEST(SetupCommandsTest, RefreshFollowsTheOptionsThePageAndThePasteFile) {
   EXPECT_FALSE(disabled(kBrowseNext));
 
   context::session().settings.optionFlags = kOptNoCopy;
-  m.show(1);
+  m.showWithCursor(1);
   const std::string paste = m.directory() + "/PASTE.TXT";
   std::ofstream(paste) << "pasted\n";
   viewer::refreshMenuStates();
@@ -355,10 +356,19 @@ TEST(SetupCommandsTest, RefreshFollowsTheOptionsThePageAndThePasteFile) {
   EXPECT_FALSE(disabled(kBrowsePrevious));
   EXPECT_TRUE(disabled(kBrowseNext)) << "the last page";
 
-  // Once found, the paste file is taken to exist for the rest of the run.
+  // Viewing it must show it: greyed again once it is gone, or when it grew
+  // past what the text viewer takes.
   std::filesystem::remove(paste);
   viewer::refreshMenuStates();
-  EXPECT_FALSE(disabled(kViewPaste));
+  EXPECT_TRUE(disabled(kViewPaste)) << "gone";
+  std::string lines;
+  while (lines.size() < 40000) lines += std::string(99, 'x') + "\n";
+  std::ofstream(paste) << lines << "x\n";
+  viewer::refreshMenuStates();
+  EXPECT_TRUE(disabled(kViewPaste)) << "over 40000 bytes";
+  std::ofstream(paste) << lines;
+  viewer::refreshMenuStates();
+  EXPECT_FALSE(disabled(kViewPaste)) << "40000 bytes";
 
   // A plain text file cannot be the startup file.
   context::session().currentDatabase.version = navigation::kKindText;
@@ -367,10 +377,10 @@ TEST(SetupCommandsTest, RefreshFollowsTheOptionsThePageAndThePasteFile) {
 }
 
 TEST(SetupCommandsTest, FindAgainIsGreyedWhileNoFindTextHasBeenEntered) {
-  PageMachineOptions o;
+  MachineOptions o = mouseOptions();
   o.mouse = false;
-  PageMachine m(kManual, o);
-  ASSERT_EQ(m.start(), 0);
+  ViewerMachine m(kManual, o);
+  ASSERT_EQ(m.startShowing(), 0);
   ui::menuSetDisabled(kFindAgain, 0);
   viewer::refreshMenuStates();
   EXPECT_TRUE(disabled(kFindAgain));
@@ -385,10 +395,10 @@ TEST(SetupCommandsTest, FindAgainIsGreyedWhileNoFindTextHasBeenEntered) {
 
 TEST(SetupCommandsTest, ItemsThatAreNotSetupItemsAndTheBookmarkNumbersChangeNothing) {
   for (const int item : {kOpen, kPlaceBookmark1, 0x7777}) {
-    PageMachineOptions o;
+    MachineOptions o = mouseOptions();
     o.mouse = false;
-    PageMachine m(kManual, o);
-    ASSERT_EQ(m.start(), 0);
+    ViewerMachine m(kManual, o);
+    ASSERT_EQ(m.startShowing(), 0);
     const config::ViewerSettings before = context::session().settings;
     const std::string screen = m.screen();
     viewer::runSetupItem(item);
@@ -401,10 +411,10 @@ TEST(SetupCommandsTest, ItemsThatAreNotSetupItemsAndTheBookmarkNumbersChangeNoth
 
 TEST(SetupCommandsTest, CustomColoursLeaveBlackAndWhiteOnlyWhenAccepted) {
   for (const char* key : {"esc", "enter"}) {
-    PageMachineOptions o;
+    MachineOptions o = mouseOptions();
     o.mouse = false;
-    PageMachine m(kManual, o);
-    ASSERT_EQ(m.start(), 0);
+    ViewerMachine m(kManual, o);
+    ASSERT_EQ(m.startShowing(), 0);
     viewer::runSetupItem(kBlackAndWhite);
     ASSERT_NE(options() & kOptBlackAndWhite, 0);
     m.pc().start([] { viewer::runSetupItem(kCustomColors); });

@@ -6,6 +6,7 @@
 #include "platform/devices/mouse_driver.h"
 #include "platform/devices/timer.h"
 #include "platform/devices/xms.h"
+#include "platform/machine/private_directory.h"
 #include "platform/machine/screen_snapshot.h"
 
 namespace mirvo::platform {
@@ -34,6 +35,9 @@ HeadlessPc::HeadlessPc(const HeadlessOptions& options) : face_(*this), pc_(face_
   if (options.dos) emudosKernelInstall(pc_, options.dosConfig);
   if (options.emsPages != 0) emsInstall(pc_, EmsConfig{options.emsPages});
   if (options.dos && options.xmsKilobytes != 0) xmsInstall(pc_, XmsConfig{options.xmsKilobytes});
+  if (!options.privateDirectory.empty()) {
+    pcAttachPrivateDirectory(pc_, [path = options.privateDirectory] { return path; });
+  }
 }
 
 HeadlessPc::~HeadlessPc() {

@@ -48,6 +48,9 @@ struct HeadlessOptions {
   // needs DOS's multiplex interrupt beneath it).
   std::uint16_t emsPages = 0;
   std::uint16_t xmsKilobytes = 0;
+  // The PC's private directory (swap files): a host directory the test
+  // made; "" for none.
+  std::string privateDirectory;
 };
 
 class HeadlessPc;

@@ -220,23 +220,35 @@ class ShellSession final : public TerminalShellHost {
       }
       pollfd in{master_, POLLIN, 0};
       if (::poll(&in, 1, 50) <= 0) continue;
-      const ssize_t got = ::read(master_, buffer.data(), buffer.size());
-      if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-      if (got <= 0) {  // the shell's side is closed
+      // As much as is there, so that the terminal gets few large writes.
+      std::size_t size = 0;
+      bool closed = false;
+      while (size < buffer.size()) {
+        const ssize_t got = ::read(master_, buffer.data() + size, buffer.size() - size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EAGAIN) break;
+        if (got <= 0) {  // the shell's side is closed
+          closed = true;
+          break;
+        }
+        size += static_cast<std::size_t>(got);
+      }
+      if (size > 0) {
+        {
+          const std::lock_guard lock(control_);
+          if (!paused_) writeAll(STDOUT_FILENO, buffer.data(), size);
+        }
+        std::unique_lock lock(backlogMutex_);
+        backlog_.append(buffer.data(), size);
+        if (shadowWaiting_) backlogChanged_.notify_all();
+        backlogChanged_.wait(lock, [this] { return backlog_.size() < kBacklogLimit || stopping_; });
+      }
+      if (closed) {
         const std::lock_guard lock(control_);
         pumpEnded_ = true;
         resume_.notify_all();
         return;
       }
-      const auto size = static_cast<std::size_t>(got);
-      {
-        const std::lock_guard lock(control_);
-        if (!paused_) writeAll(STDOUT_FILENO, buffer.data(), size);
-      }
-      std::unique_lock lock(backlogMutex_);
-      backlog_.append(buffer.data(), size);
-      backlogChanged_.notify_all();
-      backlogChanged_.wait(lock, [this] { return backlog_.size() < kBacklogLimit || stopping_; });
     }
   }
 
@@ -248,7 +260,9 @@ class ShellSession final : public TerminalShellHost {
         std::unique_lock lock(backlogMutex_);
         shadowBusy_ = false;
         backlogChanged_.notify_all();
+        shadowWaiting_ = true;
         backlogChanged_.wait(lock, [this] { return !backlog_.empty() || stopping_; });
+        shadowWaiting_ = false;
         if (backlog_.empty()) return;
         work.clear();
         work.swap(backlog_);
@@ -385,6 +399,7 @@ class ShellSession final : public TerminalShellHost {
   std::condition_variable backlogChanged_;
   std::string backlog_;
   bool shadowBusy_ = false;
+  bool shadowWaiting_ = false;
   std::thread shadow_;
 };
 

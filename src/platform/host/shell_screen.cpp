@@ -66,6 +66,9 @@ constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kTrackedModes[] = {1, 9, 1000, 1002, 1003, 1004, 1005, 1006, 1015, 1016, 2004};
 constexpr int kTrackedCount = sizeof kTrackedModes / sizeof kTrackedModes[0];
 
+// The separators of a control sequence libvterm takes safely.
+constexpr int kMostSeparators = 15;
+
 int trackedSlot(long mode) {
   for (int i = 0; i < kTrackedCount; ++i) {
     if (kTrackedModes[i] == mode) return i;
@@ -153,6 +156,10 @@ struct ShellScreen::State {
   bool csiOther = false;  // a leader or intermediate other than '?'
   long csiParameter = 0;
   std::vector<long> csiParameters;
+  int csiSeparators = 0;
+  // The last character put on the screen, for a repeat (REP, CSI n b).
+  std::array<char32_t, ShellCell::kMaxChars> lastChars{};
+  int lastWidth = 0;
   char charsetSlot = 0;  // '(' G0 or ')' G1
   bool modes[kTrackedCount] = {};
   bool keypadApplication = false;
@@ -169,9 +176,33 @@ struct ShellScreen::State {
   void eraseCells(ShellCell* from, int count) const {
     for (int i = 0; i < count; ++i) blank(from[i]);
   }
+  // A half of a wide character whose other half went (moved, erased, cut
+  // at an edge) goes blank too.
+  void mendRow(ShellCell* row, int columns) const {
+    for (int c = 0; c < columns; ++c) {
+      if (row[c].width == 0 && (c == 0 || row[c - 1].width != 2)) blank(row[c]);
+      if (row[c].width == 2 && (c + 1 >= columns || row[c + 1].width != 0)) blank(row[c]);
+    }
+  }
 
-  void scanModes(const char* bytes, std::size_t size);
+  // What libvterm gets other than the bytes as they came: a byte left out,
+  // or a repeat (whose final byte it gets as a final it ignores, with the
+  // repeated characters carried out here).
+  struct Edit {
+    std::size_t at;
+    long repeat;  // 0: the byte is left out
+  };
+  // Follows the modes in the bytes and notes the edits.
+  void scanModes(const char* bytes, std::size_t size, std::vector<Edit>& edits);
   void applyModes(bool set);
+  void startCsi() {
+    scan = Scan::csi;
+    csiPrivate = false;
+    csiOther = false;
+    csiParameter = 0;
+    csiParameters.clear();
+    csiSeparators = 0;
+  }
   void resetModes() {
     std::fill(std::begin(modes), std::end(modes), false);
     keypadApplication = false;
@@ -201,6 +232,8 @@ int onPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
   }
   cell.width = static_cast<std::uint8_t>(width);
   cell.pen = s.pen;
+  s.lastChars = cell.chars;
+  s.lastWidth = info->width;
   if (width == 2) {
     ShellCell& second = row[pos.col + 1];
     second = ShellCell{};
@@ -261,9 +294,7 @@ int onScrollRect(VTermRect rect, int downward, int rightward, void* user) {
         s.blank(to);
       }
     }
-    // Halves of wide characters split at the rectangle's edges go blank.
-    if (row[rect.start_col].width == 0) s.blank(row[rect.start_col]);
-    if (row[rect.end_col - 1].width == 2) s.blank(row[rect.end_col - 1]);
+    s.mendRow(row, grid.columns);
   }
   return 1;
 }
@@ -277,8 +308,7 @@ int onErase(VTermRect rect, int, void* user) {
     if (to <= from) continue;
     ShellCell* row = grid.row(r);
     s.eraseCells(row + from, to - from);
-    if (from > 0 && row[from - 1].width == 2) s.blank(row[from - 1]);
-    if (to < grid.columns && row[to].width == 0) s.blank(row[to]);
+    s.mendRow(row, grid.columns);
   }
   return 1;
 }
@@ -383,7 +413,7 @@ void State::applyModes(bool set) {
   }
 }
 
-void State::scanModes(const char* bytes, std::size_t size) {
+void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& edits) {
   for (std::size_t i = 0; i < size; ++i) {
     if (scan == Scan::ground) {
       // Text goes by fast: only Esc, SO and SI matter here.
@@ -402,16 +432,21 @@ void State::scanModes(const char* bytes, std::size_t size) {
         }
         break;
       case Scan::escape:
+        // A control inside a sequence is carried out and the sequence goes
+        // on, as libvterm does; CAN and SUB end it. Bytes of no sequence
+        // keep it too: taking too much for a sequence only drops parameters.
+        if ((byte < 0x20 && byte != 0x1B) || byte >= 0x7F) {
+          if (byte == 0x18 || byte == 0x1A) scan = Scan::ground;
+          break;
+        }
         scan = Scan::ground;
         if (byte == '[') {
-          scan = Scan::csi;
-          csiPrivate = false;
-          csiOther = false;
-          csiParameter = 0;
-          csiParameters.clear();
+          startCsi();
         } else if (byte == '(' || byte == ')') {
           charsetSlot = static_cast<char>(byte);
           scan = Scan::charset;
+        } else if (byte >= 0x20 && byte <= 0x2F) {
+          scan = Scan::escape;  // an intermediate: the sequence goes on
         } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
           scan = Scan::string;
         } else if (byte == '=') {
@@ -425,15 +460,28 @@ void State::scanModes(const char* bytes, std::size_t size) {
         }
         break;
       case Scan::charset:
+        if (byte < 0x20 || byte >= 0x7F) {
+          if (byte == 0x18 || byte == 0x1A) scan = Scan::ground;
+          if (byte == 0x1B) scan = Scan::escape;
+          break;
+        }
         charsets[charsetSlot == '(' ? 0 : 1] = static_cast<char>(byte);
         scan = Scan::ground;
+        if (byte == '[') startCsi();  // if libvterm took it for one
         break;
       case Scan::csi:
+        // libvterm (0.1.4) writes past its argument array from the 17th
+        // argument on: the parameters after the 16th never reach it.
+        if (csiSeparators >= kMostSeparators && byte >= '0' && byte <= ';') {
+          edits.push_back({i, 0});
+          break;
+        }
         if (byte >= '0' && byte <= '9') {
           if (csiParameter < 100000) csiParameter = csiParameter * 10 + (byte - '0');
         } else if (byte == ';' || byte == ':') {
-          csiParameters.push_back(csiParameter);
+          if (csiParameters.size() < kMostSeparators) csiParameters.push_back(csiParameter);
           csiParameter = 0;
+          ++csiSeparators;
         } else if (byte == '?' && csiParameters.empty() && csiParameter == 0) {
           csiPrivate = true;
         } else if (byte >= 0x20 && byte <= 0x3F) {
@@ -441,6 +489,11 @@ void State::scanModes(const char* bytes, std::size_t size) {
         } else if (byte >= 0x40 && byte <= 0x7E) {
           csiParameters.push_back(csiParameter);
           if (byte == 'h' || byte == 'l') applyModes(byte == 'h');
+          // libvterm (0.1.4) loops for ever on a repeat with no character
+          // before it: repeats are carried out here.
+          if (byte == 'b' && !csiPrivate && !csiOther) {
+            edits.push_back({i, std::max(csiParameters.front(), 1L)});
+          }
           scan = Scan::ground;
         } else if (byte == 0x1B) {
           scan = Scan::escape;
@@ -475,15 +528,43 @@ ShellScreen::~ShellScreen() {
 
 void ShellScreen::write(const char* bytes, std::size_t size) {
   State& s = *state_;
-  vterm_input_write(s.vt, bytes, size);
-  s.scanModes(bytes, size);
+  std::vector<State::Edit> edits;
+  s.scanModes(bytes, size, edits);
+  std::size_t from = 0;
+  for (const State::Edit& edit : edits) {
+    vterm_input_write(s.vt, bytes + from, edit.at - from);
+    from = edit.at + 1;
+    if (edit.repeat == 0) continue;
+    // The repeat: a final libvterm ignores ends the sequence, then the last
+    // character again, as far as the end of the line.
+    vterm_input_write(s.vt, "y", 1);
+    if (s.lastWidth < 1 || s.lastChars[0] == 0) continue;
+    const long room = (s.grid().columns - s.cursor.column) / s.lastWidth;
+    std::string text;
+    for (const char32_t code : s.lastChars) {
+      if (code == 0) break;
+      appendUtf8(text, code);
+    }
+    std::string repeated;
+    for (long n = std::min(edit.repeat, room); n > 0; --n) repeated += text;
+    vterm_input_write(s.vt, repeated.data(), repeated.size());
+  }
+  vterm_input_write(s.vt, bytes + from, size - from);
   ++s.generation;
 }
 
 void ShellScreen::resize(int rows, int columns) {
   State& s = *state_;
   if (rows < 1 || columns < 1 || (rows == s.grid().rows && columns == s.grid().columns)) return;
+  // A terminal drops its scroll region when it is resized; libvterm (0.1.4)
+  // keeps it and then scrolls past its rows. The region goes first, and the
+  // cursor comes back where it was.
+  const ShellCursor was = cursor();
+  vterm_input_write(s.vt, "\x1b[r", 3);
   vterm_set_size(s.vt, rows, columns);
+  const std::string back = "\x1b[" + std::to_string(std::min(was.row, rows - 1) + 1) + ";" +
+                           std::to_string(std::min(was.column, columns - 1) + 1) + "H";
+  vterm_input_write(s.vt, back.data(), back.size());
   // libvterm leaves the grid to us when its resize callback takes it.
   for (auto& grid : s.grids) {
     if (grid.rows != rows || grid.columns != columns) grid.resize(rows, columns);
@@ -508,7 +589,11 @@ const ShellCell& ShellScreen::cell(int row, int column) const {
 }
 
 ShellCursor ShellScreen::cursor() const {
-  return state_->cursor;
+  // libvterm may leave the cursor just past the last column (a wrap to come).
+  ShellCursor cursor = state_->cursor;
+  cursor.row = std::clamp(cursor.row, 0, rows() - 1);
+  cursor.column = std::clamp(cursor.column, 0, columns() - 1);
+  return cursor;
 }
 
 std::uint64_t ShellScreen::generation() const {
@@ -617,10 +702,11 @@ void ShellScreen::repaint(std::string& out) const {
     }
     out += "\x1b[0m";
   }
+  const ShellCursor at = cursor();
   out += "\x1b[";
-  appendNumber(out, s.cursor.row + 1);
+  appendNumber(out, at.row + 1);
   out += ';';
-  appendNumber(out, s.cursor.column + 1);
+  appendNumber(out, at.column + 1);
   out += 'H';
   out += shellSgr(s.pen);
 }

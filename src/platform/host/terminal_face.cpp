@@ -325,15 +325,16 @@ void TerminalFace::takeBack() {
   resized = 1;  // the other program may have resized it; repaint whole
 }
 
-// A resize the program sees only when the size changed: a stop and a
-// continue, or a command that had the terminal, repaint without one.
-void TerminalFace::followSize(Pc& pc) {
+// A resize the program sees only when the size changed (true): a stop and
+// a continue, or a command that had the terminal, repaint without one.
+bool TerminalFace::followSize(Pc& pc) {
   const std::uint16_t rows = rows_;
   const std::uint16_t columns = columns_;
   readSize();
-  if (rows == rows_ && columns == columns_) return;
+  if (rows == rows_ && columns == columns_) return false;
   videoResize(pc, rows_, columns_);
   terminalLog("resized to %ux%u", columns_, rows_);
+  return true;
 }
 
 void TerminalFace::readSize() {
@@ -465,7 +466,11 @@ void TerminalFace::passToShell(Pc& pc, const TerminalUnit& unit) {
 void TerminalFace::shellIdle(Pc& pc) {
   if (resized) {
     resized = 0;
-    followSize(pc);
+    // The same size after a stop: the terminal may show anything now.
+    if (!followSize(pc)) {
+      host_->hideShell();
+      host_->showShell();
+    }
   }
   int timeoutMs = kIdleWaitMs;
   if (units_.hasPartial()) {

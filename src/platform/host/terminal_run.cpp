@@ -26,6 +26,14 @@ extern char** environ;
 namespace mirvo::platform {
 
 namespace {
+bool keepScreenRequested = false;
+}  // namespace
+
+void terminalKeepScreenAtExit() {
+  keepScreenRequested = true;
+}
+
+namespace {
 
 std::string programName(int argc, char** argv) {
   if (argc < 1 || argv[0] == nullptr) return "mirvo";
@@ -103,7 +111,7 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
     if (hooks.prepare) hooks.prepare(pc);
     code = pc.runProgram(program);
     if (hooks.finish) code = hooks.finish(pc, face, code);
-    face.keepShownScreen(pc);
+    if (keepScreenRequested) face.keepShownScreen(pc);
   } catch (const NoTerminal& missing) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), visibleText(missing.what()).c_str());
     code = 1;

@@ -1,4 +1,4 @@
-// The viewer over a database compiled in the test (viewer_fixture.h), with
+// The viewer over a database compiled in the test (support/viewer_machine.h), with
 // more databases and files beside it in the search path, a configuration
 // file path in the same directory, and the finding features' own state
 // forgotten before and after.
@@ -13,8 +13,8 @@
 #include "navigation/bookmarks.h"
 #include "navigation/lookup.h"
 #include "navigation/text_search.h"
+#include "support/viewer_machine.h"
 #include "ui/strings.h"
-#include "viewer/viewer_fixture.h"
 
 namespace mirvo::navigation::test {
 
