@@ -10,8 +10,8 @@ as a terminal would (should the viewer ask; it asks only before a graphics
 screen); the ratio of the no-zoom start without and with an answer shows
 that start-up does not wait for one. The text is one generated page of
 numbered lines, compiled into a database for mirvo and written as a plain
-file for less. Prints min, median and max per program; nothing fails on a
-time.
+file for less. Prints min, median and max per program, and the viewer's
+time over less's; nothing fails on a time.
 
     bench/startup_first_frame.py [BUILD_DIR] [RUNS]
 """
@@ -153,6 +153,10 @@ def main():
         if unanswered and answered:
             print(f"no-zoom without an answer / with one: "
                   f"{statistics.median(unanswered) / statistics.median(answered):.2f}x (median)")
+        peer = [t for t in times["less"] if t is not None]
+        if unanswered and peer:
+            print(f"no-zoom / less: {statistics.median(unanswered) / statistics.median(peer):.2f}x "
+                  f"(median), {min(unanswered) / min(peer):.2f}x (fastest)")
 
 
 if __name__ == "__main__":

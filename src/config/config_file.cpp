@@ -24,14 +24,18 @@ constexpr char kSeparator = '/';
 constexpr int kSavedWidth = 35;
 constexpr int kMessageMargin = 4;  // the frame and a blank on each side
 
-ConfigState gConfig = [] {
-  ConfigState state;
-  ui::strCopy(state.pasteFile, kDefaultPasteFile);
-  ui::strCopy(state.extensionList, kDefaultExtensions);
-  return state;
-}();
-
-ConfigMessageHook gMessageHook = showConfigMessage;
+// The module's one record: the state the others see, and the hook that
+// shows the module's messages.
+struct ConfigModule {
+  ConfigState config = [] {
+    ConfigState state;
+    ui::strCopy(state.pasteFile, kDefaultPasteFile);
+    ui::strCopy(state.extensionList, kDefaultExtensions);
+    return state;
+  }();
+  ConfigMessageHook messageHook = showConfigMessage;
+};
+ConfigModule record;
 
 std::uint8_t screenRows() {
   return static_cast<std::uint8_t>(ui::vidRows());
@@ -123,7 +127,7 @@ bool endsInSeparator(const char* path) {
 // Makes each missing directory on the configuration file's path.
 void makeConfigDirectory() {
   char directory[kPathFieldSize];
-  dos::pathDirectory(gConfig.path, directory, sizeof directory);
+  dos::pathDirectory(record.config.path, directory, sizeof directory);
   if (directory[0] == '\0') return;
   for (std::size_t i = 1; directory[i] != '\0'; ++i) {
     if (directory[i] != kSeparator) continue;
@@ -144,17 +148,17 @@ bool databaseValue(const char* name, char* value) {
 }
 
 void report(int width, int height, const char* row1, const char* row2) {
-  if (gMessageHook != nullptr) gMessageHook(ConfigMessage{width, height, row1, row2});
+  if (record.messageHook != nullptr) record.messageHook(ConfigMessage{width, height, row1, row2});
 }
 
 SaveResult reportSaved(IniResult closeResult) {
   if (closeResult == IniResult::ok) {
     // Host paths run longer than the 35 columns: the box widens to show the
     // whole path, up to the screen's width.
-    int width = static_cast<int>(std::strlen(gConfig.path)) + kMessageMargin;
+    int width = static_cast<int>(std::strlen(record.config.path)) + kMessageMargin;
     if (width > screenColumns() - 2) width = screenColumns() - 2;
     if (width < kSavedWidth) width = kSavedWidth;
-    report(width, 5, "Configuration saved in:", gConfig.path);
+    report(width, 5, "Configuration saved in:", record.config.path);
     return SaveResult::saved;
   }
   report(kSavedWidth, 5, "Unable to save configuration.", "");
@@ -164,24 +168,24 @@ SaveResult reportSaved(IniResult closeResult) {
 }  // namespace
 
 ConfigState& configState() {
-  return gConfig;
+  return record.config;
 }
 
 void configResetDefaults() {
-  ui::strCopy(gConfig.pasteFile, kDefaultPasteFile);
-  ui::strCopy(gConfig.extensionList, kDefaultExtensions);
-  gConfig.printCommand[0] = '\0';
-  gConfig.keepCp437 = false;
-  gConfig.userSwitches = 0;
-  gConfig.databaseSwitches = 0;
+  ui::strCopy(record.config.pasteFile, kDefaultPasteFile);
+  ui::strCopy(record.config.extensionList, kDefaultExtensions);
+  record.config.printCommand[0] = '\0';
+  record.config.keepCp437 = false;
+  record.config.userSwitches = 0;
+  record.config.databaseSwitches = 0;
 }
 
 void buildConfigPath() {
   char directory[kPathFieldSize] = {};
   char value[kPathFieldSize];
   bool ok = true;
-  gConfig.createDirectory = false;
-  gConfig.tooLarge = false;
+  record.config.createDirectory = false;
+  record.config.tooLarge = false;
   if (dos::dosGetEnv("MIRVOINIT", value, sizeof value) == 1 && value[0] != '\0') {
     ui::strCopy(directory, value);
     if (!endsInSeparator(directory)) ok = appendPath(directory, "/");
@@ -189,12 +193,12 @@ void buildConfigPath() {
     ui::strCopy(directory, value);
     ok = (endsInSeparator(directory) || appendPath(directory, "/")) &&
          appendPath(directory, "mirvo/");
-    gConfig.createDirectory = true;
+    record.config.createDirectory = true;
   } else if (dos::dosGetEnv("HOME", value, sizeof value) == 1 && value[0] == '/') {
     ui::strCopy(directory, value);
     ok = (endsInSeparator(directory) || appendPath(directory, "/")) &&
          appendPath(directory, ".config/mirvo/");
-    gConfig.createDirectory = true;
+    record.config.createDirectory = true;
   } else if (dos::dosProgramPath(value, sizeof value)) {
     dos::pathDirectory(value, directory, sizeof directory);
   }
@@ -202,9 +206,9 @@ void buildConfigPath() {
   // configuration is neither read nor written.
   ok = ok && appendPath(directory, kConfigFileName);
   if (ok) {
-    ui::strCopy(gConfig.path, directory);
+    ui::strCopy(record.config.path, directory);
   } else {
-    gConfig.path[0] = '\0';
+    record.config.path[0] = '\0';
   }
 }
 
@@ -257,10 +261,10 @@ void parseWindow(const char* text, ViewerSettings& settings) {
 }
 
 void readGlobalConfig(ViewerSettings& settings) {
-  gConfig.userSwitches = settings.optionFlags & kUserSwitches;
-  if (iniExists(gConfig.path) == 0) return;
-  const IniResult opened = iniOpen(gConfig.path);
-  gConfig.tooLarge = opened == IniResult::tooLarge;
+  record.config.userSwitches = settings.optionFlags & kUserSwitches;
+  if (iniExists(record.config.path) == 0) return;
+  const IniResult opened = iniOpen(record.config.path);
+  record.config.tooLarge = opened == IniResult::tooLarge;
   if (opened != IniResult::ok) return;
   const char* s = kGlobalSection;
   std::uint16_t& flags = settings.optionFlags;
@@ -276,19 +280,19 @@ void readGlobalConfig(ViewerSettings& settings) {
   settings.prnLines = static_cast<std::uint8_t>(iniGetInt(s, "prnLines", kDefaultPrinterLines));
   readString(s, "prnName", settings.prnName, kPrinterNameSize - 1);
   readString(s, "prnSetup", settings.prnSetup, kPrinterSetupSize - 1);
-  readString(s, "manPasteFile", gConfig.pasteFile, kPathFieldSize - 1);
+  readString(s, "manPasteFile", record.config.pasteFile, kPathFieldSize - 1);
   readString(s, "manStartupFile", settings.databaseName, kPathFieldSize - 1);
-  readString(s, "manExtensions", gConfig.extensionList, kExtensionListSize - 1);
-  readString(s, "prnCommand", gConfig.printCommand, kPathFieldSize - 1);
-  gConfig.keepCp437 = iniGetInt(s, "manKeepCp437", 0) != 0;
+  readString(s, "manExtensions", record.config.extensionList, kExtensionListSize - 1);
+  readString(s, "prnCommand", record.config.printCommand, kPathFieldSize - 1);
+  record.config.keepCp437 = iniGetInt(s, "manKeepCp437", 0) != 0;
   readColors(s, settings);
   readWindow(s, settings);
   iniClose();
-  gConfig.userSwitches = settings.optionFlags & kUserSwitches;
+  record.config.userSwitches = settings.optionFlags & kUserSwitches;
 }
 
 void readDatabaseConfig(ViewerSettings& settings, const char* title) {
-  if (title == nullptr || iniOpen(gConfig.path) != IniResult::ok) return;
+  if (title == nullptr || iniOpen(record.config.path) != IniResult::ok) return;
   std::uint16_t& flags = settings.optionFlags;
   readCurrentSwitch(title, "vidNoWinShadow", flags, kOptNoShadow);
   readCurrentSwitch(title, "vidThinScrollbar", flags, kOptThinScrollBar);
@@ -338,18 +342,20 @@ void applyDatabaseSettings(ViewerSettings& settings, const char* title) {
     settings.optionFlags &= static_cast<std::uint16_t>(~s.bit);
   }
   // The previous database's switches go; the user's own stay.
-  settings.optionFlags |= gConfig.userSwitches;
+  settings.optionFlags |= record.config.userSwitches;
   for (const DatabaseSwitch& s : kSwitches) {
     if (databaseSwitch(s.name)) settings.optionFlags |= s.bit;
   }
-  gConfig.databaseSwitches = settings.optionFlags & kUserSwitches & ~gConfig.userSwitches;
+  record.config.databaseSwitches =
+      settings.optionFlags & kUserSwitches & ~record.config.userSwitches;
   readDatabaseConfig(settings, title);
 }
 
 void writeGlobalConfig(const ViewerSettings& settings, const char* databasePath) {
   const char* s = kGlobalSection;
   // The user's switches, not what the current database turned on.
-  const auto flags = static_cast<std::uint16_t>(settings.optionFlags & ~gConfig.databaseSwitches);
+  const auto flags =
+      static_cast<std::uint16_t>(settings.optionFlags & ~record.config.databaseSwitches);
   writeSwitch(s, "vidCtlCgaSnow", flags, kOptCgaSnow);
   writeSwitch(s, "vidZoomDisable", flags, kOptNoZoom);
   writeSwitch(s, "vidNoBlinkClrs", flags, kOptNoBlink);
@@ -358,7 +364,7 @@ void writeGlobalConfig(const ViewerSettings& settings, const char* databasePath)
   iniSetInt(s, "prnLines", settings.prnLines);
   iniSetString(s, "prnSetup", settings.prnSetup);
   writeSwitch(s, "prnFilterBoxChars", flags, kOptFilterBoxChars);
-  iniSetString(s, "manExtensions", gConfig.extensionList);
+  iniSetString(s, "manExtensions", record.config.extensionList);
   if (ui::menuIsChecked(kItemStartupFile) != 0) {
     iniSetString(s, "manStartupFile", databasePath != nullptr ? databasePath : "");
     writeColors(s, settings);
@@ -375,8 +381,8 @@ void writeDatabaseConfig(const ViewerSettings& settings, const char* title) {
 }
 
 ConfigMessageHook setConfigMessageHook(ConfigMessageHook hook) {
-  const ConfigMessageHook previous = gMessageHook;
-  gMessageHook = hook;
+  const ConfigMessageHook previous = record.messageHook;
+  record.messageHook = hook;
   return previous;
 }
 
@@ -389,12 +395,12 @@ void showConfigMessage(const ConfigMessage& message) {
 }
 
 void reportTooLarge() {
-  if (!gConfig.tooLarge) return;
+  if (!record.config.tooLarge) return;
   constexpr char kTooLarge[] = "Configuration file too large to read, kept as it is:";
-  int width =
-      static_cast<int>(std::max(std::strlen(gConfig.path), sizeof kTooLarge - 1)) + kMessageMargin;
+  int width = static_cast<int>(std::max(std::strlen(record.config.path), sizeof kTooLarge - 1)) +
+              kMessageMargin;
   if (width > screenColumns() - 2) width = screenColumns() - 2;
-  report(width, 5, kTooLarge, gConfig.path);
+  report(width, 5, kTooLarge, record.config.path);
 }
 
 void reportSaveFailed() {
@@ -403,14 +409,14 @@ void reportSaveFailed() {
 
 SaveResult saveConfiguration(int perDatabase, int global, const ViewerSettings& settings,
                              const char* title, const char* databasePath) {
-  const char* path = gConfig.path;
-  if (gConfig.tooLarge) {
+  const char* path = record.config.path;
+  if (record.config.tooLarge) {
     // Never written over: the user's settings in it could not be read.
     report(40, 4, "Unable to open configuration file.", nullptr);
     return SaveResult::openFailed;
   }
   const bool existed = iniExists(path) != 0;
-  if (!existed && gConfig.createDirectory) makeConfigDirectory();
+  if (!existed && record.config.createDirectory) makeConfigDirectory();
   // Made (when missing), read, changed and written under one lock, so two
   // viewers saving at once keep each other's changes.
   const IniResult opened = path[0] != '\0' ? iniOpenOrNew(path) : IniResult::fileError;

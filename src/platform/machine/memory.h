@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <span>
-#include <vector>
 
 #include "platform/machine/address.h"
 
@@ -29,7 +31,10 @@ class MemoryWindow {
 
 class PcMemory {
  public:
-  PcMemory() : bytes_(kMemorySize, 0) {}
+  // The memory starts zeroed; pages the program never touches take no room.
+  PcMemory() : bytes_(static_cast<std::uint8_t*>(std::calloc(kMemorySize, 1))) {
+    if (bytes_ == nullptr) throw std::bad_alloc();
+  }
 
   // Lets `window` answer for `size` bytes from `start` (one range at a
   // time; a null window gives the range back to memory).
@@ -77,10 +82,10 @@ class PcMemory {
   // Host pointer to `size` bytes from `at`, or nullptr when the range would
   // cross the 1 MiB edge. Valid for the lifetime of this memory.
   std::uint8_t* pointer(LinearAddress at, std::uint32_t size) {
-    return fits(at, size) ? bytes_.data() + at.value : nullptr;
+    return fits(at, size) ? bytes_.get() + at.value : nullptr;
   }
   const std::uint8_t* pointer(LinearAddress at, std::uint32_t size) const {
-    return fits(at, size) ? bytes_.data() + at.value : nullptr;
+    return fits(at, size) ? bytes_.get() + at.value : nullptr;
   }
   std::uint8_t* pointer(RealAddress at, std::uint32_t size) { return pointer(at.linear(), size); }
   const std::uint8_t* pointer(RealAddress at, std::uint32_t size) const {
@@ -92,14 +97,17 @@ class PcMemory {
   void copyOut(LinearAddress at, std::span<std::uint8_t> destination) const;
   void fill(LinearAddress at, std::uint32_t size, std::uint8_t value);
 
-  std::span<const std::uint8_t> all() const { return bytes_; }
-  std::span<std::uint8_t> all() { return bytes_; }
+  std::span<const std::uint8_t> all() const { return {bytes_.get(), kMemorySize}; }
+  std::span<std::uint8_t> all() { return {bytes_.get(), kMemorySize}; }
 
  private:
   static bool fits(LinearAddress at, std::uint32_t size) {
     return at.value < kMemorySize && size <= kMemorySize - at.value;
   }
-  std::vector<std::uint8_t> bytes_;
+  struct Free {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<std::uint8_t[], Free> bytes_;
   std::uint32_t windowStart_ = 0;
   std::uint32_t windowSize_ = 0;  // 0: nothing mapped
   MemoryWindow* window_ = nullptr;
