@@ -17,6 +17,7 @@
 #include "platform/host/pty_host.h"
 #include "platform/host/runtime_dir.h"
 #include "platform/host/terminal_run.h"
+#include "platform/host/visible_text.h"
 #include "resident/startup_code.h"
 #include "resident_client.h"
 #include "startup/main_line.h"
@@ -33,8 +34,10 @@ void printUsage(const char* program) {
   for (const char* c = text; *c != '\0'; ++c) {
     if (*c != '\r') out.push_back(*c);
   }
-  // The first line of the text is the blank that follows a message.
-  std::fputs(out.c_str() + (out.starts_with("\n") ? 1 : 0), stdout);
+  // The first line of the text is the blank that follows a message; the
+  // program's name in it comes from outside.
+  std::fputs(mirvo::platform::visibleText(out.c_str() + (out.starts_with("\n") ? 1 : 0)).c_str(),
+             stdout);
 }
 
 // Standard error while the viewer owns the terminal: what the program writes
@@ -57,11 +60,13 @@ class HeldStandardError {
     char buffer[4096];
     std::size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, held_)) > 0) text.append(buffer, got);
-    std::string out;
+    std::string lines;
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-      out.push_back(text[i]);
+      lines.push_back(text[i]);
     }
+    // Whoever wrote it, nothing in it acts on the terminal.
+    const std::string out = mirvo::platform::visibleText(lines);
     std::size_t at = 0;
     while (at < out.size()) {
       const ssize_t put = write(STDERR_FILENO, out.data() + at, out.size() - at);

@@ -2,15 +2,22 @@
 #include <signal.h>
 
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "authoring/command_line.h"
+#include "platform/host/visible_text.h"
 
 int main(int argc, char** argv) {
   // A write past the file size limit (ulimit -f) fails with EFBIG, which the
   // compiler reports, leaving the old file, instead of ending it halfway.
   signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
-  return mirvo::authoring::mirvocMain(args, std::cout, std::cerr);
+  // Messages name files and quote sources from outside: no control
+  // character in them reaches the terminal as itself.
+  std::ostringstream err;
+  const int code = mirvo::authoring::mirvocMain(args, std::cout, err);
+  std::cerr << mirvo::platform::visibleText(err.str());
+  return code;
 }

@@ -13,7 +13,9 @@
 #include "authoring/database_writer.h"
 #include "authoring/decompiler.h"
 #include "authoring/dump.h"
+#include "authoring/host_file.h"
 #include "authoring/source_parser.h"
+#include "kernel/format.h"
 #include "mirvo_version.h"
 
 // Where the source-format guide is installed (the build names it).
@@ -52,13 +54,12 @@ constexpr const char* kUsage =
     "Exit status: 0 success, 1 errors in the input, 2 a wrong command line.\n"
     "The source format is described in mirvoc(1) and " MIRVO_SOURCE_FORMAT_GUIDE ".\n";
 
-bool readWhole(const std::string& path, std::string& bytes, std::string& problem) {
-  std::optional<std::string> text = readHostFile(path);
-  if (!text) {
-    problem = "cannot read '" + path + "': " + std::strerror(errno);
+bool readWhole(const std::string& path, std::string& bytes, std::string& problem,
+               std::string_view magic = {}) {
+  if (!readRegularFile(path, magic, bytes, problem)) {
+    problem = "cannot read '" + path + "': " + problem;
     return false;
   }
-  bytes = std::move(*text);
   return true;
 }
 
@@ -197,7 +198,10 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!dump.empty() || !decompile.empty()) {
     const std::string& path = dump.empty() ? decompile : dump;
     std::string bytes, problem;
-    if (!readWhole(path, bytes, problem)) {
+    // The magic is checked first, so that a file that is no database is
+    // not read through.
+    if (!readWhole(path, bytes, problem,
+                   std::string_view(kernel::format::kMagic, kernel::format::kMagicSize))) {
       err << "mirvoc: " << problem << "\n";
       return kExitFailure;
     }

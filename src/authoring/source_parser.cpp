@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "authoring/code_page.h"
+#include "authoring/host_file.h"
 #include "authoring/names.h"
 #include "authoring/picture.h"
 #include "authoring/setting_values.h"
@@ -26,17 +27,9 @@
 namespace mirvo::authoring {
 
 std::optional<std::string> readHostFile(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    errno = EISDIR;
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
+  std::string bytes, problem;
+  if (!readRegularFile(path, {}, bytes, problem)) return std::nullopt;  // errno says why
+  return bytes;
 }
 
 std::string noFormMessage(char32_t c) {

@@ -172,6 +172,37 @@ IniResult takeLock(const char* path, std::int16_t& lockHandle) {
   return IniResult::ok;
 }
 
+// The lock file names the temporary file of a save while it is taking its
+// name and replacing the configuration file. A run killed in that instant
+// leaves it behind, complete and named; whoever takes the lock next removes
+// it. Only a file in the configuration file's own directory is removed.
+constexpr std::uint16_t kRecordSize = sizeof IniFile::path + 16;
+
+void recordTemporary(const char* name) {
+  if (gIni.lockHandle < 0) return;
+  const auto length = static_cast<std::uint16_t>(std::strlen(name));
+  if (dos::dosSeekStart(gIni.lockHandle, 0) != 0) return;
+  if (length > 0) (void)dos::dosWrite(gIni.lockHandle, name, length);
+  (void)dos::dosWrite(gIni.lockHandle, name, 0);  // truncates here
+}
+
+void removeLeftTemporary(const char* path) {
+  if (gIni.lockHandle < 0 || dos::dosSeekStart(gIni.lockHandle, 0) != 0) return;
+  char name[kRecordSize];
+  std::uint16_t got = 0;
+  if (dos::dosRead(gIni.lockHandle, name, sizeof name - 1, &got) != 0 || got == 0) return;
+  name[got] = '\0';
+  char directory[kRecordSize];
+  char expected[kRecordSize];
+  dos::pathDirectory(name, directory, sizeof directory);
+  dos::pathDirectory(path, expected, sizeof expected);
+  if (std::strcmp(directory, expected) == 0 && std::strcmp(name, path) != 0 &&
+      dos::dosFileExists(name)) {
+    (void)dos::dosDelete(name);
+  }
+  recordTemporary("");
+}
+
 void releaseLock() {
   if (gIni.lockHandle < 0) return;
   (void)dos::dosUnlock(gIni.lockHandle, 0, 1);
@@ -194,6 +225,7 @@ IniResult openText(const char* path, bool create) {
   if (takeLock(path, lockHandle) != IniResult::ok) return IniResult::fileError;
   gIni.lockHandle = lockHandle;
   std::memcpy(gIni.path, path, pathLength + 1);
+  removeLeftTemporary(path);
   // Read under the lock, so a change applies to the file as it is now,
   // with every other program's change in it.
   const int handle = dos::dosOpen(path, dos::kOpenReadWrite);
@@ -245,9 +277,14 @@ IniResult replaceFile() {
   const int out = dos::dosCreateTemp(temp, sizeof temp);
   if (out < 0) return IniResult::fileError;
   bool written = gIni.length == 0 || dos::dosWrite(out, gIni.text, gIni.length) == 0;
+  if (written) recordTemporary(temp);
   written = dos::dosClose(out) == 0 && written;
-  if (written && dos::dosRename(temp, gIni.path) == 0) return IniResult::ok;
+  if (written && dos::dosRename(temp, gIni.path) == 0) {
+    recordTemporary("");
+    return IniResult::ok;
+  }
   (void)dos::dosDelete(temp);
+  recordTemporary("");
   return IniResult::fileError;
 }
 

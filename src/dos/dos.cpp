@@ -233,6 +233,30 @@ int dosWrite(int handle, const void* buffer, std::uint16_t size) {
   return 0;
 }
 
+bool dosTrueName(const char* path, char* out, std::size_t size) {
+  critErrorCode() = 0;
+  if (size == 0 || !putPath(path)) return false;
+  // The answer goes to the data area, which holds a whole host path.
+  static_assert(kDataSize >= kPathSize);
+  Registers r;
+  r.ax = 0x6000;
+  const RealAddress in = transfer(kPathOffset);
+  const RealAddress answer = transfer(kDataOffset);
+  r.ds = in.segment;
+  r.si = in.offset;
+  r.es = answer.segment;
+  r.di = answer.offset;
+  if (failed(call(r))) return false;
+  for (std::size_t i = 0; i < kPathSize; ++i) {
+    const char c =
+        static_cast<char>(pc().memory().read8(answer.linear().plus(static_cast<std::uint32_t>(i))));
+    if (i + 1 >= size && c != '\0') return false;  // does not fit
+    out[i] = c;
+    if (c == '\0') return true;
+  }
+  return false;
+}
+
 int dosCreateTemp(char* path, std::size_t size) {
   critErrorCode() = 0;
   constexpr std::size_t kNameRoom = 13;  // what DOS may append: a name and its NUL

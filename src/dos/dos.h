@@ -51,6 +51,9 @@ int dosDelete(const char* path);                       // 0, or -1
 // replaces a file it writes: a temporary file, then the rename). 0, or -1.
 int dosRename(const char* from, const char* to);
 int dosMakeDirectory(const char* path);  // 0, or -1 (also when it exists)
+// The canonical full name of a file (DOS 3.0 truename): on this platform
+// the host's absolute path with links resolved. false when it cannot be had.
+bool dosTrueName(const char* path, char* out, std::size_t size);
 // Create Temporary File (DOS 3.0): a new file of a unique name in the
 // directory `path` names (ending in a separator); the name is appended to
 // `path`, which has room for `size` bytes. The file is seen under its name

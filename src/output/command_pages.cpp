@@ -8,6 +8,7 @@
 #include "context/session_context.h"
 #include "dos/dos.h"
 #include "kernel/kdb.h"
+#include "output/command_consent.h"
 #include "output/output_internal.h"
 #include "platform/machine/pc.h"
 #include "ui/dialogs.h"
@@ -100,6 +101,22 @@ void showNotAvailable() {
     if (key == kKeyEnter || key == kKeyEsc) break;
   }
   ui::msgClose();
+}
+
+// The command line an entry runs, as the user is shown it; null when its
+// mode runs nothing.
+const char* commandOf(const char* value) {
+  switch (value[0]) {
+    case 'A':
+      return value[1] != '\0' && value[2] != '\0' ? value + 3 : nullptr;
+    case 'C':
+    case 'N':
+    case 'P':
+    case 'Q':
+      return value + 1;
+    default:
+      return nullptr;
+  }
 }
 
 // Runs one entry by its mode. 0 when it ran (or its mode runs nothing).
@@ -224,25 +241,40 @@ std::int16_t runCommandPage() {
       (context::session().viewerFlags & config::kViewerResident) != 0) {
     return pgCannotShow;
   }
+  // Every entry is read first, so that the user sees them all before any runs.
+  char values[kShownCommandsAtMost][kSettingSize];
+  bool readWhole[kShownCommandsAtMost] = {};
+  int count = 0;
   char name[4] = "_rA";
-  char value[kSettingSize];
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    name[2] = letter;
+    const kernel::KdbResult found =
+        kernel::kdbGetPageSetting(values[count], name, sizeof values[count]);
+    if (found == kernel::KdbResult::notFound) break;
+    // A value too long for the buffer could not be run as written.
+    readWhole[count] = found == kernel::KdbResult::ok;
+    ++count;
+  }
+  if (count == 0) return cmdBacktrack;
   if (!state.commandsAvailable) {
-    // Say so only when the page has something to run.
-    if (kernel::kdbGetPageSetting(value, name, sizeof value) != kernel::KdbResult::notFound) {
-      showNotAvailable();
-    }
+    showNotAvailable();
     return cmdBacktrack;
+  }
+  const char* lines[kShownCommandsAtMost];
+  int runnable = 0;
+  for (int i = 0; i < count && readWhole[i]; ++i) {
+    if (const char* command = commandOf(values[i])) lines[runnable++] = command;
+  }
+  if (runnable > 0 &&
+      askToRunCommands(context::session().currentDatabase.path, lines, runnable) != Consent::run) {
+    return pgCannotShow;
   }
   ui::mouHide();
   ui::vidSetEditCursor();
   const VideoState saved = currentVideo();
   bool failed = false;
-  for (char letter = 'A'; letter <= 'Z' && !failed; ++letter) {
-    name[2] = letter;
-    const kernel::KdbResult found = kernel::kdbGetPageSetting(value, name, sizeof value);
-    if (found == kernel::KdbResult::notFound) break;
-    // A value too long for the buffer could not be run as written.
-    if (found != kernel::KdbResult::ok || runEntry(value) != 0) failed = true;
+  for (int i = 0; i < count && !failed; ++i) {
+    if (!readWhole[i] || runEntry(values[i]) != 0) failed = true;
   }
   const VideoState now = currentVideo();
   if (now.mode != saved.mode || now.rows != saved.rows || now.columns != saved.columns) {

@@ -11,6 +11,7 @@
 #include "context/session_context.h"
 #include "dos/dos.h"
 #include "kernel/kdb.h"
+#include "output/command_consent.h"
 #include "ui/button_bar.h"
 #include "ui/dialogs.h"
 #include "ui/host_text.h"
@@ -103,6 +104,19 @@ void choosePrintCommand(int handle) {
   const char* command = config::configState().printCommand;
   if (command[0] == '\0' || !dos::dosIsDevice(handle)) return;
   (void)dos::dosDeviceControl(handle, command, static_cast<std::uint16_t>(ui::strLength(command)));
+}
+
+// The printer devices (PRN, LPT1-LPT3) feed a host command; files and the
+// other devices do not.
+bool feedsCommand(const char* name) {
+  char device[8];
+  ui::strCopyMax(device, name, sizeof device - 1);
+  const std::size_t length = std::strlen(device);
+  if (length > 0 && device[length - 1] == ':') device[length - 1] = '\0';
+  for (const char* printer : {"PRN", "LPT1", "LPT2", "LPT3"}) {
+    if (ui::strCompareNoCase(device, printer) == 0) return true;
+  }
+  return false;
 }
 
 // A printer device with nothing behind it: how to give it something.
@@ -232,6 +246,10 @@ std::int16_t printTopic() {
   config::ViewerSettings& settings = context::session().settings;
   if ((settings.optionFlags & config::kOptNoPrint) != 0) return cmdBacktrack;
   if (settings.prnName[0] == '\0') ui::strCopy(settings.prnName, kDefaultPrinter);
+  if (feedsCommand(settings.prnName) && commandsRestricted()) {
+    showRestricted("Printing to a command");
+    return cmdBacktrack;
+  }
   const int handle = openPrinter(settings.prnName);
   bool givenUp = handle < 0;
   bool explained = false;

@@ -3,6 +3,7 @@
 #include "dos/dos.h"
 #include "mirvo_version.h"
 #include "platform/machine/pc.h"
+#include "ui/screen.h"
 #include "ui/strings.h"
 
 namespace mirvo::startup {
@@ -70,6 +71,11 @@ void setProgramNameFromPath(const char* path) {
   ui::strCopyMax(state.programName, base, kProgramNameSize - 1);
 }
 
+namespace {
+constexpr int kWindowTooShortCode = 10;  // the viewer's start: fewer than kLeastRows rows
+constexpr int kLeastRows = 8;
+}  // namespace
+
 void startupMessage(int code, const char* databaseName, char* out, std::uint16_t size) {
   const char* name = databaseName != nullptr ? databaseName : "";
   if (code == 1 && name[0] == '\0') code = 2;
@@ -91,6 +97,23 @@ void startupMessage(int code, const char* databaseName, char* out, std::uint16_t
     case 4:
       ui::strFormat(out, "Not enough memory.\r\n", "", "", "", size);
       break;
+    case kWindowTooShortCode: {
+      // Said plainly, with the size needed: the window needs 8 rows, and
+      // is as tall as the terminal unless the configuration makes it less.
+      ui::numToDec(number, static_cast<std::uint16_t>(ui::vidRows()));
+      if (ui::vidRows() < kLeastRows) {
+        ui::strFormat(out,
+                      "The terminal is too small: the viewer needs at least 8 rows, "
+                      "this one has %1.",
+                      number, "", "", size);
+      } else {
+        ui::strFormat(out,
+                      "The viewer window is too small: it needs at least 8 rows "
+                      "(see window= in MIRVO.INI).",
+                      "", "", "", size);
+      }
+      break;
+    }
     default:
       ui::numToDec(number, static_cast<std::uint16_t>(code));
       ui::strFormat(out, "Viewer internal error #%1", number, "", "", size);

@@ -1,6 +1,8 @@
 #include "authoring/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -123,6 +125,50 @@ TEST_F(CommandLine, AFailedCompileLeavesTheOldDatabase) {
   for (const auto& entry : fs::directory_iterator(dir_))
     EXPECT_EQ(entry.path().filename().string().find(".db.qdb."), std::string::npos)
         << "a temporary file was left: " << entry.path();
+}
+
+}  // namespace
+}  // namespace mirvo::authoring
+
+namespace mirvo::authoring {
+namespace {
+
+// Files that are no database are refused at once, before they are read on:
+// a FIFO (which would wait for a writer), a device that never ends, a
+// directory named like a database, and a file without the magic.
+TEST(CommandLineOutsideFiles, WhatIsNoRegularDatabaseIsRefusedAtOnce) {
+  const fs::path dir = fs::temp_directory_path() / ("mirvoc-outside-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "x.qdb");
+  ASSERT_EQ(::mkfifo((dir / "pipe.qdb").c_str(), 0600), 0);
+  std::ofstream(dir / "text.qdb") << "just text\n";
+  const struct {
+    std::string path;
+    const char* says;
+  } cases[] = {
+      {(dir / "pipe.qdb").string(), "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {(dir / "x.qdb").string(), "is a directory, not a file"},
+      {(dir / "text.qdb").string(), "not a hypertext database"},
+  };
+  for (const auto& c : cases) {
+    for (const char* mode : {"--dump", "--decompile"}) {
+      std::ostringstream out, err;
+      std::vector<std::string> args = {mode, c.path};
+      if (std::string(mode) == "--decompile") {
+        args.push_back("-o");
+        args.push_back((dir / "out.mvs").string());
+      }
+      EXPECT_EQ(mirvocMain(args, out, err), kExitFailure) << c.path;
+      EXPECT_NE(err.str().find(c.says), std::string::npos) << c.path << ": " << err.str();
+    }
+  }
+  // As a source, too.
+  std::ostringstream out, err;
+  EXPECT_EQ(mirvocMain({(dir / "pipe.qdb").string(), "-o", (dir / "o.qdb").string()}, out, err),
+            kExitFailure);
+  EXPECT_FALSE(fs::exists(dir / "o.qdb"));
+  fs::remove_all(dir);
 }
 
 }  // namespace

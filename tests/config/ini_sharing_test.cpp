@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "config/config_fixture.h"
@@ -107,12 +108,35 @@ TEST(IniSharing, AKilledSaveLeavesAWholeFileAndNoTemporary) {
   ::usleep(150 * 1000);
   ::kill(child, SIGKILL);
   EXPECT_EQ(exitStatus(child), 128 + SIGKILL);
+  // A kill in the instant between the temporary file taking its name and
+  // replacing the old one leaves it, complete; the next open removes it.
+  ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok);
+  EXPECT_EQ(iniClose(), IniResult::ok);
   const std::string after = machine.readConfig();
   // One whole version: the header, one entry of a full value, its line end.
   ASSERT_EQ(after.rfind("[A]\r\nk=", 0), 0u) << after.substr(0, 40);
   EXPECT_TRUE(after == "[A]\r\nk=0\r\n" || (after.size() > 900 && after.ends_with("v\r\n")))
       << after.size();
   EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"});
+}
+
+TEST(IniSharing, TheNextOpenRemovesATemporaryAKilledSaveLeftNamed) {
+  ConfigMachine machine;
+  machine.writeConfig("[A]\r\nk=1\r\n");
+  const std::string left = machine.directory() + "/0A1B2C3D";
+  const std::string outside = mirvo::test::makeTempDirectory() + "/0A1B2C3D";
+  for (const std::string& recorded : {left, outside}) {
+    machine.writeFile(left, "[A]\r\nk=2\r\n");
+    machine.writeFile(outside, "someone else's");
+    machine.writeFile(machine.configFile() + ".lock", recorded);
+    ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok);
+    EXPECT_EQ(iniClose(), IniResult::ok);
+    EXPECT_EQ(std::filesystem::exists(left), recorded != left) << recorded;
+    EXPECT_TRUE(std::filesystem::exists(outside)) << "only the configuration's directory";
+    EXPECT_EQ(machine.readFile(machine.configFile() + ".lock"), "");
+    std::filesystem::remove(left);
+  }
+  std::filesystem::remove_all(std::filesystem::path(outside).parent_path());
 }
 
 TEST(IniSharing, AFileTooLargeToReadIsSaidAndNeverWrittenOver) {

@@ -252,7 +252,8 @@ TEST(IniOpen, FailsCleanlyOnFilesItCannotUse) {
 
   // A read error closes the file and frees the text.
   const std::size_t freeBefore = kernel::nearHeapLargestFree(kernel::nearHeap());
-  platform::emudosAddFault(machine.pc(), {.function = 0x3F, .after = 0});
+  // (The first read is the lock file's.)
+  platform::emudosAddFault(machine.pc(), {.function = 0x3F, .after = 1});
   EXPECT_EQ(iniOpen(path.c_str()), IniResult::fileError);
   EXPECT_EQ(platform::emudosOpenHandles(machine.pc()), 0);
   EXPECT_EQ(kernel::nearHeapLargestFree(kernel::nearHeap()), freeBefore);

@@ -1,6 +1,7 @@
 // Command pages: which entries run, in which form, what a failure does,
 // the resident pop-up, the video mode put back, and a face that cannot
-// hand the terminal over.
+// hand the terminal over. The user agrees in the box that asks first
+// (command_consent_test.cpp tests the box).
 #include "output/command_pages.h"
 
 #include <unistd.h>
@@ -58,6 +59,12 @@ std::string commandPage(const std::string& settings) {
          settings;
 }
 
+// Runs the page with the user choosing Run in the box that asks first.
+std::int16_t runAgreeing(ViewerMachine& m) {
+  m.pc().key("r");
+  return runCommandPage();
+}
+
 std::vector<std::string> tails(const Recorder& r) {
   std::vector<std::string> t;
   for (const Run& run : r.runs) t.push_back(run.tail);
@@ -100,7 +107,7 @@ TEST(CommandPagesTest, QuietSilencesTheWholeLineAndPauseTakesAnyKey) {
                   {.shape = shape(recorder, "/bin/sh")});
   ASSERT_EQ(m.startLoaded(2), 0);
   setCommandsAvailable(true);
-  EXPECT_EQ(runCommandPage(), cmdBacktrack);
+  EXPECT_EQ(runAgreeing(m), cmdBacktrack);
   const std::vector<std::string> ran = tails(recorder);
   ASSERT_EQ(ran.size(), 3u);
   const auto command = [](const std::string& tail) { return tail.substr(tail.find("/c") + 2); };
@@ -171,7 +178,7 @@ TEST(CommandPagesTest, EntriesRunInTheirModes) {
     ViewerMachine m(commandPage(c.settings), {.shape = shape(recorder, c.comspec)});
     ASSERT_EQ(m.startLoaded(2), 0) << c.what;
     setCommandsAvailable(true);
-    EXPECT_EQ(runCommandPage(), c.result) << c.what;
+    EXPECT_EQ(runAgreeing(m), c.result) << c.what;
     EXPECT_EQ(tails(recorder), c.tails) << c.what;
   }
 }
@@ -181,7 +188,7 @@ TEST(CommandPagesTest, ModeAPutsTheCursorOnItsRow) {
   ViewerMachine m(commandPage("@pageset _rA = A0Adir\n"), {.shape = shape(recorder, "/bin/sh")});
   ASSERT_EQ(m.startLoaded(2), 0);
   setCommandsAvailable(true);
-  EXPECT_EQ(runCommandPage(), cmdBacktrack);
+  EXPECT_EQ(runAgreeing(m), cmdBacktrack);
   ASSERT_EQ(recorder.runs.size(), 1u);
   EXPECT_EQ(recorder.runs[0].tail, "/E:1024/cdir");
   EXPECT_EQ(recorder.runs[0].cursor, 10 << 8);
@@ -205,7 +212,7 @@ TEST(CommandPagesTest, AFailedStartSkipsTheRest) {
     ViewerMachine m(commandPage(c.settings), {.shape = shape(recorder, "/bin/sh")});
     ASSERT_EQ(m.startLoaded(2), 0) << c.what;
     setCommandsAvailable(true);
-    EXPECT_EQ(runCommandPage(), pgCannotShow) << c.what;
+    EXPECT_EQ(runAgreeing(m), pgCannotShow) << c.what;
     EXPECT_EQ(recorder.runs.size(), c.runs) << c.what;
   }
 }
@@ -229,7 +236,7 @@ TEST(CommandPagesTest, TextModeComesBack) {
   ViewerMachine m(commandPage("@pageset _rA = Nshow\n"), {.shape = shape(recorder, "/bin/sh")});
   ASSERT_EQ(m.startLoaded(2), 0);
   setCommandsAvailable(true);
-  EXPECT_EQ(runCommandPage(), cmdBacktrack);
+  EXPECT_EQ(runAgreeing(m), cmdBacktrack);
   ui::vidDetect();
   EXPECT_EQ(ui::vidMode(), 3);
   EXPECT_EQ(ui::vidRows(), 25);

@@ -283,5 +283,32 @@ TEST(PrintingTest, NoPrinterSaysHowToSetOne) {
   EXPECT_EQ(m.screen().find("No printer"), std::string::npos);
 }
 
+// Restricted mode refuses to print to the printer, which feeds a host
+// command, and says so; a file is still printed to.
+TEST(PrintingTest, RestrictedModeRefusesThePrinterButNotAFile) {
+  const std::string job = directoryFor("restricted-job") + "/job";
+  std::filesystem::remove(job);
+  ViewerMachine m(pageOf(2), {.shape = [&](platform::HeadlessOptions& h) {
+                    h.dosConfig.printerCommand = "cat > '" + job + "'";
+                    h.dosConfig.environment = {"MIRVOSECURE=1"};
+                  }});
+  m.settings.prnName[0] = '\0';
+  ASSERT_EQ(m.startLoaded(), 0);
+  std::int16_t result = 0;
+  m.pc().start([&] { result = printTopic(); });
+  EXPECT_NE(m.screen().find("Printing to a command is turned off (restricted mode)."),
+            std::string::npos)
+      << m.screen();
+  m.keys({"enter"});
+  EXPECT_TRUE(m.pc().finished());
+  EXPECT_EQ(result, cmdBacktrack);
+  EXPECT_FALSE(std::filesystem::exists(job));
+  ui::strCopy(context::session().settings.prnName, "out.txt");
+  context::session().settings.prnLines = 0;
+  EXPECT_EQ(printTopic(), cmdBacktrack);
+  EXPECT_NE(m.read("out.txt").find("Line 2\r\n"), std::string::npos);
+  std::filesystem::remove_all(directoryFor("restricted-job"));
+}
+
 }  // namespace
 }  // namespace mirvo::output::test

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "mirvo_version.h"
+#include "platform/host/headless_pc.h"
+#include "ui/screen.h"
 
 namespace mirvo::startup {
 namespace {
@@ -27,13 +29,34 @@ TEST(StartupMessages, MapsEachCodeToItsText) {
       {5, "a.qdb", "File error in 'a.qdb'."},
       {4, "", "Not enough memory.\r\n"},
       {9, "", "Viewer internal error #9"},
-      {10, "", "Viewer internal error #10"},
   };
   for (const Case& test : cases) {
     char text[129];
     startupMessage(test.code, test.name, text, sizeof text);
     EXPECT_STREQ(text, test.text) << "code " << test.code;
   }
+}
+
+// A window shorter than the viewer's 8 rows is said plainly, with the size
+// needed: the terminal's own size, or the configured window.
+TEST(StartupMessages, ATooSmallTerminalSaysTheSizeNeeded) {
+  const struct {
+    std::uint16_t rows;
+    const char* text;
+  } cases[] = {
+      {5, "The terminal is too small: the viewer needs at least 8 rows, this one has 5."},
+      {25, "The viewer window is too small: it needs at least 8 rows (see window= in MIRVO.INI)."},
+  };
+  for (const auto& c : cases) {
+    platform::HeadlessPc machine(
+        {.rows = c.rows, .keyboard = false, .timer = false, .mouse = false, .dos = false});
+    ui::vidReset();
+    ui::vidDetect();
+    char text[129];
+    startupMessage(10, "", text, sizeof text);
+    EXPECT_STREQ(text, c.text) << c.rows;
+  }
+  ui::vidReset();
 }
 
 TEST(StartupMessages, LongNamesAreDroppedRatherThanCut) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/emudos/emudos_internal.h"
+#include "platform/host/visible_text.h"
 #include "platform/machine/bios_data.h"
 
 namespace mirvo::platform {
@@ -206,7 +207,14 @@ DosHostResult emudosDeviceWrite(Pc& pc, DosOpenFile& file, std::span<const std::
                      : file.device == DosDevice::conIn ? dos.config.stdoutFd
                                                        : file.fd;
       if (fd < 0) break;
-      return writeAll(fd, data, count);
+      if (file.device != DosDevice::stdErr) return writeAll(fd, data, count);
+      // Messages carry names from outside: none may act on the terminal.
+      const std::string shown =
+          visibleText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+      const DosHostResult result = writeAll(
+          fd, std::span(reinterpret_cast<const std::uint8_t*>(shown.data()), shown.size()), count);
+      count = static_cast<std::uint16_t>(data.size());
+      return result;
     }
     case DosDevice::printer:
       return printerWrite(dos, data, count);

@@ -318,6 +318,18 @@ DosError emudosCloseHandle(Pc& pc, std::uint16_t handle) {
   return linked ? DosError::none : DosError::accessDenied;
 }
 
+DosError emudosTrueName(Pc& pc, std::string_view path, std::string& canonical) {
+  if (path.empty()) return DosError::pathNotFound;
+  if (emudosDeviceByName(path)) {
+    canonical = std::string(path);
+    return DosError::none;
+  }
+  const std::string hostPath = emudosResolvePath(pc, path);
+  char resolved[PATH_MAX];
+  canonical = ::realpath(hostPath.c_str(), resolved) != nullptr ? resolved : hostPath;
+  return DosError::none;
+}
+
 DosError emudosCreateTempFile(Pc& pc, std::string_view directory, std::uint16_t attribute,
                               std::uint16_t& handle, std::string& name) {
   std::string hostDirectory = emudosResolvePath(pc, directory.empty() ? "." : directory);

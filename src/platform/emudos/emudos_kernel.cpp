@@ -421,6 +421,21 @@ void dispatch(Pc& pc, Registers& r) {
       error = from && to ? emudosRenameFile(pc, *from, *to) : DosError::pathNotFound;
       break;
     }
+    case 0x60: {  // truename: the canonical name of DS:SI into ES:DI (room for a host path)
+      const auto name = path(RealAddress{r.ds, r.si});
+      std::string canonical;
+      error = name ? emudosTrueName(pc, *name, canonical) : DosError::pathNotFound;
+      if (error == DosError::none && canonical.size() < kPathLimit) {
+        const RealAddress out{r.es, r.di};
+        pc.memory().copyIn(
+            out.linear(),
+            std::span(reinterpret_cast<const std::uint8_t*>(canonical.data()), canonical.size()));
+        pc.memory().write8(out.linear().plus(static_cast<std::uint32_t>(canonical.size())), 0);
+      } else if (error == DosError::none) {
+        error = DosError::pathNotFound;
+      }
+      break;
+    }
     case 0x5A: {  // create temporary file in the directory DS:DX; the name is appended there
       const auto name = path(dsdx);
       std::uint16_t handle = 0;

@@ -218,6 +218,10 @@ inline constexpr std::uint16_t kMemoryTopSegment = 0xA000;  // 640 KiB
 // the host's rename does, so a program can replace a file safely.
 [[nodiscard]] DosError emudosRenameFile(Pc& pc, std::string_view from, std::string_view to);
 [[nodiscard]] DosError emudosMakeDirectory(Pc& pc, std::string_view path);
+// Truename (60h): the host's canonical absolute path of an existing file
+// (links and "." and ".." resolved), or of the path as it resolves when the
+// file does not exist.
+[[nodiscard]] DosError emudosTrueName(Pc& pc, std::string_view path, std::string& canonical);
 // Create Temporary File (5Ah): a new file of a unique name (eight
 // hexadecimal digits, in `name`) in `directory`. The file takes its name in
 // the directory only when it is closed, so one that a run leaves unfinished

@@ -562,7 +562,17 @@ void TerminalFace::idle(Pc& pc) {
     decoder_.flush();
   }
   TerminalEvent event;
-  while (decoder_.next(event)) queued_.push_back(event);
+  while (decoder_.next(event)) {
+    // The mouse is a device of its own, as on a PC: its reports reach the
+    // driver at once, never held back behind keys waiting for room in the
+    // key buffer (a release stuck there would keep a press held for good).
+    if (event.kind == TerminalEvent::Kind::mouse) {
+      mouseReported_ = true;
+      terminalDeliver(pc, event);
+    } else {
+      queued_.push_back(event);
+    }
+  }
   deliverQueued(pc);
   lastIdleMs_ = nowMs();
 }

@@ -130,7 +130,7 @@ class TerminalFace final : public Face {
   TerminalCaps caps_;
   TerminalRenderer renderer_;
   TerminalDecoder decoder_;
-  std::deque<TerminalEvent> queued_;
+  std::deque<TerminalEvent> queued_;  // keys waiting for room in the BIOS key buffer
   std::chrono::steady_clock::time_point start_;
   std::uint64_t lastInputMs_ = 0;
   std::uint64_t lastIdleMs_ = 0;  // when the last idle ended

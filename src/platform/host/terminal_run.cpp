@@ -17,6 +17,7 @@
 #include "platform/host/runtime_dir.h"
 #include "platform/host/terminal_caps.h"
 #include "platform/host/terminal_face.h"
+#include "platform/host/visible_text.h"
 #include "platform/machine/pc.h"
 #include "platform/machine/private_directory.h"
 
@@ -38,7 +39,8 @@ std::string programName(int argc, char** argv) {
   if (argc < 1 || argv[0] == nullptr) return "mirvo";
   const std::string path = argv[0];
   const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  // Shown in messages: a name from outside.
+  return visibleText(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
   const TerminalCaps caps = terminalProbeCaps(terminalEnvironment());
   if (terminal && !caps.placesCursor) {
     std::fprintf(stderr, "%s: the terminal \"%s\" cannot place the cursor\n", name.c_str(),
-                 caps.term.c_str());
+                 visibleText(caps.term).c_str());
     return 1;
   }
   if (terminal && !caps.utf8) {
@@ -69,7 +71,7 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
   if (!terminal) {
     face.detach();
   } else if (!face.start(error)) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), visibleText(error).c_str());
     return 1;
   }
   std::string message;
@@ -111,7 +113,7 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
     if (hooks.finish) code = hooks.finish(pc, face, code);
     if (keepScreenRequested) face.keepShownScreen(pc);
   } catch (const NoTerminal& missing) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), missing.what());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), visibleText(missing.what()).c_str());
     code = 1;
   } catch (const PcFault& fault) {
     message = fault.what();
@@ -120,7 +122,7 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
   }
   face.restore();
   if (!message.empty()) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), message.c_str());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), visibleText(message).c_str());
     return kExitPcFault;
   }
   return code;
