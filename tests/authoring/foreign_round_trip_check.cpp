@@ -295,3 +295,29 @@ TEST_F(ForeignRoundTrip, EveryEdgeOpensDecompilesAndComesBack) {
 
 }  // namespace
 }  // namespace mirvo::authoring
+
+namespace mirvo::authoring {
+namespace {
+
+// What the Markdown converter makes of the project's own README and
+// source-format reference opens in the kernel, page by page, in the memory
+// it asks for, with every link leading to a page of it.
+TEST_F(ForeignRoundTrip, TheConvertedDocumentsOpenPageByPage) {
+  ParseOptions options;
+  options.transliterate = true;
+  Diagnostics d;
+  Database db = parseSources({std::string(MIRVO_SOURCE_DIR) + "/README.md",
+                              std::string(MIRVO_SOURCE_DIR) + "/docs/source-format.md"},
+                             d, options);
+  std::string bytes;
+  ASSERT_TRUE(!d.hasErrors() && writeDatabase(db, {}, bytes, d)) << d.format();
+  const std::vector<std::string> pages = kernelContent(bytes, "the documents");
+  ASSERT_EQ(pages.size(), db.pages.size());
+  for (const Page& page : db.pages)
+    for (const Span& link : page.links)
+      EXPECT_TRUE(link.target >= 0 && static_cast<std::size_t>(link.target) < db.pages.size());
+  EXPECT_NE(pages[0].find("MIRVO flags 0"), std::string::npos) << pages[0];
+}
+
+}  // namespace
+}  // namespace mirvo::authoring
