@@ -16,6 +16,7 @@
 #include "output/command_pages.h"
 #include "platform/host/pty_host.h"
 #include "platform/host/runtime_dir.h"
+#include "platform/host/terminal_run.h"
 #include "resident/startup_code.h"
 #include "resident_client.h"
 #include "startup/main_line.h"
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
   return mirvo::platform::runResidentCapableOnTerminal(argc, argv, [argc, argv] {
     // The terminal face hands the terminal over to the commands pages run.
     mirvo::output::setCommandsAvailable(true);
+    // Exit keeping the screen: the last page stays on the terminal.
+    mirvo::startup::setKeepScreenHook(mirvo::platform::terminalKeepScreenAtExit);
     mirvo::resident::startupEntry(mirvo::startup::startupMain, argc, argv);
     return 0;
   });

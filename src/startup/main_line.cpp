@@ -320,6 +320,14 @@ StartupState& startupState() {
   return state;
 }
 
+namespace {
+KeepScreenHook keepScreenHook = nullptr;
+}  // namespace
+
+void setKeepScreenHook(KeepScreenHook hook) {
+  keepScreenHook = hook;
+}
+
 ViewerEntry realViewerEntry() {
   return ViewerEntry{viewer::startViewer, viewer::stopViewer,       viewer::runSession,
                      viewer::popUpEntry,  viewer::setPopUpSettings, viewer::setWordCapture};
@@ -519,6 +527,7 @@ void leaveTheScreen() {
   ui::mouReset();
   if ((context::session().runFlags & config::kRunKeepScreen) != 0) {
     ui::winClearStatusRows();
+    if (keepScreenHook != nullptr) keepScreenHook();
   } else {
     if (state.maximumLines) ui::vidSetLines(state.savedRows);
     ui::winRestoreScreen(1);

@@ -58,6 +58,13 @@ ViewerEntry& viewerEntry();
 // The real viewer's entry.
 ViewerEntry realViewerEntry();
 
+// Called when the session ends keeping its last page on the screen, after
+// the rows around it are blanked: where the screen is a host terminal's,
+// the program's host makes the page stay there after the program. Null:
+// nothing to do (on a PC the screen stays by itself).
+using KeepScreenHook = void (*)();
+void setKeepScreenHook(KeepScreenHook hook);
+
 // The main line, called by the start-up code (resident/startup_code.h).
 int startupMain(int argc, const char* const* argv, int residentFlag);
 

@@ -75,9 +75,12 @@ FixturePicture picture(std::uint16_t width, std::uint16_t height, std::uint16_t 
   p.planes = planes;
   p.rowBytes = static_cast<std::uint16_t>((width + 7) / 8);
   std::vector<std::uint8_t> rows;
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(planes) * p.rowBytes);
+  const std::size_t rowSize = static_cast<std::size_t>(planes) * p.rowBytes;
+  std::vector<std::uint8_t> row;
   for (int y = 0; y < height; ++y) {
-    for (std::size_t b = 0; b < row.size(); ++b) row[b] = static_cast<std::uint8_t>(y * 31 + b * 7);
+    row.clear();
+    for (std::size_t b = 0; b < rowSize; ++b)
+      row.push_back(static_cast<std::uint8_t>(y * 31 + b * 7));
     encodePictureRow(row.data(), row.size(), rows);
   }
   p.rows.assign(rows.begin(), rows.end());

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Leaving through a link to "exit, keeping the page on the screen": the
 # terminal's own screen comes back with the last page on it (the top row
-# and the last two rows blank), and the shell goes on below it.
+# and the last two rows blank), and the shell goes on below it; an ordinary
+# exit leaves the terminal's screen as it was.
 . "$(dirname "$0")/e2e_common.sh" || exit 1
 E2E_COLUMNS=80
 E2E_ROWS=25
@@ -27,4 +28,12 @@ grep -qF "┤Kept page├" <<<"$screen" || e2e_fail "the page's frame did not st
 text_row=$(grep -nF "This text stays." <<<"$screen" | cut -d: -f1)
 ended_row=$(grep -nF "ended status=0" <<<"$screen" | cut -d: -f1)
 [ "$ended_row" -gt "$text_row" ] || e2e_fail "the shell wrote over the page"
+
+# An ordinary exit leaves nothing of the page.
+e2e_tmux kill-session -t e2e >/dev/null 2>&1
+e2e_start mirvo "/M=$work/keep.qdb"
+e2e_wait_for "This text stays."
+e2e_send F10
+e2e_wait_exit 0
+e2e_screen | grep -qF "This text stays." && e2e_fail "an ordinary exit left the page"
 e2e_pass

@@ -301,8 +301,8 @@ TEST(TerminalRender, LaysTheMousePointerOverTheFrameWithItsMasks) {
   VtermScreen terminal(10, 20);
   terminal.feed(render(renderer, screen, pointer));
   EXPECT_EQ(terminal.character(4, 7), U'M');
-  EXPECT_EQ(terminal.cell(4, 7).fg.indexed.idx, kAnsi[0x1E & 7 ^ 7] + 8);  // yellow → bright blue
-  EXPECT_EQ(terminal.cell(4, 7).bg.indexed.idx, kAnsi[1 ^ 7]);             // blue → brown
+  EXPECT_EQ(terminal.cell(4, 7).fg.indexed.idx, kAnsi[(0x1E & 7) ^ 7] + 8);  // yellow → bright blue
+  EXPECT_EQ(terminal.cell(4, 7).bg.indexed.idx, kAnsi[1 ^ 7]);               // blue → brown
 
   // A block pointer replaces the character; moving it restores the cell.
   pointer.screenMask = 0x00FF;

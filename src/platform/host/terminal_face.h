@@ -92,10 +92,8 @@ class TerminalFace final : public Face {
   void detach() { detached_ = true; }
   // Gives the terminal back as it was; safe to call more than once.
   void restore();
-  // When the program ends with text left on its screen above the cursor (a
-  // DOS program's screen stays when it ends), those rows are written on the
-  // terminal's own screen once it is given back, so they stay too. A screen
-  // put back as the program found it (blank) leaves nothing.
+  // Keeps the rows above the PC's cursor (when any holds text): they are
+  // written on the terminal's own screen once it is given back.
   void keepShownScreen(const Pc& pc);
   // Lends the terminal to another program (a command the viewer runs) and
   // takes it back afterwards; the whole screen is repainted at the next idle.

@@ -25,6 +25,14 @@ extern char** environ;
 namespace mirvo::platform {
 
 namespace {
+bool keepScreenRequested = false;
+}  // namespace
+
+void terminalKeepScreenAtExit() {
+  keepScreenRequested = true;
+}
+
+namespace {
 
 std::string programName(int argc, char** argv) {
   if (argc < 1 || argv[0] == nullptr) return "mirvo";
@@ -101,7 +109,7 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
     if (hooks.prepare) hooks.prepare(pc);
     code = pc.runProgram(program);
     if (hooks.finish) code = hooks.finish(pc, face, code);
-    face.keepShownScreen(pc);
+    if (keepScreenRequested) face.keepShownScreen(pc);
   } catch (const NoTerminal& missing) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), missing.what());
     code = 1;

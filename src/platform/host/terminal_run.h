@@ -16,6 +16,12 @@ inline constexpr int kExitPcFault = 70;  // EX_SOFTWARE
 
 int runOnTerminal(int argc, char** argv, const std::function<int()>& program);
 
+// Asks the running program's terminal to keep what the PC's screen shows
+// above the cursor when the program ends: those rows are written on the
+// terminal's own screen once it is given back (a DOS program's screen stays
+// when it ends; the alternate screen would take it away).
+void terminalKeepScreenAtExit();
+
 class Pc;
 class TerminalFace;
 // What a host face adds around the program: `prepare` once the PC's
