@@ -110,8 +110,15 @@ class ShellSession final : public TerminalShellHost {
   }
 
   bool start(std::string& error) {
+    // Without its socket the resident copy still works, unreachable from the
+    // shell's programs: the shell's screen says so first.
     std::string socketPath;
-    if (!link_.listen(socketPath, error)) return false;
+    std::string socketError;
+    if (!link_.listen(socketPath, socketError)) {
+      const std::string line =
+          "mirvo: no programming interface for the shell's programs: " + socketError + "\r\n";
+      screen_.write(line.data(), line.size());
+    }
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows_);
     size.ws_col = static_cast<unsigned short>(columns_);
@@ -125,7 +132,11 @@ class ShellSession final : public TerminalShellHost {
     if (child_ == 0) {
       // The shell's programs write to the user's terminal itself, so TERM
       // stays what it is; a copy started there finds this one by the socket.
-      ::setenv(kResidentSocketVariable, socketPath.c_str(), 1);
+      if (socketPath.empty()) {
+        ::unsetenv(kResidentSocketVariable);
+      } else {
+        ::setenv(kResidentSocketVariable, socketPath.c_str(), 1);
+      }
       ::execl(shell, shell, static_cast<char*>(nullptr));
       ::_exit(127);
     }
