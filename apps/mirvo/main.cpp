@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,10 +114,15 @@ bool compilePreviews(std::vector<std::string>& arguments) {
     std::string problem;
     const std::string directory = mirvo::platform::runtimeDirectory(problem);
     if (directory.empty()) {
-      std::cerr << "mirvo: cannot preview " << value << ": " << problem << "\n";
+      std::fprintf(stderr, "mirvo: cannot preview %s: %s\n", value.c_str(), problem.c_str());
       return false;
     }
-    const std::string database = mirvo::authoring::compilePreview(value, directory, std::cerr);
+    // The messages go out through the C library's standard error: the
+    // viewer has no use for the C++ standard streams (whose set-up at
+    // start-up would touch much of the C++ runtime).
+    std::ostringstream messages;
+    const std::string database = mirvo::authoring::compilePreview(value, directory, messages);
+    std::fputs(messages.str().c_str(), stderr);
     if (database.empty()) return false;
     // The command line splits at blanks outside quotes.
     const bool blank = database.find(' ') != std::string::npos;
