@@ -16,21 +16,20 @@
 
 namespace mirvo::platform {
 
-#define MIRVO_CHAFA_FUNCTIONS(F)                                                                 \
-  F(chafa_symbol_map_new)                                                                        \
-  F(chafa_symbol_map_add_by_range)                                                               \
-  F(chafa_symbol_map_unref)                                                                      \
-  F(chafa_canvas_config_new)                                                                     \
-  F(chafa_canvas_config_set_geometry) F(chafa_canvas_config_set_canvas_mode)                     \
-      F(chafa_canvas_config_set_dither_mode) F(chafa_canvas_config_set_preprocessing_enabled)    \
-          F(chafa_canvas_config_set_symbol_map) F(chafa_canvas_config_unref) F(chafa_canvas_new) \
-              F(chafa_canvas_draw_all_pixels) F(chafa_canvas_get_char_at)                        \
-                  F(chafa_canvas_get_colors_at) F(chafa_canvas_unref)
+// clang-format off
+#define MIRVO_CHAFA_FUNCTIONS(F)                                                        \
+  F(chafa_symbol_map_new) F(chafa_symbol_map_add_by_range) F(chafa_symbol_map_unref)    \
+  F(chafa_canvas_config_new) F(chafa_canvas_config_set_geometry)                        \
+  F(chafa_canvas_config_set_canvas_mode) F(chafa_canvas_config_set_dither_mode)         \
+  F(chafa_canvas_config_set_preprocessing_enabled) F(chafa_canvas_config_set_symbol_map) \
+  F(chafa_canvas_config_unref) F(chafa_canvas_new) F(chafa_canvas_draw_all_pixels)      \
+  F(chafa_canvas_get_char_at) F(chafa_canvas_get_colors_at) F(chafa_canvas_unref)
 
-#define MIRVO_SIXEL_FUNCTIONS(F)                                        \
-  F(sixel_output_new)                                                   \
-  F(sixel_output_unref) F(sixel_dither_new) F(sixel_dither_set_palette) \
-      F(sixel_dither_set_pixelformat) F(sixel_encode) F(sixel_dither_unref)
+#define MIRVO_SIXEL_FUNCTIONS(F)                                                        \
+  F(sixel_output_new) F(sixel_output_unref) F(sixel_dither_new)                         \
+  F(sixel_dither_set_palette) F(sixel_dither_set_pixelformat) F(sixel_encode)           \
+  F(sixel_dither_unref)
+// clang-format on
 
 #define MIRVO_PICTURE_FUNCTION(name) decltype(&::name) name = nullptr;
 struct ChafaLibrary {
