@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -94,30 +95,45 @@ TEST(IniSharing, TheFileSizeLimitIsAnOrdinaryWriteError) {
 }
 
 TEST(IniSharing, AKilledSaveLeavesAWholeFileAndNoTemporary) {
-  ConfigMachine machine;
-  machine.writeConfig("[A]\r\nk=0\r\n");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    for (int round = 1;; ++round) {
-      if (iniOpen(machine.configFile().c_str()) != IniResult::ok) ::_exit(3);
-      const std::string value = std::to_string(round) + std::string(900, 'v');
-      (void)iniSetString("A", "k", value.c_str());
-      (void)iniClose();
+  // Killed after a number of whole saves, while the next one runs: each
+  // count lands the kill at another point of a save.
+  for (const int saves : {1, 2, 5, 9, 17}) {
+    ConfigMachine machine;
+    machine.writeConfig("[A]\r\nk=0\r\n");
+    int done[2] = {-1, -1};
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (int round = 1;; ++round) {
+        if (iniOpen(machine.configFile().c_str()) != IniResult::ok) ::_exit(3);
+        const std::string value = std::to_string(round) + std::string(900, 'v');
+        (void)iniSetString("A", "k", value.c_str());
+        if (iniClose() != IniResult::ok) ::_exit(4);
+        (void)::write(done[1], "x", 1);  // one more save is whole
+      }
     }
+    ::close(done[1]);
+    // Waits for the saves to be done, however slowly the child runs.
+    int reported = 0;
+    char byte = 0;
+    while (reported < saves && ::read(done[0], &byte, 1) == 1) ++reported;
+    ::kill(child, SIGKILL);
+    ::close(done[0]);
+    ASSERT_EQ(reported, saves) << "the child ended before it was killed";
+    EXPECT_EQ(exitStatus(child), 128 + SIGKILL) << saves;
+    // A kill in the instant between the temporary file taking its name and
+    // replacing the old one leaves it, complete; the next open removes it.
+    ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok);
+    EXPECT_EQ(iniClose(), IniResult::ok);
+    const std::string after = machine.readConfig();
+    // One whole version, of the last save reported or of a later one: the
+    // header, one entry of a full value, its line end.
+    ASSERT_EQ(after.rfind("[A]\r\nk=", 0), 0u) << after.substr(0, 40);
+    const int round = std::atoi(after.c_str() + 7);
+    EXPECT_GE(round, saves) << after.substr(0, 40);
+    EXPECT_EQ(after, "[A]\r\nk=" + std::to_string(round) + std::string(900, 'v') + "\r\n") << saves;
+    EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"}) << saves;
   }
-  ::usleep(150 * 1000);
-  ::kill(child, SIGKILL);
-  EXPECT_EQ(exitStatus(child), 128 + SIGKILL);
-  // A kill in the instant between the temporary file taking its name and
-  // replacing the old one leaves it, complete; the next open removes it.
-  ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok);
-  EXPECT_EQ(iniClose(), IniResult::ok);
-  const std::string after = machine.readConfig();
-  // One whole version: the header, one entry of a full value, its line end.
-  ASSERT_EQ(after.rfind("[A]\r\nk=", 0), 0u) << after.substr(0, 40);
-  EXPECT_TRUE(after == "[A]\r\nk=0\r\n" || (after.size() > 900 && after.ends_with("v\r\n")))
-      << after.size();
-  EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"});
 }
 
 TEST(IniSharing, TheNextOpenRemovesATemporaryAKilledSaveLeftNamed) {
