@@ -39,15 +39,16 @@ e2e_fail() {
 
 # e2e_start PROGRAM [ARGUMENTS...]: runs $MIRVO_BIN/PROGRAM in a fresh pane
 # under a shell that reports how it ended ("ended status=N") and stays, so
-# the terminal's state after the program can be read.
+# the terminal's state after the program can be read. It runs in the
+# directory E2E_DIR when that is set.
 e2e_start() {
   local program="$MIRVO_BIN/$1"
   shift
   [ -x "$program" ] || e2e_fail "no program $program"
   local command="env -i PATH=/usr/bin:/bin HOME=$E2E_HOME LANG=C.UTF-8 TERM=$E2E_TERM"
   command="$command ${E2E_ENV:-} $program $*; echo ended status=\$?; exec sleep 1000"
-  e2e_tmux new-session -d -s e2e -x "$E2E_COLUMNS" -y "$E2E_ROWS" "sh -c '$command'" ||
-    e2e_fail "tmux did not start"
+  e2e_tmux new-session -d -s e2e ${E2E_DIR:+-c "$E2E_DIR"} -x "$E2E_COLUMNS" -y "$E2E_ROWS" \
+    "sh -c '$command'" || e2e_fail "tmux did not start"
 }
 
 # The program's process id (the pane's shell runs it as its one child).
