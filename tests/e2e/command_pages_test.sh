@@ -178,19 +178,10 @@ send F10
 e2e_wait_exit 0
 
 # 8. The hostile database chosen in the file list: its home page asks.
-# The list's entries, one a line: the current one is checked.
-entries() { e2e_screen | grep -oE "█ (√| )  [^ █][^█]*" | sed 's/^█ //; s/ *$//'; }
 E2E_ENV="MIRVOPATH=$work" restart /M=help
 e2e_wait_for "Using the Mirvo viewer"
 send F9
-e2e_wait_for "<< File List >>"
-e2e_wait_for "Hostile 2"
-current=$(entries | grep -n "^√" | cut -d: -f1)
-target=$(entries | grep -nF "Hostile 2" | cut -d: -f1)
-[ -n "$current" ] && [ -n "$target" ] || e2e_fail "the file list lacks its entries"
-while [ "$current" -lt "$target" ]; do send Down; current=$((current + 1)); done
-while [ "$current" -gt "$target" ]; do send Up; current=$((current - 1)); done
-send Enter
+e2e_choose_file "Hostile 2"
 e2e_wait_for "'hostile.qdb' would run:"
 e2e_wait_for "echo home >>"
 unchanged "chosen in the file list"

@@ -177,6 +177,22 @@ e2e_wait_shell() {
 # Keys to the program, as tmux names them ("Enter", "F4", "C-c", text).
 e2e_send() { e2e_tmux send-keys -t e2e "$@"; }
 
+# e2e_choose_file ENTRY: on the file list (F9), moves from the current
+# database's entry (the checked one) to the entry that reads ENTRY and
+# chooses it. The list's entries are one a line in its box.
+e2e_file_entries() { e2e_screen | grep -oE "█ (√| )  [^ █][^█]*" | sed 's/^█ //; s/ *$//'; }
+e2e_choose_file() {
+  e2e_wait_for "<< File List >>"
+  e2e_wait_for "$1"
+  local current target
+  current=$(e2e_file_entries | grep -n "^√" | cut -d: -f1)
+  target=$(e2e_file_entries | grep -nF -- "$1" | head -n 1 | cut -d: -f1)
+  [ -n "$current" ] && [ -n "$target" ] || e2e_fail "the file list lacks its entries"
+  while [ "$current" -lt "$target" ]; do e2e_send Down; current=$((current + 1)); done
+  while [ "$current" -gt "$target" ]; do e2e_send Up; current=$((current - 1)); done
+  e2e_send Enter
+}
+
 # e2e_viewer_on TITLE: waits for the page TITLE in the window's border.
 e2e_viewer_on() { e2e_wait_for "┤$1├"; }
 

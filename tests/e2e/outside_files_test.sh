@@ -2,7 +2,9 @@
 # Files from outside that are no database, and names that hold control
 # characters, as a user would meet them: /M= naming a FIFO, /dev/zero or a
 # directory called x.qdb gives the message at once (the FIFO has no writer,
-# so opening it for reading would wait for good); a configuration file that
+# so opening it for reading would wait for good), and so does choosing a
+# database or a text file in the file list that has become one of them
+# since the list was made; a configuration file that
 # is a FIFO does not hold the start up; a name with escape sequences is
 # shown with visible escapes; a configuration file too large to read is
 # said at start-up and left as it was; a terminal too small says so.
@@ -26,6 +28,44 @@ for name in "$work/pipe.qdb" /dev/zero "$work/x.qdb"; do
   e2e_wait_for "File '$name' not found or not a hypertext file."
   e2e_wait_exit 1
 done
+
+# Files listed in the file list that were replaced since (by a directory,
+# a link to /dev/zero, a FIFO): choosing one says so at once, and the
+# viewer goes on.
+listed="$E2E_HOME/listed"
+mkdir -p "$listed"
+for title in Alpha Beta; do
+  printf '@title %s\n@page %s home\n@as home\nText.\n' "$title" "$title" >"$listed/$title.mvs"
+  "$MIRVO_BIN/mirvoc" -q "$listed/$title.mvs" -o "$listed/$title.qdb" || e2e_fail "mirvoc failed"
+  rm "$listed/$title.mvs"
+done
+printf 'some notes\nmore\n' >"$listed/notes.txt"
+E2E_ENV="MIRVOPATH=$listed" restart /M=help
+e2e_wait_for "Using the Mirvo viewer"
+send F9
+e2e_wait_for "notes.txt (text)"
+send Escape
+e2e_wait_for "Using the Mirvo viewer"
+rm -r "$listed/Alpha.qdb" "$listed/Beta.qdb" "$listed/notes.txt"
+mkdir "$listed/Alpha.qdb"
+ln -s /dev/zero "$listed/Beta.qdb"
+mkfifo "$listed/notes.txt"
+send F9
+for entry in Alpha:Alpha.qdb:hypertext Beta:Beta.qdb:hypertext "notes.txt (text):notes.txt:text"; do
+  IFS=: read -r shown file kind <<<"$entry"
+  e2e_choose_file "$shown"
+  e2e_wait_for "File '$file' not found or not a $kind file."
+  send Enter
+  # Back on the list, the guide still current; again from the guide's page.
+  e2e_wait_for "√  Mirvo Viewer Guide"
+  send Escape
+  e2e_wait_for "Using the Mirvo viewer"
+  send F9
+done
+send Escape
+e2e_wait_for "Using the Mirvo viewer"
+send F10
+e2e_wait_exit 0
 
 # A name that would set the title and clear the screen: shown, not obeyed.
 restart "\"/M=$(printf 'a\033]0;PWNED\007\033[2Jb')\""
