@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -153,6 +154,28 @@ TEST(IniSharing, TheNextOpenRemovesATemporaryAKilledSaveLeftNamed) {
     std::filesystem::remove(left);
   }
   std::filesystem::remove_all(std::filesystem::path(outside).parent_path());
+}
+
+TEST(IniSharing, AFileReachedThroughALinkIsChangedWhereItIs) {
+  ConfigMachine machine;
+  const std::string elsewhere = mirvo::test::makeTempDirectory();
+  const std::string real = elsewhere + "/managed.ini";
+  machine.writeFile(real, "[A]\r\nk=1\r\n");
+  std::filesystem::create_symlink(real, machine.configFile());
+  ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok);
+  EXPECT_EQ(iniSetString("A", "k", "2"), IniResult::ok);
+  EXPECT_EQ(iniClose(), IniResult::ok);
+  EXPECT_TRUE(std::filesystem::is_symlink(machine.configFile()));
+  EXPECT_EQ(machine.readFile(real), "[A]\r\nk=2\r\n");
+  // No temporary file is left beside the link or beside the file.
+  EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"});
+  std::vector<std::string> there;
+  for (const auto& entry : std::filesystem::directory_iterator(elsewhere)) {
+    there.push_back(entry.path().filename().string());
+  }
+  std::sort(there.begin(), there.end());
+  EXPECT_EQ(there, (std::vector<std::string>{"managed.ini", "managed.ini.lock"}));
+  std::filesystem::remove_all(elsewhere);
 }
 
 TEST(IniSharing, AFileTooLargeToReadIsSaidAndNeverWrittenOver) {
