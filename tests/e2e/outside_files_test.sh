@@ -73,6 +73,23 @@ e2e_wait_for "File 'a\\e]0;PWNED\\a\\e[2Jb' not found or not a hypertext file."
 e2e_wait_exit 1
 [ "$(e2e_pane '#{pane_title}')" = "PWNED" ] && e2e_fail "the name set the terminal's title"
 
+# The same name in the compiler's messages and reports (standard error and
+# standard output), and in the messages of the viewer's preview of a source.
+hostile=$(printf 'a\033]0;PWNED\007\033[2Jb')
+shown='a\e]0;PWNED\a\e[2Jb'
+printf '@title Named\n@page Home\n@as home\nText.\n' >"$work/$hostile.mvs"
+printf '@page Home\n@bogus\n' >"$work/$hostile-bad.mvs"
+for run in "mirvoc --dump \"$work/$hostile.qdb\":cannot read '$work/$shown.qdb'" \
+  "mirvoc -n \"$work/$hostile.mvs\":$work/$shown.mvs: no errors" \
+  "mirvo \"/M=$work/$hostile-bad.mvs\":$work/$shown-bad.mvs:2:"; do
+  command=${run%%:*}
+  e2e_tmux kill-session -t e2e >/dev/null 2>&1
+  e2e_start $command
+  e2e_wait_for "${run#*:}"
+  e2e_wait_for "ended status="
+  [ "$(e2e_pane '#{pane_title}')" = "PWNED" ] && e2e_fail "$command set the terminal's title"
+done
+
 # A configuration file that is a FIFO: the viewer starts as without one.
 mkdir -p "$E2E_HOME/fifo-config"
 mkfifo "$E2E_HOME/fifo-config/MIRVO.INI"
