@@ -1,9 +1,10 @@
 #!/bin/bash
 # What the viewer shares with the rest of a Linux system: the wheel scrolls
-# the page three lines a notch; a text file with a UTF-8 name and UTF-8
-# text shows both in their own characters (and a tab moves to the next
-# multiple of eight); F5 prints through the lpr on the PATH (here a fake
-# one that keeps what it gets), in UTF-8.
+# the page three lines a notch (and turned over a menu, not the page after
+# it); a text file with a UTF-8 name and UTF-8 text shows both in their own
+# characters (and a tab moves to the next multiple of eight); F5 prints
+# through the lpr on the PATH (here a fake one that keeps what it gets), in
+# UTF-8.
 . "$(dirname "$0")/e2e_common.sh" || exit 1
 
 work=$(mktemp -d)
@@ -41,6 +42,23 @@ e2e_bytes $'\e[<65;20;10M'
 e2e_wait_top "Line 6 of the page."
 e2e_bytes $'\e[<64;20;10M'
 e2e_wait_top "Line 3 of the page."
+
+# The wheel over an open menu leaves nothing behind to scroll the page once
+# the menu closes: after Esc, one notch moves the page three lines, not nine.
+e2e_send M-f
+e2e_wait_for "Print topic"
+e2e_bytes $'\e[<65;20;10M'
+e2e_bytes $'\e[<65;20;10M'
+e2e_send Right
+e2e_wait_for "Save Setup"
+e2e_send Escape
+deadline=$((SECONDS + E2E_DEADLINE))
+while e2e_screen | grep -qF "Save Setup"; do
+  [ "$SECONDS" -lt "$deadline" ] || e2e_fail "Esc did not close the menu"
+  sleep 0.05
+done
+e2e_bytes $'\e[<65;20;10M'
+e2e_wait_top "Line 6 of the page."
 
 # F5 prints the page through lpr, as UTF-8.
 e2e_send F5
