@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,13 +186,38 @@ TEST(IniSharing, AFileTooLargeToReadIsSaidAndNeverWrittenOver) {
   ViewerSettings settings;
   readGlobalConfig(settings);
   EXPECT_TRUE(configState().tooLarge);
-  reportTooLarge();
+  reportUnreadConfig();
   ASSERT_EQ(recordedMessages().size(), 1u);
   EXPECT_EQ(recordedMessages()[0].row1, "Configuration file too large to read, kept as it is:");
   EXPECT_EQ(recordedMessages()[0].row2, machine.configFile());
   EXPECT_EQ(saveConfiguration(1, 1, settings, "Tour", "/t.qdb"), SaveResult::openFailed);
   EXPECT_EQ(recordedMessages().back().row1, "Unable to open configuration file.");
   EXPECT_EQ(machine.readConfig(), big);
+}
+
+TEST(IniSharing, ANameThatIsNoFileIsSaidAndNeverWrittenOver) {
+  for (const char* kind : {"fifo", "device", "directory"}) {
+    ConfigMachine machine;
+    const std::string name = machine.configFile();
+    if (std::string(kind) == "fifo") {
+      ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    } else if (std::string(kind) == "device") {
+      std::filesystem::create_symlink("/dev/zero", name);
+    } else {
+      std::filesystem::create_directory(name);
+    }
+    const auto type = std::filesystem::symlink_status(name).type();
+    ViewerSettings settings;
+    readGlobalConfig(settings);  // at once: the FIFO is not waited on
+    EXPECT_TRUE(configState().unreadable) << kind;
+    EXPECT_FALSE(configState().tooLarge) << kind;
+    reportUnreadConfig();
+    ASSERT_EQ(recordedMessages().size(), 1u) << kind;
+    EXPECT_EQ(recordedMessages()[0].row1, "Configuration file cannot be read, kept as it is:");
+    EXPECT_EQ(recordedMessages()[0].row2, name);
+    EXPECT_EQ(saveConfiguration(1, 1, settings, "Tour", "/t.qdb"), SaveResult::openFailed) << kind;
+    EXPECT_EQ(std::filesystem::symlink_status(name).type(), type) << kind;
+  }
 }
 
 }  // namespace

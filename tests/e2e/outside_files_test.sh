@@ -4,10 +4,11 @@
 # directory called x.qdb gives the message at once (the FIFO has no writer,
 # so opening it for reading would wait for good), and so does choosing a
 # database or a text file in the file list that has become one of them
-# since the list was made; a configuration file that
-# is a FIFO does not hold the start up; a name with escape sequences is
-# shown with visible escapes; a configuration file too large to read is
-# said at start-up and left as it was; a terminal too small says so.
+# since the list was made, and a configuration file that is one (said at
+# start-up, kept as it is); a name with escape sequences is shown with
+# visible escapes, by the viewer, the compiler and the preview; a
+# configuration file too large to read is said at start-up and left as it
+# was; a terminal too small says so.
 . "$(dirname "$0")/e2e_common.sh" || exit 1
 E2E_COLUMNS=80
 E2E_ROWS=25
@@ -90,13 +91,29 @@ for run in "mirvoc --dump \"$work/$hostile.qdb\":cannot read '$work/$shown.qdb'"
   [ "$(e2e_pane '#{pane_title}')" = "PWNED" ] && e2e_fail "$command set the terminal's title"
 done
 
-# A configuration file that is a FIFO: the viewer starts as without one.
-mkdir -p "$E2E_HOME/fifo-config"
-mkfifo "$E2E_HOME/fifo-config/MIRVO.INI"
-E2E_ENV="MIRVOINIT=$E2E_HOME/fifo-config" restart /M=help
-e2e_wait_for "Using the Mirvo viewer"
-send F10
-e2e_wait_exit 0
+# A configuration file that is a FIFO, a link to /dev/zero or a directory:
+# said at start-up (at once: the FIFO is never waited on), the viewer runs
+# as without one, and a save does not write over it.
+for kind in fifo zero directory; do
+  dir="$E2E_HOME/config-$kind"
+  mkdir -p "$dir"
+  case $kind in
+    fifo) mkfifo "$dir/MIRVO.INI" ;;
+    zero) ln -s /dev/zero "$dir/MIRVO.INI" ;;
+    directory) mkdir "$dir/MIRVO.INI" ;;
+  esac
+  before=$(ls -la "$dir/MIRVO.INI")
+  E2E_ENV="MIRVOINIT=$dir" restart /M=help
+  e2e_wait_for "Configuration file cannot be read, kept as it is:"
+  send Enter
+  e2e_wait_for "Using the Mirvo viewer"
+  send C-F1  # a bookmark: not saved into it
+  e2e_wait_for "Unable to open configuration file."
+  send Enter
+  send F10
+  e2e_wait_exit 0
+  [ "$(ls -la "$dir/MIRVO.INI")" = "$before" ] || e2e_fail "the $kind was written over"
+done
 
 # A configuration file too large to read: said at start-up, kept as it is.
 mkdir -p "$E2E_HOME/.config/mirvo"
