@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "authoring/code_page.h"
 #include "authoring/picture.h"
@@ -215,6 +216,8 @@ class Exporter {
       return false;
     }
     pageCount_ = static_cast<int>(db_.pages.size());
+    for (const Redirect& r : db_.redirects) redirects_.emplace(r.key, r.target);
+    findBrowseOrder();
     const std::int16_t home = redirect(pgHome);
     if (isPage(home)) {
       home_ = home;
@@ -266,6 +269,9 @@ class Exporter {
   std::vector<Entry> menu_;
   std::vector<Entry> buttons_;
   std::string shortName_;
+  std::unordered_map<std::int16_t, std::int16_t> redirects_;
+  std::vector<int> next_;
+  std::vector<int> previous_;
   bool topicsUsed_ = false;
   bool aboutUsed_ = false;
 
@@ -276,17 +282,32 @@ class Exporter {
     return value && !value->empty() && (*value)[0] == '1';
   }
 
+  // The first entry for a number counts.
   std::int16_t redirect(std::int16_t number) const {
-    for (const Redirect& r : db_.redirects)
-      if (r.key == number) return r.target;
-    return number;
+    auto it = redirects_.find(number);
+    return it != redirects_.end() ? it->second : number;
+  }
+
+  // Where browsing goes from each page, -1 past the ends.
+  void findBrowseOrder() {
+    next_.assign(static_cast<std::size_t>(pageCount_), -1);
+    previous_.assign(static_cast<std::size_t>(pageCount_), -1);
+    auto browsed = [&](int p) {
+      return (db_.pages[static_cast<std::size_t>(p)].flags & 0xFF & kSkippedByBrowsing) == 0;
+    };
+    for (int p = pageCount_ - 1, after = -1; p >= 0; --p) {
+      next_[static_cast<std::size_t>(p)] = after;
+      if (browsed(p)) after = p;
+    }
+    for (int p = 0, before = -1; p < pageCount_; ++p) {
+      previous_[static_cast<std::size_t>(p)] = before;
+      if (browsed(p)) before = p;
+    }
   }
 
   int browse(int from, int step) const {
     if (!isPage(from)) return -1;
-    for (int p = from + step; isPage(p); p += step)
-      if ((db_.pages[static_cast<std::size_t>(p)].flags & 0xFF & kSkippedByBrowsing) == 0) return p;
-    return -1;
+    return (step > 0 ? next_ : previous_)[static_cast<std::size_t>(from)];
   }
 
   // The file a target leads to from page `current` (-1 on a generated
@@ -329,14 +350,30 @@ class Exporter {
     return out;
   }
 
-  std::string lineHtml(const Page& page, std::size_t number, int current) {
+  // The spans of each line of a page, in table order.
+  struct LineSpans {
+    std::vector<std::vector<std::size_t>> links, highlights;
+  };
+  static LineSpans spansByLine(const Page& page) {
+    LineSpans out;
+    out.links.resize(page.lines.size());
+    out.highlights.resize(page.lines.size());
+    for (std::size_t i = 0; i < page.links.size(); ++i)
+      if (page.links[i].line < page.lines.size()) out.links[page.links[i].line].push_back(i);
+    for (std::size_t i = 0; i < page.highlights.size(); ++i)
+      if (page.highlights[i].line < page.lines.size())
+        out.highlights[page.highlights[i].line].push_back(i);
+    return out;
+  }
+
+  std::string lineHtml(const Page& page, const LineSpans& spans, std::size_t number, int current) {
     const std::string text = page.lines[number].substr(0, kMaxLineLength);
     std::vector<int> kind(text.size(), -1);
     std::vector<int> owner(text.size(), -1);
-    auto paint = [&](const std::vector<Span>& spans, bool links) {
-      for (std::size_t i = 0; i < spans.size(); ++i) {
-        const Span& s = spans[i];
-        if (s.line != number) continue;
+    auto paint = [&](const std::vector<Span>& table, const std::vector<std::size_t>& onLine,
+                     bool links) {
+      for (std::size_t i : onLine) {
+        const Span& s = table[i];
         for (std::size_t c = s.column; c < std::size_t{s.column} + s.length && c < text.size();
              ++c) {
           if (s.kind < kColouredKinds) kind[c] = s.kind;
@@ -344,8 +381,8 @@ class Exporter {
         }
       }
     };
-    paint(page.links, true);
-    paint(page.highlights, false);
+    paint(page.links, spans.links[number], true);
+    paint(page.highlights, spans.highlights[number], false);
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
       std::size_t end = at;
@@ -389,6 +426,7 @@ class Exporter {
     if (!shortName_.empty())
       out += "<span class=\"shortname\"><span class=\"sep\">\u2502</span> " + htmlText(shortName_) +
              " </span>";
+    if (out.size() == std::string_view("<nav class=\"menubar\">").size()) return {};
     return out + "</nav>\n";
   }
 
@@ -413,6 +451,7 @@ class Exporter {
     std::string head = title.empty()      ? database
                        : database.empty() ? title
                                           : title + " - " + database;
+    if (head.empty()) head = "Page " + std::to_string(current);
     std::string out =
         "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -432,11 +471,12 @@ class Exporter {
     const Page& page = db_.pages[static_cast<std::size_t>(number)];
     std::optional<std::string> fill = findSetting(page.settings, "Fill");
     const bool filled = fill && !fill->empty();
+    const LineSpans spans = spansByLine(page);
     std::string text;
     std::size_t rows = 0;
     for (std::size_t i = 0; i < page.lines.size(); ++i, ++rows) {
       if (i > 0) text += "\n";
-      text += lineHtml(page, i, number);
+      text += lineHtml(page, spans, i, number);
       if (filled && page.lines[i].size() < kFillColumns)
         text += htmlText(std::string(kFillColumns - page.lines[i].size(), (*fill)[0]));
     }

@@ -305,6 +305,31 @@ TEST(HtmlExport, DatabasesWithoutAHomeOrPages) {
             std::string::npos);
 }
 
+TEST(HtmlExport, RedirectsAsTheKernelReadsThem) {
+  Database db;
+  db.pages.resize(3);
+  for (Page& p : db.pages) p.lines = {"to zero"};
+  db.pages[2].links = {{0, 3, 4, 0, 0}};
+  // The first entry for a key counts; a real page number may be redirected too.
+  db.redirects = {{-8, 1}, {-8, 2}, {0, 2}, {-7, 0}};
+  HtmlSite site;
+  std::string problem;
+  ASSERT_TRUE(exportHtml(db, site, problem)) << problem;
+  EXPECT_TRUE(site.warnings.empty());
+  EXPECT_NE(text(site, "index.html").find("to zero"), std::string::npos);
+  EXPECT_NE(find(site, "page-00000.html"), nullptr);
+  EXPECT_EQ(find(site, "page-00001.html"), nullptr);  // the home page is index.html
+  EXPECT_NE(text(site, "page-00002.html").find("to <a href=\"page-00002.html\">"),
+            std::string::npos);
+  // The index is page 0 (through -7): no topic list, and F3 leads there.
+  EXPECT_EQ(find(site, "topics.html"), nullptr);
+  EXPECT_NE(text(site, "page-00002.html").find("<a href=\"page-00000.html\">F3:"),
+            std::string::npos);
+  // Browsing back from page 2 reaches page 1, the home page.
+  EXPECT_NE(text(site, "page-00002.html").find("<a href=\"index.html\"> &lt;&lt;"),
+            std::string::npos);
+}
+
 TEST(HtmlExport, HostileTablesStayInsideTheirLines) {
   Database db;
   db.pages.resize(1);
