@@ -5,6 +5,7 @@
 #include "navigation/backtrack.h"
 #include "navigation/file_list.h"
 #include "navigation/history.h"
+#include "navigation/search_pattern.h"
 #include "navigation/text_search.h"
 
 namespace mirvo::navigation {
@@ -16,6 +17,7 @@ void navigationReset() {
   setSearchPath("");
   setExtensionList(config::kDefaultExtensions);
   findState() = FindState{};
+  patternReset();
   context::contextReset();
 }
 
