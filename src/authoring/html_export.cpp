@@ -60,6 +60,13 @@ const Entry kBuiltInButtons[] = {
     {cmdBrowseNext, '+', 1, " +>> "},
 };
 
+// "page-00012": page numbers in five digits, so the names sort in page order.
+std::string pageStem(int page) {
+  char stem[24];
+  std::snprintf(stem, sizeof stem, "page-%05d", page);
+  return stem;
+}
+
 // Code page 437 text as escaped HTML text in UTF-8.
 std::string htmlText(std::string_view bytes) {
   std::string out;
@@ -524,9 +531,7 @@ class Exporter {
   }
 
   static std::string pictureFileName(int page, std::size_t index) {
-    char name[40];
-    std::snprintf(name, sizeof name, "page-%05d-%zu.png", page, index + 1);
-    return name;
+    return pageStem(page) + "-" + std::to_string(index + 1) + ".png";
   }
 
   void writePictures(int number) {
@@ -584,9 +589,7 @@ class Exporter {
 
 std::string htmlPageFileName(int page, int homePage) {
   if (page == homePage) return "index.html";
-  char name[32];
-  std::snprintf(name, sizeof name, "page-%05d.html", page);
-  return name;
+  return pageStem(page) + ".html";
 }
 
 bool exportHtml(const Database& database, HtmlSite& site, std::string& problem) {
