@@ -176,6 +176,7 @@ void configResetDefaults() {
   ui::strCopy(record.config.extensionList, kDefaultExtensions);
   record.config.printCommand[0] = '\0';
   record.config.keepCp437 = false;
+  record.config.clipboardOff = false;
   record.config.userSwitches = 0;
   record.config.databaseSwitches = 0;
 }
@@ -285,6 +286,7 @@ void readGlobalConfig(ViewerSettings& settings) {
   readString(s, "manExtensions", record.config.extensionList, kExtensionListSize - 1);
   readString(s, "prnCommand", record.config.printCommand, kPathFieldSize - 1);
   record.config.keepCp437 = iniGetInt(s, "manKeepCp437", 0) != 0;
+  record.config.clipboardOff = iniGetInt(s, "clpOsc52Disable", 0) != 0;
   readColors(s, settings);
   readWindow(s, settings);
   iniClose();

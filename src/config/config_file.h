@@ -34,7 +34,8 @@ struct ConfigState {
   char pasteFile[kPathFieldSize] = {};          // manPasteFile
   char extensionList[kExtensionListSize] = {};  // manExtensions
   char printCommand[kPathFieldSize] = {};       // prnCommand: the host command PRN feeds
-  bool keepCp437 = false;  // manKeepCp437: printer and paste file in code page 437, not UTF-8
+  bool keepCp437 = false;     // manKeepCp437: printer and paste file in code page 437, not UTF-8
+  bool clipboardOff = false;  // clpOsc52Disable: copied lines go to the paste file only
   // The user's own beep, zoom and printer-filter switches (kUserSwitches),
   // as "Viewer Global" and the setup items set them. A database's settings
   // may switch them on while it is current; they never change these.
