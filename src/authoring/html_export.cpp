@@ -124,7 +124,8 @@ std::string styleSheet(const ui::ColorScheme& s) {
       cssForeground(s[ui::kColorButtonHot]) + "}\n.buttonbar .sep{" +
       cssForeground(s[ui::kColorButtonSeparator]) +
       "}\n"
-      "nav a:hover,nav a:focus,nav a:hover .hot,nav a:focus .hot,details.menu[open]>summary{" +
+      "nav a:hover,nav a:focus,nav a:hover .hot,nav a:focus .hot,details.menu[open]>summary,"
+      "details.menu[open]>summary .hot{" +
       cssAttribute(s[ui::kColorSelected]) +
       "}\n"
       "details.menu{position:relative}\n"
@@ -498,7 +499,10 @@ class Exporter {
               "\" height=\"" + std::to_string(p.height) + "\" alt=\"picture " +
               std::to_string(i + 1) + "\"></p>\n";
     }
-    return document(page.name, page.hasName, body, number, (page.flags & kFlagNote) != 0);
+    const bool note = (page.flags & kFlagNote) != 0;
+    // A note without a title line shows its text alone, as in the viewer.
+    const bool titled = page.hasName && !(note && (page.flags & kFlagUntitled) != 0);
+    return document(page.name, titled, body, number, note);
   }
 
   // A command page runs its lines in the viewer; the site only lists them.

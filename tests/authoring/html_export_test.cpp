@@ -262,7 +262,8 @@ TEST(HtmlExport, NotesFillsAndCommandPages) {
   const HtmlSite site = exportSource(
       "@page Home\n@as home\n@fill ░\nab\n{Run -> Run it}\n"
       "@page Run it\n@command\n@run C echo hi\n@run A 10 ls\n@page Note\n@note\nShort.\n"
-      "@picture dot.png at 3,12\n@picture dot.png at TC\n@picture dot.png at BL\n");
+      "@picture dot.png at 3,12\n@picture dot.png at TC\n@picture dot.png at BL\n"
+      "@page Bare note\n@note\n@untitled\nNo title.\n");
   const std::string home = text(site, "index.html");
   // The fill covers the full-screen window's text area: 78 columns, 21 rows.
   std::string row = "ab";
@@ -276,7 +277,9 @@ TEST(HtmlExport, NotesFillsAndCommandPages) {
   EXPECT_NE(run.find("<pre class=\"s1\">echo hi\nls\n</pre>"), std::string::npos) << run;
   // A note in a window of its own; pictures across the screen as placed.
   const std::string note = text(site, "page-00002.html");
-  EXPECT_NE(note.find("<main class=\"note\">"), std::string::npos);
+  EXPECT_NE(note.find("<main class=\"note\">\n<h1><span>Note</span></h1>"), std::string::npos);
+  EXPECT_NE(text(site, "page-00003.html").find("<main class=\"note\">\n<pre>No title."),
+            std::string::npos);
   EXPECT_NE(note.find("<p class=\"picture L\" style=\"padding-left:12ch\"><img "
                       "src=\"page-00002-1.png\""),
             std::string::npos)
