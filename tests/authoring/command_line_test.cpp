@@ -113,6 +113,14 @@ TEST_F(CommandLine, TransliterateAndMarkdown) {
     EXPECT_NE(out_.find("    1 |Some tea.\n"), std::string::npos) << out_;
     EXPECT_NE(out_.find("-8 @home -> 0"), std::string::npos) << out_;
   }
+  // Its messages name the Markdown file, line and column, whatever its name.
+  put("broken.txt", "# Notes\n\nSee [x](#nowhere) \xE2\x80\x94 and \xE2\x98\x83.\n");
+  EXPECT_EQ(run({"--from", "markdown", path("broken.txt"), "-o", path("b.qdb")}), kExitFailure);
+  for (const char* message :
+       {"broken.txt:3:5: error: no heading of", "broken.txt:3:19: error: the character U+2014",
+        "broken.txt:3:25: error: the character U+2603", "3 errors, no database written"})
+    EXPECT_NE(err_.find(message), std::string::npos) << message << "\ngot: " << err_;
+  EXPECT_FALSE(fs::exists(path("b.qdb")));
 }
 
 TEST_F(CommandLine, AFailedCompileLeavesTheOldDatabase) {
