@@ -1,14 +1,18 @@
 // Any file as a database for the tools: reading gives a database or a message,
 // never a crash. A database the writer accepts must decompile to a source that
 // compiles without errors to a database the writer accepts again, with the
-// same content the viewer shows, and the dump must not fail on it.
+// same content the viewer shows, and the dump must not fail on it. Any
+// database that reads exports as web pages: one for each page, each file name
+// plain and given once.
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "authoring/database_reader.h"
 #include "authoring/database_writer.h"
 #include "authoring/decompiler.h"
 #include "authoring/dump.h"
+#include "authoring/html_export.h"
 #include "authoring/picture.h"
 #include "authoring/source_parser.h"
 
@@ -59,6 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   (void)dumpDatabase(db, layout);
+  HtmlSite site;
+  if (exportHtml(db, site, problem)) {
+    std::set<std::string> names;
+    for (const SiteFile& f : site.files)
+      if (f.name.empty() || f.name.find('/') != std::string::npos || !names.insert(f.name).second)
+        __builtin_trap();
+    if (names.size() < db.pages.size()) __builtin_trap();
+  } else if (!db.pages.empty()) {
+    __builtin_trap();
+  }
   std::string bytes;
   Diagnostics check;
   if (!writeDatabase(db, {}, bytes, check)) return 0;

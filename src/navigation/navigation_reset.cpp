@@ -7,6 +7,7 @@
 #include "navigation/history.h"
 #include "navigation/search_pattern.h"
 #include "navigation/text_search.h"
+#include "navigation/topic_filter.h"
 
 namespace mirvo::navigation {
 
@@ -18,6 +19,7 @@ void navigationReset() {
   setExtensionList(config::kDefaultExtensions);
   findState() = FindState{};
   patternReset();
+  topicFilterReset();
   context::contextReset();
 }
 
