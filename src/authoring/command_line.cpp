@@ -286,15 +286,28 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
   bool written =
       !diagnostics.hasErrors() && writeDatabase(db, options, bytes, diagnostics, &report);
   // A file that is not a source at all could give thousands of messages.
+  // Past the limit errors are chosen before warnings, so that warnings never
+  // hide what stopped the compiler; the chosen ones keep their order.
   constexpr std::size_t kMessageLimit = 50;
   const std::vector<Diagnostic>& messages = diagnostics.all();
-  int errors = 0;
+  std::vector<bool> shown(messages.size(), false);
+  std::size_t room = kMessageLimit;
+  for (Severity pass : {Severity::kError, Severity::kWarning})
+    for (std::size_t i = 0; i < messages.size() && room > 0; ++i)
+      if (messages[i].severity == pass) shown[i] = true, --room;
+  int errors = 0, hiddenErrors = 0, hiddenWarnings = 0;
   for (std::size_t i = 0; i < messages.size(); ++i) {
-    errors += messages[i].severity == Severity::kError;
-    if (i < kMessageLimit) err << formatDiagnostic(messages[i]) << "\n";
+    const bool error = messages[i].severity == Severity::kError;
+    errors += error;
+    if (shown[i])
+      err << formatDiagnostic(messages[i]) << "\n";
+    else
+      ++(error ? hiddenErrors : hiddenWarnings);
   }
-  if (messages.size() > kMessageLimit)
-    err << "mirvoc: " << messages.size() - kMessageLimit << " more messages not shown\n";
+  if (hiddenErrors + hiddenWarnings > 0)
+    err << "mirvoc: " << hiddenErrors + hiddenWarnings << " more messages not shown ("
+        << hiddenErrors << (hiddenErrors == 1 ? " error, " : " errors, ") << hiddenWarnings
+        << (hiddenWarnings == 1 ? " warning)" : " warnings)") << "\n";
   if (!written) {
     err << "mirvoc: " << errors << (errors == 1 ? " error" : " errors")
         << ", no database written\n";

@@ -52,8 +52,9 @@ struct Entry {
   std::string label;  // code page 437
 };
 
-// The built-in bar's buttons that lead somewhere in a site (the others
-// search, list files, exit or go back, which a browser does itself).
+// The built-in bar's buttons that lead somewhere in a site; the others
+// search, list files, exit or go back, which only the viewer (or, going
+// back, the browser) does.
 const Entry kBuiltInButtons[] = {
     {pgHelp, 0, 0, "F1:Help"},        {pgHome, 'O', 4, "F2:Home"},
     {pgIndex, 'I', 3, "F3:Index"},    {cmdBrowsePrev, '-', 3, " <<- "},

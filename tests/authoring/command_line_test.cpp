@@ -123,6 +123,24 @@ TEST_F(CommandLine, TransliterateAndMarkdown) {
   EXPECT_FALSE(fs::exists(path("b.qdb")));
 }
 
+// Past the 50 messages shown, the errors are chosen before the warnings, so
+// that what stops the compiler is never hidden; the shown keep their order.
+TEST_F(CommandLine, WarningsNeverHideTheErrors) {
+  std::string source = "@title Many\n@page Home\n@as home\n";
+  for (int i = 0; i < 60; ++i) source += "stray}\n";
+  source += "{Nowhere}\n";
+  put("many.mvs", source);
+  EXPECT_EQ(run({path("many.mvs"), "-o", path("m.qdb")}), kExitFailure);
+  const std::size_t error = err_.find("many.mvs:64:2: error: no page is named 'Nowhere'");
+  EXPECT_NE(error, std::string::npos) << err_;
+  EXPECT_LT(err_.rfind("many.mvs:52:6: warning: this '}' closes no span"), error) << err_;
+  EXPECT_EQ(err_.find("many.mvs:53:6: warning"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("mirvoc: 11 more messages not shown (0 errors, 11 warnings)\n"
+                      "mirvoc: 1 error, no database written\n"),
+            std::string::npos)
+      << err_;
+}
+
 TEST_F(CommandLine, AFailedCompileLeavesTheOldDatabase) {
   put("good.mvs", "@page Home\n@as home\ntext\n");
   ASSERT_EQ(run({path("good.mvs"), "-o", path("db.qdb")}), kExitSuccess) << err_;
