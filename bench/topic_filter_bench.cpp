@@ -6,7 +6,8 @@
 //
 // The topics are made by a seeded generator from a small vocabulary (one to
 // four words, over four databases), so every run filters the same store.
-// Each case types a word letter by letter; us_per_key is the mean time of a
+// Each case types a word letter by letter ("e" alone: the first keystroke
+// with the most topics to rank); us_per_key is the mean time of a
 // keystroke, matches the topics the whole word matches, and x_grep the
 // filter's time per keystroke over grep's (fastest of three runs of each,
 // grep started once per keystroke as a user's shell would).
@@ -79,7 +80,7 @@ const Store& store() {
   return s;
 }
 
-const char* const kTyped[] = {"printer", "scroll", "ing"};
+const char* const kTyped[] = {"printer", "scroll", "ing", "e"};
 
 template <typename Run>
 double fastest(int rounds, Run run) {
@@ -129,7 +130,7 @@ void BM_TopicFilterKeystroke(benchmark::State& state) {
   state.counters["grep_us_per_key"] = grep * 1e6 / keys;
   state.counters["x_grep"] = grep > 0 ? filter / grep : 0;
 }
-BENCHMARK(BM_TopicFilterKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TopicFilterKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

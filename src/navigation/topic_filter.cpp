@@ -28,7 +28,8 @@ constexpr int kNameSize = 64;           // an index link's text and its NUL
 constexpr int kClasses = 3;             // the whole name, its start, anywhere in it
 constexpr int kBuckets = 2 * kClasses;  // each class for the current database, then the rest
 constexpr std::uint8_t kNoMatch = kBuckets;
-constexpr int kLabelMaximum = 12;  // the database's name beside a topic of another one
+constexpr int kLabelMaximum = 12;      // the database's name beside a topic of another one
+constexpr int kBoxRowsBesideList = 7;  // the Topic Search box's rows besides its list
 
 struct TopicEntry {
   std::uint32_t offset = 0;  // of the name in `names` and `folded`
@@ -39,6 +40,7 @@ struct TopicEntry {
 
 // The list as the box shows it.
 struct ListView {
+  int rows = 0;      // shown at a time
   int current = -1;  // the current database's file-list index
   int count = 0;     // topics that match the field
   int selected = 0;  // among them
@@ -107,7 +109,7 @@ void moveSelection(int by) {
   if (v.count == 0) return;
   v.selected = std::clamp(v.selected + by, 0, v.count - 1);
   if (v.selected < v.top) v.top = v.selected;
-  if (v.selected >= v.top + kTopicListRows) v.top = v.selected - kTopicListRows + 1;
+  if (v.selected >= v.top + v.rows) v.top = v.selected - v.rows + 1;
 }
 
 // One row of the list: the topic's name and, for another database, that
@@ -135,6 +137,7 @@ void drawRow(int row, int left, int width, int n, std::uint8_t attribute) {
 }
 
 void drawList() {
+  if (state.view.rows == 0) return;
   const ui::Rect box = ui::dlgBox();
   const int left = box.left + 1;
   const int width = std::min(box.right - box.left - 1, kNameSize + kLabelMaximum);
@@ -151,7 +154,7 @@ void drawList() {
     std::memcpy(heading + width - 1 - length, count, static_cast<std::size_t>(length));
   }
   ui::vidPutString(heading, box.top + kTextListTop - 1, left, ui::uiColor(ui::kColorDialog));
-  for (int i = 0; i < kTopicListRows; ++i) {
+  for (int i = 0; i < v.rows; ++i) {
     const int n = v.top + i;
     const bool chosen = n == v.selected && n < v.count;
     drawRow(box.top + kTextListTop + i, left, width, n,
@@ -167,7 +170,7 @@ void fieldChanged(const char* text, void*) {
 }
 
 int fieldKey(int code, void*) {
-  if (code >= kTextListRowCode && code < kTextListRowCode + kTopicListRows) {
+  if (code >= kTextListRowCode && code < kTextListRowCode + state.view.rows) {
     const int n = state.view.top + code - kTextListRowCode;
     if (n >= state.view.count) return ui::kEditTaken;
     state.view.selected = n;
@@ -182,10 +185,10 @@ int fieldKey(int code, void*) {
       moveSelection(-1);
       break;
     case kKeyPgDn:
-      moveSelection(kTopicListRows);
+      moveSelection(state.view.rows);
       break;
     case kKeyPgUp:
-      moveSelection(-kTopicListRows);
+      moveSelection(-state.view.rows);
       break;
     default:
       return ui::kEditOwn;
@@ -329,9 +332,12 @@ int topicMatch(int n) {
 }
 
 bool askForTopic(const char* title, const char* prompt, char* field, int current, int* topic) {
-  state.view = ListView{current, 0, 0, 0};
+  // A short screen shows fewer rows: the box (7 rows and the list's) and
+  // its shadow stay on it; with no room at all, the box is as it was.
+  const int rows = std::clamp(ui::vidRows() - kBoxRowsBesideList - 2, 0, kTopicListRows);
+  state.view = ListView{rows, current, 0, 0, 0};
   const ui::EditWatch watch{fieldKey, fieldChanged, nullptr};
-  const bool entered = askForText(title, prompt, field, kTopicListRows, &watch);
+  const bool entered = askForText(title, prompt, field, rows, rows > 0 ? &watch : nullptr);
   *topic = state.view.count > 0 ? topicMatch(state.view.selected) : -1;
   return entered;
 }

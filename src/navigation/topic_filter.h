@@ -28,7 +28,7 @@ namespace mirvo::navigation {
 
 inline constexpr int kTopicCapacity = 16384;
 inline constexpr std::size_t kTopicTextBytes = 512 * 1024;
-inline constexpr int kTopicListRows = 8;  // the list's rows in the box
+inline constexpr int kTopicListRows = 8;  // the list's rows in the box (fewer on a short screen)
 
 // The store.
 void topicsClear();

@@ -222,7 +222,10 @@ TEST(RoundTrip, AnyValidDatabaseComesBackEquivalent) {
   b.hasName = true;
   b.name = "  spaced  ";
   b.flags = 0x12345678;
-  b.lines = {"text"};
+  // Spans a brace follows: inline, "{*text*}}}" would read as one span.
+  b.lines = {"text} go} x"};
+  b.highlights = {{0, 0, 4, 0, 0}};
+  b.links = {{0, 6, 2, 0, 0}};
   Picture pic;
   pic.placement[0] = 'X';
   pic.placement[1] = 'Y';

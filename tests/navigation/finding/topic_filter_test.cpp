@@ -227,6 +227,42 @@ TEST(TopicSearch, WithNoMatchItBehavesAsBefore) {
   EXPECT_STREQ(context::session().keyword, "quince");
 }
 
+// On a short screen the list has fewer rows, so that the box stays on it;
+// with no room for one, the box is the one it always was.
+TEST(TopicSearch, AShortScreenShowsFewerRows) {
+  const struct {
+    std::uint16_t screenRows;
+    int listRows;
+  } cases[] = {{12, 3}, {8, 0}};
+  for (const auto& c : cases) {
+    viewer::test::MachineOptions options;
+    options.rows = c.screenRows;
+    Finding f(kFruit, options);
+    ASSERT_EQ(f.machine.start(), 0) << c.screenRows;
+    TopicBox box(f);
+    box.open();
+    f.type("a");
+    f.keys({});
+    const std::string screen = f.machine.screen();
+    EXPECT_EQ(screen.find("[Enter=Search]") != std::string::npos, true) << c.screenRows;
+    const ui::Rect frame = ui::dlgBox();
+    EXPECT_EQ(frame.bottom - frame.top + 1, c.listRows > 0 ? 7 + c.listRows + 1 : 5 + 1)
+        << c.screenRows;
+    EXPECT_LT(frame.bottom, c.screenRows - 1) << "the shadow too stays on the screen";
+    if (c.listRows > 0) {
+      const int first = frame.top + kTextListTop;
+      EXPECT_EQ(rowText(first, frame.left + 2, 9), "Apple pie");
+      f.keys({"pgdn"});  // a page is the rows shown
+      EXPECT_EQ(attributeAt(first + c.listRows - 1, frame.left + 2), kColours[ui::kColorSelected]);
+    }
+    f.keys({"enter"});
+    ASSERT_TRUE(f.machine.pc().finished()) << c.screenRows;
+    // "a": Apple pie, Apple, apricot, then Banana (which contains it); with
+    // no list the first index link that starts with it, as before.
+    EXPECT_EQ(box.result, pageNamed(c.listRows > 0 ? "Banana" : "Pie")) << c.screenRows;
+  }
+}
+
 // A text file shown keeps the database it came from open: that database's
 // topics count as this one's, and open without a switch, as a lookup there
 // always did.
