@@ -596,9 +596,10 @@ bool Parser::takeSpanPlace(std::u32string_view& args, int& column, Span& span) {
   auto length = takeNumber(args, column, "the length");
   if (!length) return false;
   // The stored column is a byte: 0 to 255, written from 1.
-  if (*line < 1 || *line > 65535 || *col < 1 || *col > 256 || *length < 0 || *length > 255) {
+  if (*line < 1 || *line > static_cast<int>(kMaxSpanLines) || *col < 1 || *col > 256 ||
+      *length < 0 || *length > 255) {
     error(start,
-          "line, column and length are out of range (line from 1, column 1 to "
+          "line, column and length are out of range (line 1 to 8192, column 1 to "
           "256, length 0 to 255)");
     return false;
   }

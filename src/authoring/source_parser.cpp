@@ -512,6 +512,13 @@ void Parser::handleText(std::u32string_view content, int firstColumn, bool kept)
     error(firstColumn, "a page holds at most 65535 lines; split it into several pages");
     return;
   }
+  if (!spans.empty() && lineNumber >= kMaxSpanLines) {
+    error(spans.front().column,
+          "a span must lie within the first 8192 lines of its page; "
+          "this is line " +
+              std::to_string(lineNumber + 1) + ", so split the page before it");
+    return;
+  }
   page_->lines.push_back(std::move(*bytes));
   pageStates_.back().kept.push_back(kept);
   std::size_t pageIndex = db_.pages.size() - 1;

@@ -176,6 +176,10 @@ void configResetDefaults() {
   ui::strCopy(record.config.extensionList, kDefaultExtensions);
   record.config.printCommand[0] = '\0';
   record.config.keepCp437 = false;
+  record.config.clipboardOff = false;
+  record.config.rememberPlace = false;
+  record.config.lastFile[0] = '\0';
+  record.config.lastPage[0] = '\0';
   record.config.userSwitches = 0;
   record.config.databaseSwitches = 0;
 }
@@ -285,10 +289,21 @@ void readGlobalConfig(ViewerSettings& settings) {
   readString(s, "manExtensions", record.config.extensionList, kExtensionListSize - 1);
   readString(s, "prnCommand", record.config.printCommand, kPathFieldSize - 1);
   record.config.keepCp437 = iniGetInt(s, "manKeepCp437", 0) != 0;
+  record.config.clipboardOff = iniGetInt(s, "clpOsc52Disable", 0) != 0;
+  record.config.rememberPlace = iniGetInt(s, "manRememberPlace", 0) != 0;
+  readString(s, "manLastFile", record.config.lastFile, kPathFieldSize - 1);
+  readString(s, "manLastPage", record.config.lastPage, kLastPageSize - 1);
   readColors(s, settings);
   readWindow(s, settings);
   iniClose();
   record.config.userSwitches = settings.optionFlags & kUserSwitches;
+}
+
+bool writeLastPlace(const char* databasePath, const char* pageValue) {
+  if (iniOpen(record.config.path) != IniResult::ok) return false;
+  const bool set = iniSetString(kGlobalSection, "manLastFile", databasePath) == IniResult::ok &&
+                   iniSetString(kGlobalSection, "manLastPage", pageValue) == IniResult::ok;
+  return iniClose() == IniResult::ok && set;
 }
 
 void readDatabaseConfig(ViewerSettings& settings, const char* title) {

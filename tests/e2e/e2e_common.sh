@@ -60,14 +60,22 @@ e2e_program_pid() {
 
 e2e_screen() { e2e_tmux capture-pane -p -t e2e; }
 
-# e2e_wait_for TEXT: waits until TEXT shows anywhere in the pane.
-e2e_wait_for() {
+# e2e_wait_grep GREP-FLAG PATTERN FAILURE: waits until grep with the flag
+# finds PATTERN in the pane.
+e2e_wait_grep() {
   local deadline=$((SECONDS + E2E_DEADLINE))
-  while ! e2e_screen | grep -qF -- "$1"; do
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "\"$1\" did not show"
+  while ! e2e_screen | grep -q "$1" -- "$2"; do
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "$3"
     sleep 0.05
   done
 }
+
+# e2e_wait_for TEXT: waits until TEXT shows anywhere in the pane.
+e2e_wait_for() { e2e_wait_grep -F "$1" "\"$1\" did not show"; }
+
+# e2e_wait_match REGEX: waits until a line of the pane matches the extended
+# regular expression REGEX.
+e2e_wait_match() { e2e_wait_grep -E "$1" "no line matches $1"; }
 
 # The pane's last line that contains TEXT.
 e2e_last_line() { e2e_screen | grep -F -- "$1" | tail -n 1; }
