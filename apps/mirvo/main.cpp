@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,11 +114,16 @@ bool compilePreviews(std::vector<std::string>& arguments) {
     if (!mirvo::authoring::isPreviewSource(value)) continue;
     std::string problem;
     const std::string directory = mirvo::platform::runtimeDirectory(problem);
+    // The messages name files and quote sources: none of it acts on the
+    // terminal.
     if (directory.empty()) {
-      std::cerr << "mirvo: cannot preview " << value << ": " << problem << "\n";
+      std::cerr << mirvo::platform::visibleText("mirvo: cannot preview " + value + ": " + problem +
+                                                "\n");
       return false;
     }
-    const std::string database = mirvo::authoring::compilePreview(value, directory, std::cerr);
+    std::ostringstream messages;
+    const std::string database = mirvo::authoring::compilePreview(value, directory, messages);
+    std::cerr << mirvo::platform::visibleText(messages.str());
     if (database.empty()) return false;
     // The command line splits at blanks outside quotes.
     const bool blank = database.find(' ') != std::string::npos;

@@ -20,12 +20,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "authoring/code_page.h"
+#include "authoring/host_file.h"
 #include "authoring/picture.h"
 #include "authoring/source_parser_internal.h"
 #include "authoring/transliterate.h"
@@ -336,10 +338,12 @@ int MarkdownConverter::imageLink(cmark_node* image, Glyphs& out, int line, int c
   std::filesystem::path path(percentDecoded(url));
   if (path.is_relative()) path = std::filesystem::path(path_).parent_path() / path;
   const std::string file = path.lexically_normal().string();
+  errno = 0;
   std::optional<std::string> bytes = p_.options_.readFile(file);
   Location where = place(line, column);
   if (!bytes) {
-    p_.diag_.error(where, "cannot read the picture '" + file + "'; check the file name");
+    p_.diag_.error(where, "cannot read the picture '" + file + "'" + unreadableNote(file, errno) +
+                              "; check the file name");
     return -1;
   }
   Picture picture;

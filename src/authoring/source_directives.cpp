@@ -4,11 +4,13 @@
 // reports with the column of the part that is wrong.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 
 #include "authoring/code_page.h"
+#include "authoring/host_file.h"
 #include "authoring/names.h"
 #include "authoring/picture.h"
 #include "authoring/setting_values.h"
@@ -576,9 +578,12 @@ void Parser::doPicture(std::u32string_view args, int column) {
   std::filesystem::path path(toUtf8(name));
   if (path.is_relative()) path = std::filesystem::path(file_).parent_path() / path;
   std::string pathText = path.lexically_normal().string();
+  errno = 0;
   std::optional<std::string> png = options_.readFile(pathText);
-  if (!png)
-    return error(fileColumn, "cannot read the picture '" + pathText + "'; check the file name");
+  if (!png) {
+    return error(fileColumn, "cannot read the picture '" + pathText + "'" +
+                                 unreadableNote(pathText, errno) + "; check the file name");
+  }
   std::string problem;
   if (!pictureFromPng(*png, planes, picture, problem))
     return error(fileColumn, "the picture '" + pathText + "' " + problem);

@@ -96,7 +96,7 @@ void Parser::parseFile(const std::string& path, const Location* includedFrom, in
   errno = 0;
   std::optional<std::string> text = options_.readFile(path);
   if (!text) {
-    std::string why = errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : "";
+    const std::string why = unreadableNote(path, errno);
     diag_.error(
         includedFrom ? *includedFrom : Location{path, 0, 0},
         "cannot read '" + path + "'" + why + "; check the file name and that it is readable");

@@ -190,6 +190,7 @@ void buildConfigPath() {
   bool ok = true;
   record.config.createDirectory = false;
   record.config.tooLarge = false;
+  record.config.unreadable = false;
   if (dos::dosGetEnv("MIRVOINIT", value, sizeof value) == 1 && value[0] != '\0') {
     ui::strCopy(directory, value);
     if (!endsInSeparator(directory)) ok = appendPath(directory, "/");
@@ -266,9 +267,21 @@ void parseWindow(const char* text, ViewerSettings& settings) {
 
 void readGlobalConfig(ViewerSettings& settings) {
   record.config.userSwitches = settings.optionFlags & kUserSwitches;
-  if (iniExists(record.config.path) == 0) return;
+  if (iniExists(record.config.path) == 0) {
+    // Find-first lists only files: a directory, a FIFO or a device in the
+    // file's place is said, and kept.
+    record.config.unreadable = dos::dosNameTaken(record.config.path);
+    return;
+  }
   const IniResult opened = iniOpen(record.config.path);
   record.config.tooLarge = opened == IniResult::tooLarge;
+  if (opened == IniResult::fileError) {
+    // Not a lock another viewer held too long: the file itself does not
+    // open (a FIFO or a device in its place, which is never waited on).
+    const int handle = dos::dosOpen(record.config.path, dos::kOpenRead);
+    record.config.unreadable = handle < 0;
+    if (handle >= 0) (void)dos::dosClose(handle);
+  }
   if (opened != IniResult::ok) return;
   const char* s = kGlobalSection;
   std::uint16_t& flags = settings.optionFlags;
@@ -409,13 +422,14 @@ void showConfigMessage(const ConfigMessage& message) {
   ui::msgClose();
 }
 
-void reportTooLarge() {
-  if (!record.config.tooLarge) return;
-  constexpr char kTooLarge[] = "Configuration file too large to read, kept as it is:";
-  int width = static_cast<int>(std::max(std::strlen(record.config.path), sizeof kTooLarge - 1)) +
+void reportUnreadConfig() {
+  if (!record.config.tooLarge && !record.config.unreadable) return;
+  const char* said = record.config.tooLarge ? "Configuration file too large to read, kept as it is:"
+                                            : "Configuration file cannot be read, kept as it is:";
+  int width = static_cast<int>(std::max(std::strlen(record.config.path), std::strlen(said))) +
               kMessageMargin;
   if (width > screenColumns() - 2) width = screenColumns() - 2;
-  report(width, 5, kTooLarge, record.config.path);
+  report(width, 5, said, record.config.path);
 }
 
 void reportSaveFailed() {
@@ -425,7 +439,7 @@ void reportSaveFailed() {
 SaveResult saveConfiguration(int perDatabase, int global, const ViewerSettings& settings,
                              const char* title, const char* databasePath) {
   const char* path = record.config.path;
-  if (record.config.tooLarge) {
+  if (record.config.tooLarge || record.config.unreadable) {
     // Never written over: the user's settings in it could not be read.
     report(40, 4, "Unable to open configuration file.", nullptr);
     return SaveResult::openFailed;

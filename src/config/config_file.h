@@ -34,6 +34,7 @@ struct ConfigState {
   char path[kPathFieldSize] = {};  // empty: no usable path, nothing is read or written
   bool createDirectory = false;    // the default directory, made by the first save
   bool tooLarge = false;           // the file was too large to read at start-up: never written over
+  bool unreadable = false;  // it is there but does not open (a FIFO, a device): never written over
   char pasteFile[kPathFieldSize] = {};          // manPasteFile
   char extensionList[kExtensionListSize] = {};  // manExtensions
   char printCommand[kPathFieldSize] = {};       // prnCommand: the host command PRN feeds
@@ -101,9 +102,10 @@ void showConfigMessage(const ConfigMessage& message);
 // Says "Unable to save configuration." as a failed save does, for a change
 // written outside the save command (a bookmark).
 void reportSaveFailed();
-// Says that the configuration file was too large to read at start-up and is
-// left as it is (ConfigState::tooLarge); nothing when it was read.
-void reportTooLarge();
+// Says that the configuration file was too large to read at start-up, or
+// could not be opened at all, and is left as it is (ConfigState::tooLarge,
+// ConfigState::unreadable); nothing when it was read.
+void reportUnreadConfig();
 
 enum class SaveResult {
   saved,       // "Configuration saved in:" and the path

@@ -12,6 +12,7 @@
 #include "config/ini.h"
 #include "context/session_context.h"
 #include "dos/dos.h"
+#include "kernel/kdb.h"
 #include "ui/dialogs.h"
 #include "ui/hot_area.h"
 #include "ui/screen.h"
@@ -145,6 +146,30 @@ Consent ask(const char* path, const char* digest, const char* const* lines, int 
 
 }  // namespace
 
+namespace {
+
+void writeDigest(sha256_ctx& context, char* out) {
+  std::uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&context, sizeof digest, digest);
+  for (std::size_t i = 0; i < sizeof digest; ++i) {
+    std::snprintf(out + 2 * i, 3, "%02x", digest[i]);
+  }
+}
+
+void addBytes(void* context, const std::uint8_t* bytes, std::uint16_t count) {
+  sha256_update(static_cast<sha256_ctx*>(context), count, bytes);
+}
+
+}  // namespace
+
+bool openDatabaseDigest(char* out) {
+  sha256_ctx context;
+  sha256_init(&context);
+  if (kernel::kdbReadFileBytes(addBytes, &context) != kernel::KdbResult::ok) return false;
+  writeDigest(context, out);
+  return true;
+}
+
 bool fileDigest(const char* path, char* out) {
   const int handle = dos::dosOpen(path, dos::kOpenRead);
   if (handle < 0) return false;
@@ -165,11 +190,7 @@ bool fileDigest(const char* path, char* out) {
   }
   (void)dos::dosClose(handle);
   if (!ok) return false;
-  std::uint8_t digest[SHA256_DIGEST_SIZE];
-  sha256_digest(&context, sizeof digest, digest);
-  for (std::size_t i = 0; i < sizeof digest; ++i) {
-    std::snprintf(out + 2 * i, 3, "%02x", digest[i]);
-  }
+  writeDigest(context, out);
   return true;
 }
 
@@ -207,7 +228,9 @@ Consent askToRunCommands(const char* databasePath, const char* const* lines, int
   char path[config::kPathFieldSize];
   fullPath(databasePath, path, sizeof path);
   char digest[kDigestText] = {};
-  if (!fileDigest(path, digest)) digest[0] = '\0';
+  // The bytes the kernel reads the page from, through its own open file:
+  // a file put in the name's place since then cannot borrow a choice.
+  if (!openDatabaseDigest(digest) && !fileDigest(path, digest)) digest[0] = '\0';
   if (digest[0] != '\0' && rememberedFor(path, digest)) return Consent::run;
   return ask(path, digest, lines, count);
 }

@@ -265,8 +265,10 @@ std::int16_t runCommandPage() {
   for (int i = 0; i < count && readWhole[i]; ++i) {
     if (const char* command = commandOf(values[i])) lines[runnable++] = command;
   }
-  if (runnable > 0 &&
-      askToRunCommands(context::session().currentDatabase.path, lines, runnable) != Consent::run) {
+  // The name asked for is the kernel's own: the file the page came from.
+  kernel::DatabaseInfo database;
+  if (kernel::kdbGetDatabaseInfo(&database) != kernel::KdbResult::ok) return pgCannotShow;
+  if (runnable > 0 && askToRunCommands(database.path, lines, runnable) != Consent::run) {
     return pgCannotShow;
   }
   ui::mouHide();

@@ -511,7 +511,7 @@ void startTheViewer() {
 viewer::ViewerResult runTheSession(std::int16_t title) {
   ui::mouReset();
   ui::mouShow();
-  config::reportTooLarge();
+  config::reportUnreadConfig();
   std::int16_t first = title;
   if (state.keywordGiven) {
     first = cmdTopicSearch;

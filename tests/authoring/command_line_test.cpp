@@ -238,11 +238,22 @@ TEST(CommandLineOutsideFiles, WhatIsNoRegularDatabaseIsRefusedAtOnce) {
       EXPECT_NE(err.str().find(c.says), std::string::npos) << c.path << ": " << err.str();
     }
   }
-  // As a source, too.
-  std::ostringstream out, err;
-  EXPECT_EQ(mirvocMain({(dir / "pipe.qdb").string(), "-o", (dir / "o.qdb").string()}, out, err),
-            kExitFailure);
-  EXPECT_FALSE(fs::exists(dir / "o.qdb"));
+  // As a source, as an included source and as a picture, too: each said
+  // at once, and nothing written.
+  const std::string o = (dir / "o.qdb").string();
+  for (int c = 0; c < 3; ++c) {
+    const std::string& path = cases[c].path;
+    const std::string named = "(" + std::string(cases[c].says) + ")";
+    std::ofstream(dir / "includes.mvs") << "@include " << path << "\n";
+    std::ofstream(dir / "shows.mvs") << "@page Home\n@as home\n@picture " << path << "\n";
+    for (const std::string& source :
+         {path, (dir / "includes.mvs").string(), (dir / "shows.mvs").string()}) {
+      std::ostringstream out, err;
+      EXPECT_EQ(mirvocMain({source, "-o", o}, out, err), kExitFailure) << source << " " << path;
+      EXPECT_NE(err.str().find(named), std::string::npos) << source << ": " << err.str();
+      EXPECT_FALSE(fs::exists(o)) << source << " " << path;
+    }
+  }
   fs::remove_all(dir);
 }
 
