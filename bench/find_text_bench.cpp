@@ -13,7 +13,8 @@
 // so every run searches the same file. Counters: pages, text_bytes (the
 // plain file's size) and result (the command the search answered: -4 for
 // not found); the viewer's case also times the viewer and grep once more
-// each and prints their ratio (x_grep).
+// each and prints their ratio (x_grep). The expression case does the same
+// with a regular expression ("/qz(qz)+q") beside `grep -i -E`.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -54,6 +55,7 @@ namespace kernel = mirvo::kernel;
 
 constexpr std::uint16_t kBlockSize = 65500;
 constexpr const char* kMissing = "qzqzq";
+constexpr const char* kMissingExpression = "/qz(qz)+q";
 
 struct Random {
   std::uint32_t state = 2026;
@@ -227,11 +229,11 @@ double fastest(int rounds, Run run) {
 
 // The viewer's search for the missing text, as the user starts it, from
 // page `first` on (a search goes on from where it stands to the last page).
-std::int16_t searchOnce(std::int16_t first = 0) {
+std::int16_t searchOnce(std::int16_t first = 0, const char* text = kMissing) {
   mirvo::navigation::FindState& find = mirvo::navigation::findState();
   find = mirvo::navigation::FindState{};
   find.findPage = first;
-  std::strcpy(find.findText, kMissing);
+  std::strcpy(find.findText, text);
   return mirvo::navigation::findAgain();
 }
 
@@ -300,6 +302,32 @@ void BM_ViewerFindsNothing_wait(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_ViewerFindsNothing_wait)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same walk with a regular expression that matches nothing (each line
+// through regexec), beside `grep -i -E` with the same expression.
+void BM_ViewerExpressionFindsNothing(benchmark::State& state) {
+  const Files& f = files();
+  Machine m(f);
+  if (!m.ready) {
+    state.SkipWithError("cannot open the benchmark database");
+    return;
+  }
+  std::int16_t result = 0;
+  double viewer = 0;
+  m.answerEachWait([&state, &result, &viewer] {
+    for (auto _ : state) result = searchOnce(0, kMissingExpression);
+    viewer = fastest(3, [] { (void)searchOnce(0, kMissingExpression); });
+  });
+  const std::string command = "grep -i -E -c '" + std::string(kMissingExpression + 1) + "' " +
+                              (f.directory / "large.txt").string() + " > /dev/null";
+  const double grep = fastest(3, [&command] { (void)std::system(command.c_str()); });
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.textBytes));
+  state.counters["result"] = result;
+  state.counters["viewer_ms"] = viewer * 1e3;
+  state.counters["grep_ms"] = grep * 1e3;
+  state.counters["x_grep"] = grep > 0 ? viewer / grep : 0;
+}
+BENCHMARK(BM_ViewerExpressionFindsNothing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GrepFindsNothing(benchmark::State& state) {
   const Files& f = files();

@@ -13,10 +13,10 @@ can:
          bash as its shell.
 
 It then measures the hot key during a flood: in mirvo's shell
-`yes | head -c FLOOD` runs, Alt+H is sent, and the time until the pop-up
-starts drawing is taken; F10 closes it again. Prints each figure (min and
-median of RUNS), the ratios mirvo/raw and mirvo/tmux, and the latency.
-Nothing fails on a time.
+`yes | head -c 50000000` runs, Alt+H is sent, and the times until the
+viewer takes the terminal and until its page shows are taken; F10 closes
+it again. Prints each figure (min and median of RUNS), the ratios
+mirvo/raw and mirvo/tmux, and the latencies. Nothing fails on a time.
 
     bench/resident_throughput.py BUILD_DIR [SIZE_MB] [RUNS]
 """
@@ -36,6 +36,9 @@ import fcntl
 ROWS, COLUMNS = 40, 120
 WORDS = ("lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor "
          "incididunt ut labore et dolore magna aliqua").split()
+FLOOD_BYTES = 50000000
+# The home page's title, once the pop-up has drawn its first screen.
+POPUP_TITLE = b"Using the Mirvo viewer"
 # What the terminal face writes when a pop-up takes the terminal back.
 POPUP_MARKER = b"\x1b[?1016l"
 
@@ -169,12 +172,18 @@ def run_mirvo(mirvo, text, timefile, env):
 
 def hot_key_latency(mirvo, env, flood_bytes):
     term = start_resident(mirvo, env)
-    term.send(("yes | head -c %d; echo FLOOD-END\r" % flood_bytes).encode())
+    # The marker is split in the command, so that only the output shows it.
+    term.send(("yes | head -c %d; echo FLOOD''-END\r" % flood_bytes).encode())
     term.drain(0.4)  # the flood is under way
     sent = time.perf_counter()
     term.send(b"\x1bh")  # Alt+H
     shown = term.drain(10, lambda tail: POPUP_MARKER in tail)
-    latency = None if shown is None else shown - sent
+    drawn = None
+    if shown is not None:
+        # The shell is held while the viewer is up: what comes is the viewer.
+        term.tail = term.tail[term.tail.find(POPUP_MARKER):]
+        drawn = term.drain(10, lambda tail: POPUP_TITLE in tail)
+    latency = None if drawn is None else (shown - sent, drawn - sent)
     term.quiet(0.3)
     term.send(b"\x1b[21~")  # F10 leaves the viewer; the flood goes on
     term.drain(120, lambda tail: b"FLOOD-END\r\n" in tail)
@@ -218,11 +227,13 @@ def main():
                                                        megabytes / max(medians[kind], 1e-9)))
         print("  mirvo / raw  %.2f" % (medians["mirvo"] / max(medians["raw"], 1e-9)))
         print("  mirvo / tmux %.2f" % (medians["mirvo"] / max(medians["tmux"], 1e-9)))
-        latency = hot_key_latency(mirvo, env, max(megabytes, 4) * 1024 * 1024)
+        latency = hot_key_latency(mirvo, env, FLOOD_BYTES)
         if latency is None:
-            print("  Alt+H during yes | head: the pop-up did not show")
+            print("  Alt+H during yes | head -c %d: the pop-up did not show" % FLOOD_BYTES)
         else:
-            print("  Alt+H during yes | head: pop-up after %.0f ms" % (latency * 1000))
+            print("  Alt+H during yes | head -c %d: the viewer takes the terminal after %.0f ms,"
+                  " its page shows after %.0f ms" % (FLOOD_BYTES, latency[0] * 1000,
+                                                     latency[1] * 1000))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

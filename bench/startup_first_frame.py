@@ -6,9 +6,10 @@ clock runs from the start of the process until the last line of text that
 fits the first screen has been written to the terminal; then the program is
 told to leave (F10, q) and reaped. The pseudo-terminal answers no query,
 except in the "answered" runs, where it answers the device attributes query
-as a terminal would (should the viewer ask; it asks only before a graphics
-screen); the ratio of the no-zoom start without and with an answer shows
-that start-up does not wait for one. The text is one generated page of
+as a terminal would. The viewer asks it only before its first graphics
+screen, so a start on a picture page (the bundled emblem, till its key line
+is written) is timed too, without and with an answer: the ratio shows that
+the first frame does not wait for one. The text is one generated page of
 numbered lines, compiled into a database for mirvo and written as a plain
 file for less. Prints min, median and max per program, and the viewer's
 time over less's; and the peak memory of each (VmHWM, read when the first
@@ -20,6 +21,7 @@ import fcntl
 import os
 import pty
 import select
+import shutil
 import signal
 import statistics
 import struct
@@ -110,10 +112,10 @@ def run_once(argv, marker, quit_keys, env, cwd, answer=False, peaks=None):
 def report(name, times):
     good = [t for t in times if t is not None]
     if not good:
-        print(f"{name:8s} never showed its first frame")
+        print(f"{name:12s} never showed its first frame")
         return
     ms = [t * 1000 for t in good]
-    print(f"{name:8s} min {min(ms):7.1f} ms   median {statistics.median(ms):7.1f} ms   "
+    print(f"{name:12s} min {min(ms):7.1f} ms   median {statistics.median(ms):7.1f} ms   "
           f"max {max(ms):7.1f} ms   ({len(good)} runs)")
 
 
@@ -137,6 +139,15 @@ def main():
                           "\n".join(lines) + "\n")
             databases[name] = os.path.join(work, name + ".qdb")
             subprocess.run([mirvoc, "--quiet", source, "-o", databases[name]], check=True)
+        emblem = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "manuals",
+                              "tour-emblem.png")
+        shutil.copy(emblem, os.path.join(work, "emblem.png"))
+        picture = os.path.join(work, "picture.qdb")
+        with open(os.path.join(work, "picture.mvs"), "w") as out:
+            out.write("@title Picture\n@page Picture start\n@as home\n"
+                      "@picture emblem.png at CC\nThe emblem.\n")
+        subprocess.run([mirvoc, "--quiet", os.path.join(work, "picture.mvs"), "-o", picture],
+                       check=True)
         home = os.path.join(work, "home")
         os.mkdir(home)
         empty = os.path.join(work, "empty")
@@ -148,7 +159,9 @@ def main():
         # border, bottom border, button bar); less shows ROWS - 1 lines.
         mirvo_marker = f"Line {ROWS - 4:04d}:".encode()
         less_marker = f"Line {ROWS - 1:04d}:".encode()
-        times = {"mirvo": [], "no-zoom": [], "answered": [], "less": []}
+        picture_marker = b"Press any key to continue..."
+        times = {"mirvo": [], "no-zoom": [], "answered": [], "picture": [],
+                 "pic-answered": [], "less": []}
         peaks = {"mirvo": [], "less": []}
         for _ in range(runs):
             for name, database in databases.items():
@@ -160,6 +173,10 @@ def main():
             # must not wait for it.
             times["answered"].append(run_once([mirvo, "/M=" + databases["no-zoom"]],
                                               mirvo_marker, b"\x1b[21~", env, empty, True))
+            # The first graphics screen asks; its frame must not wait either.
+            for name, answer in (("picture", False), ("pic-answered", True)):
+                times[name].append(run_once([mirvo, "/M=" + picture], picture_marker, b"xx",
+                                            env, empty, answer))
             times["less"].append(run_once([less, os.path.join(work, "page.txt")], less_marker,
                                           b"q", env, empty, peaks=peaks["less"]))
         print(f"start-up to the first frame, {COLUMNS}x{ROWS}, a {LINES}-line page:")
@@ -170,6 +187,12 @@ def main():
         if unanswered and answered:
             print(f"no-zoom without an answer / with one: "
                   f"{statistics.median(unanswered) / statistics.median(answered):.2f}x (median)")
+        unanswered = [t for t in times["picture"] if t is not None]
+        answered = [t for t in times["pic-answered"] if t is not None]
+        if unanswered and answered:
+            print(f"picture without an answer / with one: "
+                  f"{statistics.median(unanswered) / statistics.median(answered):.2f}x (median)")
+        unanswered = [t for t in times["no-zoom"] if t is not None]
         peer = [t for t in times["less"] if t is not None]
         if unanswered and peer:
             print(f"no-zoom / less: {statistics.median(unanswered) / statistics.median(peer):.2f}x "

@@ -1,5 +1,6 @@
 // The terminal renderer: a full redraw (what a page change costs), one
-// changed cell (typing) and an unchanged screen (every idle), with the bytes
+// changed cell (typing) and an unchanged screen (every idle; also with the
+// terminal's hyperlinks on and addresses on five rows), with the bytes
 // written per frame as a counter.
 #include <benchmark/benchmark.h>
 
@@ -89,7 +90,16 @@ BENCHMARK(oneCellChanged);
 
 void unchanged(benchmark::State& state) {
   Frame frame(25, 80, 4);
-  TerminalRenderer renderer(capsFor(TerminalColors::sixteen));
+  TerminalCaps caps = capsFor(TerminalColors::sixteen);
+  caps.hyperlinks = state.range(0) != 0;
+  for (int row = 2; caps.hyperlinks && row < 25; row += 5) {
+    const std::string text = " see https://example.org/page/" + std::to_string(row) + " ";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      frame.cells[2 * (static_cast<std::size_t>(row) * 80 + 10 + i)] =
+          static_cast<std::uint8_t>(text[i]);
+    }
+  }
+  TerminalRenderer renderer(caps);
   renderer.setSize(25, 80);
   std::string out;
   renderer.render(frame.screen, MousePointer{}, out);
@@ -99,7 +109,7 @@ void unchanged(benchmark::State& state) {
     benchmark::DoNotOptimize(out.size());
   }
 }
-BENCHMARK(unchanged);
+BENCHMARK(unchanged)->ArgName("hyperlinks")->Arg(0)->Arg(1);
 
 }  // namespace
 

@@ -113,8 +113,12 @@ bool compilePreviews(std::vector<std::string>& arguments) {
     if (!mirvo::authoring::isPreviewSource(value)) continue;
     std::string problem;
     const std::string directory = mirvo::platform::runtimeDirectory(problem);
+    // The messages name files and quote sources: none of it acts on the
+    // terminal.
     if (directory.empty()) {
-      std::fprintf(stderr, "mirvo: cannot preview %s: %s\n", value.c_str(), problem.c_str());
+      const std::string text =
+          mirvo::platform::visibleText("mirvo: cannot preview " + value + ": " + problem + "\n");
+      std::fwrite(text.data(), 1, text.size(), stderr);
       return false;
     }
     // The messages go out through the C library's standard error: the
@@ -122,7 +126,8 @@ bool compilePreviews(std::vector<std::string>& arguments) {
     // start-up would touch much of the C++ runtime).
     std::ostringstream messages;
     const std::string database = mirvo::authoring::compilePreview(value, directory, messages);
-    std::fputs(messages.str().c_str(), stderr);
+    const std::string text = mirvo::platform::visibleText(messages.str());
+    std::fwrite(text.data(), 1, text.size(), stderr);
     if (database.empty()) return false;
     // The command line splits at blanks outside quotes.
     const bool blank = database.find(' ') != std::string::npos;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/host/resident_link.h"
+#include "platform/host/visible_text.h"
 
 namespace mirvo::app {
 
@@ -78,7 +79,10 @@ bool parse(int count, char** arguments, ResidentCall& call) {
 
 }  // namespace
 
-int residentClientMain(int count, char** arguments, const char* program) {
+int residentClientMain(int count, char** arguments, const char* path) {
+  // Shown in messages: names from outside (the program's own, the socket's).
+  const std::string shown = platform::visibleText(path);
+  const char* program = shown.c_str();
   ResidentCall call;
   if (!parse(count, arguments, call)) {
     std::fprintf(stderr, kUsage, program);
@@ -98,7 +102,7 @@ int residentClientMain(int count, char** arguments, const char* program) {
   std::uint16_t ax = 0;
   std::string error;
   if (!platform::residentLinkCall(call, ax, error)) {
-    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    std::fprintf(stderr, "%s: %s\n", program, platform::visibleText(error).c_str());
     return 1;
   }
   switch (call.function) {
@@ -120,7 +124,7 @@ int residentClientMain(int count, char** arguments, const char* program) {
   wait.function = 0x06;
   for (int pending = 0; pending < kPendingAnswers; ++pending) {
     if (!platform::residentLinkCall(wait, ax, error)) {
-      std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+      std::fprintf(stderr, "%s: %s\n", program, platform::visibleText(error).c_str());
       return 1;
     }
     if (ax != kPending) {

@@ -1,5 +1,6 @@
 // mirvoc: the authoring compiler, decompiler and dump.
 #include <signal.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <sstream>
@@ -17,7 +18,12 @@ int main(int argc, char** argv) {
   // Messages name files and quote sources from outside: no control
   // character in them reaches the terminal as itself.
   std::ostringstream err;
-  const int code = mirvo::authoring::mirvocMain(args, std::cout, err);
+  // So do the reports and the dump on standard output when it is the
+  // terminal; into a file or a pipe they go as they are.
+  const bool terminal = isatty(STDOUT_FILENO) != 0;
+  std::ostringstream held;
+  const int code = mirvo::authoring::mirvocMain(args, terminal ? held : std::cout, err);
+  if (terminal) std::cout << mirvo::platform::visibleText(held.str()) << std::flush;
   std::cerr << mirvo::platform::visibleText(err.str());
   return code;
 }

@@ -14,6 +14,8 @@
 #include "authoring/decompiler.h"
 #include "authoring/dump.h"
 #include "authoring/host_file.h"
+#include "authoring/html_export.h"
+#include "authoring/site_directory.h"
 #include "authoring/source_parser.h"
 #include "kernel/format.h"
 #include "mirvo_version.h"
@@ -31,10 +33,12 @@ constexpr const char* kUsage =
     "       mirvoc --from markdown [OPTIONS] FILE.md... -o DATABASE\n"
     "       mirvoc --decompile DATABASE -o SOURCE\n"
     "       mirvoc --dump DATABASE\n"
+    "       mirvoc --export html DATABASE -o DIRECTORY\n"
     "\n"
     "Compiles hypertext sources into a database for the mirvo viewer, and back.\n"
     "\n"
-    "  -o, --output FILE   the file to write (a database, or with --decompile a source)\n"
+    "  -o, --output FILE   the file to write (a database, or with --decompile a source;\n"
+    "                      with --export the directory)\n"
     "      --compress      compress the page records (the default)\n"
     "      --no-compress   store the page records plain\n"
     "      --max-words N   use at most N words (0 to 255, default 255) for word tokens\n"
@@ -47,6 +51,8 @@ constexpr const char* kUsage =
     "                      code page 437 lacks (dashes, curly quotes, ...)\n"
     "      --decompile DB  write the source of a database (and its pictures beside it)\n"
     "      --dump DB       print a listing of a database's chunks, tables and pages\n"
+    "      --export html   write the database as web pages into the directory -o\n"
+    "                      names (one page each, index.html the home page)\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
     "\n"
@@ -66,6 +72,26 @@ bool readWhole(const std::string& path, std::string& bytes, std::string& problem
 int usageError(std::ostream& err, const std::string& message) {
   err << "mirvoc: " << message << "\nTry 'mirvoc --help' for more information.\n";
   return kExitUsage;
+}
+
+// The database as web pages in the directory `output`, replaced as a whole.
+int exportSite(const std::string& path, const Database& db, const std::string& output, bool quiet,
+               std::ostream& out, std::ostream& err) {
+  HtmlSite site;
+  std::string problem;
+  if (!exportHtml(db, site, problem)) {
+    err << "mirvoc: " << path << ": " << problem << "\n";
+    return kExitFailure;
+  }
+  for (const std::string& warning : site.warnings)
+    err << "mirvoc: " << path << ": warning: " << warning << "\n";
+  if (!replaceDirectory(output, site.files, problem)) {
+    err << "mirvoc: " << problem << "\n";
+    return kExitFailure;
+  }
+  if (!quiet)
+    out << output << ": " << db.pages.size() << " pages, " << site.files.size() << " files\n";
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -104,7 +130,7 @@ bool replaceFile(const std::string& path, const std::string& bytes, std::string&
 
 int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> sources;
-  std::string output, decompile, dump;
+  std::string output, decompile, dump, exportFormat;
   WriterOptions options;
   bool quiet = false;
   bool checkOnly = false;
@@ -182,6 +208,11 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       if (!value(decompile)) return usageError(err, "'--decompile' needs a database");
     } else if (a == "--dump") {
       if (!value(dump)) return usageError(err, "'--dump' needs a database");
+    } else if (isOption("--export")) {
+      if (!optionValue("--export", exportFormat))
+        return usageError(err, "'--export' needs a format: html");
+      if (exportFormat != "html")
+        return usageError(err, "'--export' takes html, not '" + exportFormat + "'");
     } else if (a == "--") {
       for (++i; i < args.size(); ++i) sources.push_back(args[i]);
     } else if (!a.empty() && a[0] == '-' && a != "-") {
@@ -190,13 +221,20 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       sources.push_back(a);
     }
   }
+  if (!exportFormat.empty()) {
+    if (!decompile.empty() || !dump.empty() || sources.size() != 1)
+      return usageError(err, "'--export html' takes one database");
+    if (output.empty()) return usageError(err, "'--export' needs '-o DIRECTORY'");
+  }
   int modes = (!decompile.empty()) + (!dump.empty()) + (!sources.empty());
   if (modes == 0) return usageError(err, "no source given");
   if (modes > 1)
     return usageError(err, "give sources to compile, --decompile or --dump, one at a time");
 
-  if (!dump.empty() || !decompile.empty()) {
-    const std::string& path = dump.empty() ? decompile : dump;
+  if (!dump.empty() || !decompile.empty() || !exportFormat.empty()) {
+    const std::string& path = !exportFormat.empty() ? sources.front()
+                              : dump.empty()        ? decompile
+                                                    : dump;
     std::string bytes, problem;
     // The magic is checked first, so that a file that is no database is
     // not read through.
@@ -211,6 +249,7 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
       err << "mirvoc: " << path << ": cannot be read: " << problem << "\n";
       return kExitFailure;
     }
+    if (!exportFormat.empty()) return exportSite(path, db, output, quiet, out, err);
     if (!dump.empty()) {
       out << "database " << path << ", " << bytes.size() << " bytes\n" << dumpDatabase(db, layout);
       return kExitSuccess;
@@ -247,15 +286,28 @@ int mirvocMain(const std::vector<std::string>& args, std::ostream& out, std::ost
   bool written =
       !diagnostics.hasErrors() && writeDatabase(db, options, bytes, diagnostics, &report);
   // A file that is not a source at all could give thousands of messages.
+  // Past the limit errors are chosen before warnings, so that warnings never
+  // hide what stopped the compiler; the chosen ones keep their order.
   constexpr std::size_t kMessageLimit = 50;
   const std::vector<Diagnostic>& messages = diagnostics.all();
-  int errors = 0;
+  std::vector<bool> shown(messages.size(), false);
+  std::size_t room = kMessageLimit;
+  for (Severity pass : {Severity::kError, Severity::kWarning})
+    for (std::size_t i = 0; i < messages.size() && room > 0; ++i)
+      if (messages[i].severity == pass) shown[i] = true, --room;
+  int errors = 0, hiddenErrors = 0, hiddenWarnings = 0;
   for (std::size_t i = 0; i < messages.size(); ++i) {
-    errors += messages[i].severity == Severity::kError;
-    if (i < kMessageLimit) err << formatDiagnostic(messages[i]) << "\n";
+    const bool error = messages[i].severity == Severity::kError;
+    errors += error;
+    if (shown[i])
+      err << formatDiagnostic(messages[i]) << "\n";
+    else
+      ++(error ? hiddenErrors : hiddenWarnings);
   }
-  if (messages.size() > kMessageLimit)
-    err << "mirvoc: " << messages.size() - kMessageLimit << " more messages not shown\n";
+  if (hiddenErrors + hiddenWarnings > 0)
+    err << "mirvoc: " << hiddenErrors + hiddenWarnings << " more messages not shown ("
+        << hiddenErrors << (hiddenErrors == 1 ? " error, " : " errors, ") << hiddenWarnings
+        << (hiddenWarnings == 1 ? " warning)" : " warnings)") << "\n";
   if (!written) {
     err << "mirvoc: " << errors << (errors == 1 ? " error" : " errors")
         << ", no database written\n";

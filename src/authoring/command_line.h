@@ -1,7 +1,8 @@
-// The mirvoc command line: compile, decompile, dump, help and version. Output
-// files are replaced atomically (a temporary file, then a rename). Exit codes:
-// 0 success, 1 errors in the input (messages on standard error), 2 a wrong
-// command line.
+// The mirvoc command line: compile, decompile, dump, export, help and
+// version. Output files are replaced atomically (a temporary file, then a
+// rename), an exported site's directory as a whole (site_directory.h). Exit
+// codes: 0 success, 1 errors in the input (messages on standard error), 2 a
+// wrong command line.
 #pragma once
 
 #include <ostream>

@@ -93,5 +93,8 @@ inline constexpr std::size_t kMaxWords = kernel::format::kMaxWords;
 inline constexpr std::uint32_t kMaxArenaSize = kernel::format::kSizeLimit;
 // Page numbers are signed 16-bit.
 inline constexpr std::size_t kMaxPages = 32767;
+// A span's line shares a word with its kind, so spans lie on the first 8192
+// lines of a page; the lines after them hold text only.
+inline constexpr std::size_t kMaxSpanLines = 0x10000 >> kernel::format::kSpanKindBits;
 
 }  // namespace mirvo::authoring

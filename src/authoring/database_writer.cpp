@@ -110,6 +110,10 @@ void check(const Database& db, const Location& where, bool warnViewerLimits, Dia
           diag.warning(where, label + ": the " + std::string(what) +
                                   "s are not in line order; the viewer misses those out of order");
         previous = s.line;
+        if (s.line >= kMaxSpanLines)
+          diag.error(where, label + ": a " + std::string(what) + " on line " +
+                                std::to_string(s.line + 1) +
+                                "; spans lie within the first 8192 lines of a page, so split it");
         if (s.line >= page.lines.size() || s.column + s.length > page.lines[s.line].size())
           diag.warning(where, label + ": a " + std::string(what) + " on line " +
                                   std::to_string(s.line + 1) + " reaches past the end of its line");

@@ -281,21 +281,21 @@ bool Decompiler::inlineSpans(const Page& page) const {
     return false;
   for (const Span& s : page.links) all.push_back({s.line, s.column, s.column + s.length});
   for (const Span& s : page.highlights) all.push_back({s.line, s.column, s.column + s.length});
-  for (const Span& s : page.links) {
-    if (s.length == 0 || s.line >= page.lines.size() ||
-        s.column + s.length > page.lines[s.line].size())
-      return false;
-    std::string text = cp437ToUtf8(page.lines[s.line].substr(s.column, s.length));
-    if (text.front() == '{' || text.back() == '}') return false;
-  }
-  for (const Span& s : page.highlights) {
-    if (s.length == 0 || s.line >= page.lines.size() ||
-        s.column + s.length > page.lines[s.line].size())
-      return false;
-    std::string text = cp437ToUtf8(page.lines[s.line].substr(s.column, s.length));
-    if (text.find(" -> ") != std::string::npos || text.front() == '{' || text.back() == '}')
-      return false;
-  }
+  // Inside a span "}}" is a brace of its text, so a span whose text ends
+  // with a brace, or that a brace follows, would not end where it does.
+  auto fits = [&](const Span& s, bool link) {
+    if (s.length == 0 || s.line >= page.lines.size()) return false;
+    const std::string& line = page.lines[s.line];
+    const std::size_t end = s.column + s.length;
+    if (end > line.size() || (end < line.size() && line[end] == '}')) return false;
+    std::string text = cp437ToUtf8(line.substr(s.column, s.length));
+    return text.front() != '{' && text.back() != '}' &&
+           (link || text.find(" -> ") == std::string::npos);
+  };
+  for (const Span& s : page.links)
+    if (!fits(s, true)) return false;
+  for (const Span& s : page.highlights)
+    if (!fits(s, false)) return false;
   std::sort(all.begin(), all.end(), [](const Range& a, const Range& b) {
     return a.line != b.line ? a.line < b.line : a.start < b.start;
   });

@@ -61,4 +61,13 @@ bool readRegularFile(const std::string& path, std::string_view magic, std::strin
   return ok;
 }
 
+std::string unreadableNote(const std::string& path, int error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return " (is a directory, not a file)";
+    if (!S_ISREG(info.st_mode)) return " (not a regular file)";
+  }
+  return error != 0 ? std::string(" (") + std::strerror(error) + ")" : "";
+}
+
 }  // namespace mirvo::authoring

@@ -16,4 +16,10 @@ namespace mirvo::authoring {
 [[nodiscard]] bool readRegularFile(const std::string& path, std::string_view magic,
                                    std::string& bytes, std::string& problem);
 
+// Why `path` could not be read, as a note for a message (" (not a
+// regular file)"): "is a directory, not a file" or "not a regular file"
+// when it is no regular file (looked at without opening it), else the
+// system's reason for `error` (an errno); empty when there is none.
+[[nodiscard]] std::string unreadableNote(const std::string& path, int error);
+
 }  // namespace mirvo::authoring

@@ -20,12 +20,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "authoring/code_page.h"
+#include "authoring/host_file.h"
 #include "authoring/picture.h"
 #include "authoring/source_parser_internal.h"
 #include "authoring/transliterate.h"
@@ -194,6 +196,8 @@ class MarkdownConverter {
   std::vector<std::string> lines_;
   std::size_t page_ = static_cast<std::size_t>(-1);
   bool pageHasText_ = false;
+  // The page whose length has been reported, once for the page.
+  std::size_t tooLongReported_ = static_cast<std::size_t>(-1);
   struct Open {
     int level;
     std::size_t page;
@@ -334,10 +338,12 @@ int MarkdownConverter::imageLink(cmark_node* image, Glyphs& out, int line, int c
   std::filesystem::path path(percentDecoded(url));
   if (path.is_relative()) path = std::filesystem::path(path_).parent_path() / path;
   const std::string file = path.lexically_normal().string();
+  errno = 0;
   std::optional<std::string> bytes = p_.options_.readFile(file);
   Location where = place(line, column);
   if (!bytes) {
-    p_.diag_.error(where, "cannot read the picture '" + file + "'; check the file name");
+    p_.diag_.error(where, "cannot read the picture '" + file + "'" + unreadableNote(file, errno) +
+                              "; check the file name");
     return -1;
   }
   Picture picture;
@@ -459,7 +465,19 @@ void MarkdownConverter::emit(const std::u32string& prefix, const Glyphs& glyphs)
   const std::size_t start = text.size();
   for (const Glyph& g : glyphs) text += static_cast<char>(g.byte);
   while (!text.empty() && text.back() == ' ' && text.size() > start) text.pop_back();
-  const auto lineNumber = static_cast<std::uint16_t>(page.lines.size());
+  const std::size_t lineNumber = page.lines.size();
+  // Past the lines a page or its spans reach, one message for the page.
+  auto tooLong = [&](const Glyph& g, const std::string& what) {
+    if (tooLongReported_ != page_)
+      p_.diag_.error(place(g.line, g.column),
+                     what + "; this is line " + std::to_string(lineNumber + 1) + " of the page '" +
+                         cp437ToUtf8(page.name) + "', so add a heading before it to split it");
+    tooLongReported_ = page_;
+  };
+  if (lineNumber >= 65535) {
+    if (!glyphs.empty()) tooLong(glyphs.front(), "a page holds at most 65535 lines");
+    return;
+  }
   // Runs of one link, and runs of one highlight outside links, are spans.
   for (std::size_t i = 0; i < glyphs.size() && start + i < text.size();) {
     std::size_t j = i + 1;
@@ -472,9 +490,12 @@ void MarkdownConverter::emit(const std::u32string& prefix, const Glyphs& glyphs)
     std::size_t a = i, b = j;
     while (a < b && glyphs[a].byte == ' ') ++a;
     while (b > a && glyphs[b - 1].byte == ' ') --b;
-    if (a < b && (g.link >= 0 || g.highlight >= 0) && start + b <= 255) {
+    if (a < b && (g.link >= 0 || g.highlight >= 0) && start + b <= 255 &&
+        lineNumber >= kMaxSpanLines) {
+      tooLong(glyphs[a], "a link or highlight must lie within the first 8192 lines of its page");
+    } else if (a < b && (g.link >= 0 || g.highlight >= 0) && start + b <= 255) {
       Span span;
-      span.line = lineNumber;
+      span.line = static_cast<std::uint16_t>(lineNumber);
       span.column = static_cast<std::uint8_t>(start + a);
       span.length = static_cast<std::uint8_t>(b - a);
       if (g.link >= 0) {
@@ -1036,18 +1057,54 @@ void Parser::finishMarkdown() {
     std::stable_sort(pages.begin(), pages.end(), [&](std::int16_t a, std::int16_t b) {
       return lowerAscii(db_.pages[a].name) < lowerAscii(db_.pages[b].name);
     });
-    std::string name = "Index";
-    for (int n = 2;; ++n) {
-      bool taken = false;
-      for (const Page& page : db_.pages) taken = taken || (page.hasName && page.name == name);
-      if (!taken) break;
-      name = "Index " + std::to_string(n);
-    }
+    std::set<std::string> taken;
+    for (const Page& page : db_.pages)
+      if (page.hasName) taken.insert(page.name);
+    auto freeName = [&](const std::string& base) {
+      std::string name = base;
+      for (int n = 2; taken.count(name); ++n) name = base + " " + std::to_string(n);
+      taken.insert(name);
+      return name;
+    };
+    const std::string name = freeName("Index");
+    // A page's record and the viewer's memory hold some thousand entries:
+    // a longer index goes on in pages of its own, each reached from the last
+    // line of the one before. An entry costs its text, its end, its link and
+    // its place in the line index.
+    constexpr std::size_t kIndexPageBytes = 16384;
+    constexpr auto entryBytes = [](const std::string& text) { return text.size() + 1 + 6 + 2; };
+    static_assert(kIndexPageBytes / 9 < kMaxSpanLines,
+                  "the links of a page lie on its first lines");
     std::size_t index = addPage({firstFile_, 0, 0});
-    Page& page = db_.pages[index];
-    page.hasName = true;
-    page.name = name;
-    for (std::int16_t target : pages) {
+    const std::size_t first = index;
+    db_.pages[index].hasName = true;
+    db_.pages[index].name = name;
+    std::size_t used = 0;
+    int part = 1;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      used += entryBytes(db_.pages[pages[i]].name);
+      if (i > 0 && used > kIndexPageBytes) {
+        used = entryBytes(db_.pages[pages[i]].name);
+        if (db_.pages.size() >= kMaxPages) {
+          diag_.error({firstFile_, 0, 0},
+                      "a database holds at most 32767 pages, too few for every heading's page "
+                      "and the pages of their index; convert the files into several databases");
+          break;
+        }
+        const std::size_t next = addPage({firstFile_, 0, 0});
+        db_.pages[next].hasName = true;
+        db_.pages[next].name = freeName(name + " (" + std::to_string(++part) + ")");
+        Page& page = db_.pages[index];
+        const std::string more = "More: " + db_.pages[next].name;
+        page.links.push_back({static_cast<std::uint16_t>(page.lines.size()), 6,
+                              static_cast<std::uint8_t>(more.size() - 6), 0,
+                              static_cast<std::int16_t>(next)});
+        page.lines.push_back(more);
+        pageStates_[index].kept.push_back(true);
+        index = next;
+      }
+      const std::int16_t target = pages[i];
+      Page& page = db_.pages[index];
       Span span;
       span.line = static_cast<std::uint16_t>(page.lines.size());
       span.length =
@@ -1057,7 +1114,7 @@ void Parser::finishMarkdown() {
       pageStates_[index].kept.push_back(true);
       if (span.length > 0) page.links.push_back(span);
     }
-    db_.redirects.push_back({-7, static_cast<std::int16_t>(index)});
+    db_.redirects.push_back({-7, static_cast<std::int16_t>(first)});
     redirectWhere_.push_back({firstFile_, 0, 0});
   }
 }

@@ -4,11 +4,13 @@
 // reports with the column of the part that is wrong.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 
 #include "authoring/code_page.h"
+#include "authoring/host_file.h"
 #include "authoring/names.h"
 #include "authoring/picture.h"
 #include "authoring/setting_values.h"
@@ -576,9 +578,12 @@ void Parser::doPicture(std::u32string_view args, int column) {
   std::filesystem::path path(toUtf8(name));
   if (path.is_relative()) path = std::filesystem::path(file_).parent_path() / path;
   std::string pathText = path.lexically_normal().string();
+  errno = 0;
   std::optional<std::string> png = options_.readFile(pathText);
-  if (!png)
-    return error(fileColumn, "cannot read the picture '" + pathText + "'; check the file name");
+  if (!png) {
+    return error(fileColumn, "cannot read the picture '" + pathText + "'" +
+                                 unreadableNote(pathText, errno) + "; check the file name");
+  }
   std::string problem;
   if (!pictureFromPng(*png, planes, picture, problem))
     return error(fileColumn, "the picture '" + pathText + "' " + problem);
@@ -596,9 +601,10 @@ bool Parser::takeSpanPlace(std::u32string_view& args, int& column, Span& span) {
   auto length = takeNumber(args, column, "the length");
   if (!length) return false;
   // The stored column is a byte: 0 to 255, written from 1.
-  if (*line < 1 || *line > 65535 || *col < 1 || *col > 256 || *length < 0 || *length > 255) {
+  if (*line < 1 || *line > static_cast<int>(kMaxSpanLines) || *col < 1 || *col > 256 ||
+      *length < 0 || *length > 255) {
     error(start,
-          "line, column and length are out of range (line from 1, column 1 to "
+          "line, column and length are out of range (line 1 to 8192, column 1 to "
           "256, length 0 to 255)");
     return false;
   }

@@ -96,7 +96,7 @@ void Parser::parseFile(const std::string& path, const Location* includedFrom, in
   errno = 0;
   std::optional<std::string> text = options_.readFile(path);
   if (!text) {
-    std::string why = errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : "";
+    const std::string why = unreadableNote(path, errno);
     diag_.error(
         includedFrom ? *includedFrom : Location{path, 0, 0},
         "cannot read '" + path + "'" + why + "; check the file name and that it is readable");
@@ -513,6 +513,13 @@ void Parser::handleText(std::u32string_view content, int firstColumn, bool kept)
   std::size_t lineNumber = page_->lines.size();
   if (lineNumber >= 65535) {
     error(firstColumn, "a page holds at most 65535 lines; split it into several pages");
+    return;
+  }
+  if (!spans.empty() && lineNumber >= kMaxSpanLines) {
+    error(spans.front().column,
+          "a span must lie within the first 8192 lines of its page; "
+          "this is line " +
+              std::to_string(lineNumber + 1) + ", so split the page before it");
     return;
   }
   page_->lines.push_back(std::move(*bytes));

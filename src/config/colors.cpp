@@ -90,4 +90,13 @@ void noBlinkConvert(ColorScheme& s) {
   }
 }
 
+std::uint8_t otherMatchColour(const ColorScheme& s) {
+  const std::uint8_t page = s[kColorPageText];
+  const auto reverse = static_cast<std::uint8_t>(((page & 0x07) << 4) | (page >> 4 & 0x0F));
+  if (reverse == page || reverse == s[kColorDialog] || reverse == s[kColorSelected]) {
+    return s[kColorHighlight1];
+  }
+  return reverse;
+}
+
 }  // namespace mirvo::config

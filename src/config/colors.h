@@ -52,4 +52,13 @@ void schemeToRoles(const ColorScheme& scheme);
 void rolesToScheme(ColorScheme& scheme);
 void noBlinkConvert(ColorScheme& scheme);
 
+// The quieter colour in which the text search marks the matches beside the
+// one it found: the page text in reverse video (its colour behind, the
+// window background in front), the way a pager shows every match. Where
+// that would look like the page, the link cursor or the found text itself
+// (a black-and-white scheme), highlight colour #1 is taken instead. Built
+// from the Background, Text & Frame and Highlight Color #1 roles, so the
+// colour dialog changes it with them; it never needs attribute bit 7.
+std::uint8_t otherMatchColour(const ColorScheme& scheme);
+
 }  // namespace mirvo::config

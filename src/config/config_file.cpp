@@ -176,6 +176,10 @@ void configResetDefaults() {
   ui::strCopy(record.config.extensionList, kDefaultExtensions);
   record.config.printCommand[0] = '\0';
   record.config.keepCp437 = false;
+  record.config.clipboardOff = false;
+  record.config.rememberPlace = false;
+  record.config.lastFile[0] = '\0';
+  record.config.lastPage[0] = '\0';
   record.config.userSwitches = 0;
   record.config.databaseSwitches = 0;
 }
@@ -186,6 +190,7 @@ void buildConfigPath() {
   bool ok = true;
   record.config.createDirectory = false;
   record.config.tooLarge = false;
+  record.config.unreadable = false;
   if (dos::dosGetEnv("MIRVOINIT", value, sizeof value) == 1 && value[0] != '\0') {
     ui::strCopy(directory, value);
     if (!endsInSeparator(directory)) ok = appendPath(directory, "/");
@@ -262,9 +267,21 @@ void parseWindow(const char* text, ViewerSettings& settings) {
 
 void readGlobalConfig(ViewerSettings& settings) {
   record.config.userSwitches = settings.optionFlags & kUserSwitches;
-  if (iniExists(record.config.path) == 0) return;
+  if (iniExists(record.config.path) == 0) {
+    // Find-first lists only files: a directory, a FIFO or a device in the
+    // file's place is said, and kept.
+    record.config.unreadable = dos::dosNameTaken(record.config.path);
+    return;
+  }
   const IniResult opened = iniOpen(record.config.path);
   record.config.tooLarge = opened == IniResult::tooLarge;
+  if (opened == IniResult::fileError) {
+    // Not a lock another viewer held too long: the file itself does not
+    // open (a FIFO or a device in its place, which is never waited on).
+    const int handle = dos::dosOpen(record.config.path, dos::kOpenRead);
+    record.config.unreadable = handle < 0;
+    if (handle >= 0) (void)dos::dosClose(handle);
+  }
   if (opened != IniResult::ok) return;
   const char* s = kGlobalSection;
   std::uint16_t& flags = settings.optionFlags;
@@ -285,10 +302,21 @@ void readGlobalConfig(ViewerSettings& settings) {
   readString(s, "manExtensions", record.config.extensionList, kExtensionListSize - 1);
   readString(s, "prnCommand", record.config.printCommand, kPathFieldSize - 1);
   record.config.keepCp437 = iniGetInt(s, "manKeepCp437", 0) != 0;
+  record.config.clipboardOff = iniGetInt(s, "clpOsc52Disable", 0) != 0;
+  record.config.rememberPlace = iniGetInt(s, "manRememberPlace", 0) != 0;
+  readString(s, "manLastFile", record.config.lastFile, kPathFieldSize - 1);
+  readString(s, "manLastPage", record.config.lastPage, kLastPageSize - 1);
   readColors(s, settings);
   readWindow(s, settings);
   iniClose();
   record.config.userSwitches = settings.optionFlags & kUserSwitches;
+}
+
+bool writeLastPlace(const char* databasePath, const char* pageValue) {
+  if (iniOpen(record.config.path) != IniResult::ok) return false;
+  const bool set = iniSetString(kGlobalSection, "manLastFile", databasePath) == IniResult::ok &&
+                   iniSetString(kGlobalSection, "manLastPage", pageValue) == IniResult::ok;
+  return iniClose() == IniResult::ok && set;
 }
 
 void readDatabaseConfig(ViewerSettings& settings, const char* title) {
@@ -394,13 +422,14 @@ void showConfigMessage(const ConfigMessage& message) {
   ui::msgClose();
 }
 
-void reportTooLarge() {
-  if (!record.config.tooLarge) return;
-  constexpr char kTooLarge[] = "Configuration file too large to read, kept as it is:";
-  int width = static_cast<int>(std::max(std::strlen(record.config.path), sizeof kTooLarge - 1)) +
+void reportUnreadConfig() {
+  if (!record.config.tooLarge && !record.config.unreadable) return;
+  const char* said = record.config.tooLarge ? "Configuration file too large to read, kept as it is:"
+                                            : "Configuration file cannot be read, kept as it is:";
+  int width = static_cast<int>(std::max(std::strlen(record.config.path), std::strlen(said))) +
               kMessageMargin;
   if (width > screenColumns() - 2) width = screenColumns() - 2;
-  report(width, 5, kTooLarge, record.config.path);
+  report(width, 5, said, record.config.path);
 }
 
 void reportSaveFailed() {
@@ -410,7 +439,7 @@ void reportSaveFailed() {
 SaveResult saveConfiguration(int perDatabase, int global, const ViewerSettings& settings,
                              const char* title, const char* databasePath) {
   const char* path = record.config.path;
-  if (record.config.tooLarge) {
+  if (record.config.tooLarge || record.config.unreadable) {
     // Never written over: the user's settings in it could not be read.
     report(40, 4, "Unable to open configuration file.", nullptr);
     return SaveResult::openFailed;

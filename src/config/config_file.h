@@ -24,6 +24,9 @@ inline constexpr char kGlobalSection[] = "Viewer Global";
 inline constexpr std::uint16_t kExtensionListSize = 32;  // at most 31 characters
 inline constexpr char kDefaultPasteFile[] = "PASTE.TXT";
 inline constexpr char kDefaultExtensions[] = "Qdb H! Hlp TXT";
+// The last place ("page,scroll,name", as a bookmark): two numbers of at
+// most 5 digits, two commas and a page name of at most 62 characters.
+inline constexpr std::uint16_t kLastPageSize = 76;
 
 // The setup items whose check marks a save writes (menu ids).
 
@@ -31,10 +34,17 @@ struct ConfigState {
   char path[kPathFieldSize] = {};  // empty: no usable path, nothing is read or written
   bool createDirectory = false;    // the default directory, made by the first save
   bool tooLarge = false;           // the file was too large to read at start-up: never written over
+  bool unreadable = false;  // it is there but does not open (a FIFO, a device): never written over
   char pasteFile[kPathFieldSize] = {};          // manPasteFile
   char extensionList[kExtensionListSize] = {};  // manExtensions
   char printCommand[kPathFieldSize] = {};       // prnCommand: the host command PRN feeds
-  bool keepCp437 = false;  // manKeepCp437: printer and paste file in code page 437, not UTF-8
+  bool keepCp437 = false;     // manKeepCp437: printer and paste file in code page 437, not UTF-8
+  bool clipboardOff = false;  // clpOsc52Disable: copied lines go to the paste file only
+  // manRememberPlace: a start without a database or keyword goes back to
+  // the place the last session ended at, manLastFile at manLastPage.
+  bool rememberPlace = false;
+  char lastFile[kPathFieldSize] = {};
+  char lastPage[kLastPageSize] = {};
   // The user's own beep, zoom and printer-filter switches (kUserSwitches),
   // as "Viewer Global" and the setup items set them. A database's settings
   // may switch them on while it is current; they never change these.
@@ -71,6 +81,11 @@ void applyDatabaseSettings(ViewerSettings& settings, const char* title);
 void writeGlobalConfig(const ViewerSettings& settings, const char* databasePath);
 void writeDatabaseConfig(const ViewerSettings& settings, const char* title);
 
+// Writes the place a session ended at (manLastFile, manLastPage) into
+// "Viewer Global" of an existing configuration file, replacing it whole as
+// every change does; false when the file could not be opened or written.
+bool writeLastPlace(const char* databasePath, const char* pageValue);
+
 // What a save shows: a box without title, `width` by `height`, with an
 // " [OK] " button and the rows centred; it returns once the user answered.
 struct ConfigMessage {
@@ -87,9 +102,10 @@ void showConfigMessage(const ConfigMessage& message);
 // Says "Unable to save configuration." as a failed save does, for a change
 // written outside the save command (a bookmark).
 void reportSaveFailed();
-// Says that the configuration file was too large to read at start-up and is
-// left as it is (ConfigState::tooLarge); nothing when it was read.
-void reportTooLarge();
+// Says that the configuration file was too large to read at start-up, or
+// could not be opened at all, and is left as it is (ConfigState::tooLarge,
+// ConfigState::unreadable); nothing when it was read.
+void reportUnreadConfig();
 
 enum class SaveResult {
   saved,       // "Configuration saved in:" and the path

@@ -217,10 +217,23 @@ void fail() {
   reset();
 }
 
-IniResult openText(const char* path, bool create) {
+IniResult openText(const char* given, bool create) {
   if (iniIsOpen()) return IniResult::fileError;
+  if (given[0] == '\0' || std::strlen(given) >= sizeof gIni.path) return IniResult::fileError;
+  // A file reached through a link is read, locked and replaced where it
+  // is: replacing the link itself would cut it from the file it names. Only
+  // a file that opens is followed (never a device or a FIFO, beside which
+  // nothing is made).
+  char resolved[sizeof gIni.path];
+  const char* path = given;
+  if (dos::dosTrueName(given, resolved, sizeof resolved) && std::strcmp(resolved, given) != 0) {
+    const int probe = dos::dosOpen(resolved, dos::kOpenRead);
+    if (probe >= 0) {
+      (void)dos::dosClose(probe);
+      path = resolved;
+    }
+  }
   const std::size_t pathLength = std::strlen(path);
-  if (pathLength == 0 || pathLength >= sizeof gIni.path) return IniResult::fileError;
   std::int16_t lockHandle = -1;
   if (takeLock(path, lockHandle) != IniResult::ok) return IniResult::fileError;
   gIni.lockHandle = lockHandle;

@@ -415,6 +415,11 @@ int dosFindNext() {
   return failed(call(0x4F00)) ? -1 : 0;
 }
 
+bool dosNameTaken(const char* path) {
+  critErrorCode() = 0;
+  return !failed(pathCall(0x4300, path, 0));
+}
+
 bool dosFileExists(const char* path) {
   const RealAddress saved = dosGetDta();
   dosSetDta(transfer(kScratchDtaOffset));

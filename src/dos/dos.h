@@ -47,6 +47,9 @@ int dosSeekEnd(int handle, std::int32_t distance);     // 0, or -1
 std::uint32_t dosTell(int handle);                     // position, 0 on error
 std::uint32_t dosFileLength(int handle);               // length, found by seeking
 int dosDelete(const char* path);                       // 0, or -1
+// Something has the name (Get File Attributes): a file, a directory, or on
+// this platform a FIFO or a device, which find-first does not list.
+bool dosNameTaken(const char* path);
 // Renames a file, replacing one of the new name at once (how a program
 // replaces a file it writes: a temporary file, then the rename). 0, or -1.
 int dosRename(const char* from, const char* to);

@@ -103,6 +103,13 @@ enum KdbMove : std::uint16_t {
                                 std::uint16_t blockSize);
 KdbResult kdbClose();
 [[nodiscard]] KdbResult kdbLoadPage(std::uint16_t pageNumber);
+// Hands the open database file's bytes, from its first to its last, to
+// `sink` in pieces, read through the kernel's own open file: the bytes its
+// pages come from, even when another file has taken the name since. The
+// file position is put back. noDatabase when none is open, fileError on a
+// read error.
+using KdbBytesSink = void (*)(void* context, const std::uint8_t* bytes, std::uint16_t count);
+[[nodiscard]] KdbResult kdbReadFileBytes(KdbBytesSink sink, void* context);
 
 // Decodes line `line` into `text` (at most maximum - 1 characters and a NUL;
 // nothing at all is written when maximum is 0).

@@ -8,11 +8,13 @@
 #include "config/config_file.h"
 #include "config/viewer_settings.h"
 #include "context/session_context.h"
+#include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "navigation/bookmarks.h"
 #include "navigation/navigation_internal.h"
 #include "ui/button_bar.h"
 #include "ui/dialogs.h"
+#include "ui/host_text.h"
 #include "ui/input.h"
 #include "ui/list_pages.h"
 #include "ui/menus.h"
@@ -71,10 +73,11 @@ bool homePageLoads() {
          kernel::kdbLoadPage(static_cast<std::uint16_t>(home)) == kernel::KdbResult::ok;
 }
 
-// The box that says why a chosen database did not become current.
-void showNoHomePage(const char* name) {
+// The box that says why a chosen file did not become current.
+void showMessage(const char* format, const char* name) {
   char text[kLineSize];
-  ui::strFormat(text, kNoHomePage, name, nullptr, nullptr, sizeof text);
+  ui::strFormat(text, format, name, nullptr, nullptr, sizeof text);
+  ui::strEllipsis(text, static_cast<std::uint16_t>(std::max(1, ui::vidColumns() - 6)));
   const int width = std::min(ui::strLength(text) + 6, static_cast<int>(ui::vidColumns()));
   ui::beepIfAllowed();
   ui::msgOpen("", width, 4, ui::kMsgOk);
@@ -94,6 +97,15 @@ void redrawForDatabase() {
 }
 
 }  // namespace
+
+void showFileMessage(const char* format, const char* path) {
+  char name[config::kPathFieldSize];
+  dos::pathFileName(path, name, sizeof name);
+  // The name is shown, so it takes its code page 437 form.
+  char shown[config::kPathFieldSize];
+  ui::hostNameForDisplay(name, shown, sizeof shown);
+  showMessage(format, shown);
+}
 
 int openDatabase(const char* path) {
   config::ViewerSettings& settings = context::session().settings;
@@ -144,7 +156,11 @@ int switchToFileEntry(int index) {
   const int result = openDatabase(fileEntryPath(index));
   if (result != 0) {
     if (previous[0] != '\0') (void)openDatabase(previous);
-    if (result == kNoHomePageResult) showNoHomePage(fileEntryName(index));
+    if (result == kNoHomePageResult) {
+      showMessage(kNoHomePage, fileEntryName(index));
+    } else {
+      showFileMessage(kNotADatabase, fileEntryPath(index));
+    }
     return result;
   }
   redrawForDatabase();

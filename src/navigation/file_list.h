@@ -40,10 +40,18 @@ bool probeTextFile(const char* path, std::uint16_t* memory);
 // Opening fails with a kernel result, or with kNoHomePageResult for a
 // database whose home page does not load; the kernel then has no database
 // open. Switching puts the previous database back when the new one fails,
-// and says so in a box when it has no home page.
+// and says why in a box: it has no home page, or it is no longer a
+// database that opens (replaced since the list was made, by a FIFO, a
+// device or a directory, say).
 inline constexpr int kNoHomePageResult = 7;  // the kernel's "not found"
 [[nodiscard]] int openDatabase(const char* path);
 [[nodiscard]] int switchToFileEntry(int index);
+
+// A box that says `format` ("%1" the file name of `path`, control
+// characters shown as such by the screen) and waits for Enter or Esc.
+void showFileMessage(const char* format, const char* path);
+inline constexpr char kNotADatabase[] = "File '%1' not found or not a hypertext file.";
+inline constexpr char kNotAText[] = "File '%1' not found or not a text file.";
 std::int16_t showFileList();
 
 }  // namespace mirvo::navigation

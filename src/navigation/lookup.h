@@ -23,6 +23,8 @@
 
 #include <cstdint>
 
+#include "ui/dialogs.h"
+
 namespace mirvo::navigation {
 
 inline constexpr int kTopicFieldLength = 19;  // the dialog edits this much of the keyword
@@ -35,10 +37,18 @@ std::int16_t lookupInIndex(const char* name, bool highlight);
 // lookupInIndex in every other database of the file list (skipping text
 // files and databases too large for the page buffer), in list order.
 std::int16_t lookupEverywhere(const char* name, bool highlight);
-// The "Search All Databases" dialog, then the lookup here and, failing that,
-// everywhere else; cmdBacktrack when the dialog is cancelled. When nothing is
-// found the starting database is current again.
+// The "Search All Databases" dialog with the live list of the topics that
+// match what is typed (navigation/topic_filter.h): a topic chosen from the
+// list is opened in its database; with the list empty, the lookup here and,
+// failing that, everywhere else; cmdBacktrack when the dialog is cancelled.
+// When nothing is found the starting database is current again.
 std::int16_t topicSearch();
+// The target of index link `link`, named `name`, of file-list entry
+// `database` (a database is switched to as lookupEverywhere does, with the
+// home page pushed first so that Esc comes back): pgNotFound when that
+// database or link cannot be had, and the starting database is current
+// again. An index that changed since is searched for the name instead.
+std::int16_t openTopic(int database, const char* name, std::int16_t link);
 // The text of the link just followed (the current backtrack entry's link)
 // looked up in the other databases; cmdBacktrack when the text cannot be had.
 std::int16_t lookupLinkText();
@@ -51,6 +61,16 @@ std::int16_t startupLookup();
 // the text in `field` (which holds 21 bytes). False when it was cancelled
 // (Esc or a click on " [Esc=Cancel] ", which the editor reports as an empty
 // field) or left empty, where there is nothing to look for.
-bool askForText(const char* title, const char* prompt, char* field);
+//
+// With `listRows` (at most kTextListRowsMaximum) the box is taller by that
+// many rows and two more: row 3 free for a heading, the list's rows from
+// kTextListTop on, each a hot area whose click gives kTextListRowCode plus
+// its row (from 0), then a blank row above the buttons. `watch` follows the
+// field as it is edited (ui/dialogs.h); whoever gives it draws the list.
+inline constexpr int kTextListTop = 4;
+inline constexpr int kTextListRowsMaximum = 16;
+inline constexpr int kTextListRowCode = 0x1000;
+bool askForText(const char* title, const char* prompt, char* field, int listRows = 0,
+                const ui::EditWatch* watch = nullptr);
 
 }  // namespace mirvo::navigation

@@ -5,7 +5,9 @@
 #include "navigation/backtrack.h"
 #include "navigation/file_list.h"
 #include "navigation/history.h"
+#include "navigation/search_pattern.h"
 #include "navigation/text_search.h"
+#include "navigation/topic_filter.h"
 
 namespace mirvo::navigation {
 
@@ -16,6 +18,8 @@ void navigationReset() {
   setSearchPath("");
   setExtensionList(config::kDefaultExtensions);
   findState() = FindState{};
+  patternReset();
+  topicFilterReset();
   context::contextReset();
 }
 

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/colors.h"
 #include "config/viewer_settings.h"
 #include "context/session_context.h"
 #include "kernel/kdb.h"
 #include "navigation/backtrack.h"
 #include "navigation/lookup.h"
+#include "navigation/search_pattern.h"
 #include "platform/machine/pc.h"
 #include "ui/color_scheme.h"
 #include "ui/dialogs.h"
@@ -31,6 +33,7 @@ constexpr const char* kSearching = "Searching for...";
 constexpr const char* kInPage = "...in Page: ";
 constexpr const char* kCanceled = "Search canceled.";
 constexpr const char* kNotFound = "Text not found.";
+constexpr const char* kNoExpression = "Not a regular expression:";
 constexpr int kBoxWidth = 40;
 constexpr int kBoxHeight = 7;
 constexpr int kLineBytes = 133;
@@ -51,12 +54,13 @@ constexpr std::uint64_t kPollMs = 100;
 
 FindState state;
 
-enum class Walk { found, notFound, cancelled };
+enum class Walk { found, notFound, cancelled, invalid };
 
 struct Match {
   std::int16_t page = 0;
   std::uint16_t line = 0;
   int column = 0;
+  int length = 0;
 };
 
 struct Poll {
@@ -106,7 +110,8 @@ bool searchPage(std::uint16_t from, Match* match) {
   while (kernel::kdbGetLines(line, kLineBytes, lines, sizeof lines, &decoded, &used) ==
              KdbResult::ok &&
          decoded > 0) {
-    const std::ptrdiff_t at = findInLines(lines, used, state.findText);
+    int length = 0;
+    const std::ptrdiff_t at = patternFindInLines(lines, used, &length);
     if (at >= 0) {
       const char* start = lines;
       for (const char* end = start + std::strlen(start); end < lines + at;
@@ -114,7 +119,7 @@ bool searchPage(std::uint16_t from, Match* match) {
         start = end + 1;
         ++line;
       }
-      *match = Match{page.pageNumber, line, static_cast<int>(lines + at - start)};
+      *match = Match{page.pageNumber, line, static_cast<int>(lines + at - start), length};
       return true;
     }
     line = static_cast<std::uint16_t>(line + decoded);
@@ -170,7 +175,7 @@ std::int16_t markFound(const Match& match) {
   const ui::ColorScheme& colours = context::session().settings.colors;
   const int row = match.line - l.scrollTop + l.textTop;
   const int column = match.column + l.textLeft;
-  const int length = static_cast<int>(std::strlen(state.findText));
+  const int length = match.length;
   // Only what the window shows is marked: a match beyond the text width
   // leaves the frame and the scroll bar alone.
   const int shown = inTextArea(column) ? std::min(length, l.textRect.right - column + 1) : 0;
@@ -204,9 +209,23 @@ std::int16_t markFound(const Match& match) {
   return candidate;
 }
 
+// The path that tells this page's database (or text file) from another.
+const char* currentPath() {
+  const char* path = context::session().currentDatabase.path;
+  return path != nullptr ? path : "";
+}
+
+bool marksHere() {
+  return state.marking && context::session().currentPage.pageNumber == state.markedPage &&
+         std::strcmp(currentPath(), state.markedPath) == 0;
+}
+
 std::int16_t showFound(const Match& match) {
   state.findLine = static_cast<std::uint16_t>(match.line + 1);
   state.findPage = match.page;
+  state.marking = true;
+  state.markedPage = match.page;
+  ui::strCopyMax(state.markedPath, currentPath(), config::kPathFieldSize - 1);
   context::computeLayout();
   context::PageWindow& l = context::pageWindow();
   l.scrollTop = static_cast<std::int16_t>(std::clamp<int>(match.line - 1, 0, l.maxScrollTop));
@@ -218,13 +237,20 @@ std::int16_t showFound(const Match& match) {
   return context::pageInteraction(match.page);
 }
 
-std::int16_t reportFailure(Walk result, bool textPage) {
+// `why` is the expression's fault (Walk::invalid).
+std::int16_t reportFailure(Walk result, bool textPage, const char* why = "") {
   ui::msgOpen(kFindTitle, kBoxWidth, kBoxHeight, ui::kMsgNoButtons);
-  ui::msgLine(result == Walk::cancelled ? kCanceled : kNotFound, 3, 1);
+  if (result == Walk::invalid) {
+    ui::msgLine(kNoExpression, 2, 1);
+    ui::msgLine(why, 3, 1);
+  } else {
+    ui::msgLine(result == Walk::cancelled ? kCanceled : kNotFound, 3, 1);
+  }
   (void)ui::kbdWaitKeyOrClick();
   ui::msgClose();
   state.findPage = 0;
   state.findLine = 0;
+  state.marking = false;
   ui::menuSetDisabled(kItemFindAgain, 1);
   return textPage ? cmdTextFileAgain : cmdBacktrack;
 }
@@ -280,6 +306,7 @@ std::ptrdiff_t findInLines(const char* lines, std::size_t bytes, const char* tex
 std::int16_t findTextCommand() {
   state.findPage = 0;
   state.findLine = 0;
+  state.marking = false;
   char field[kFindTextLength + 2];
   ui::strCopyMax(field, state.findText, kFindTextLength);
   if (!askForText(kFindTitle, kFindPrompt, field)) return cmdBacktrack;
@@ -295,6 +322,8 @@ std::int16_t findAgain() {
     return cmdBacktrack;
   }
   const bool textPage = state.findPage == cmdTextFile;
+  char why[kPatternErrorSize];
+  if (!patternPrepare(state.findText, why)) return reportFailure(Walk::invalid, textPage, why);
   ui::msgOpen(kFindTitle, kBoxWidth, kBoxHeight, ui::kMsgNoButtons);
   ui::msgLine(kSearching, 2, 1);
   char quoted[kFindTextLength + 3];
@@ -307,6 +336,23 @@ std::int16_t findAgain() {
   ui::msgClose();
   if (result != Walk::found) return reportFailure(result, textPage);
   return showFound(match);
+}
+
+void markMatches(std::uint16_t line, kernel::KdbCell* cells, int count) {
+  if (!marksHere() || count <= 0) return;
+  char why[kPatternErrorSize];
+  if (!patternPrepare(state.findText, why)) return;
+  char text[kLineBytes];
+  if (kernel::kdbGetLine(line, kLineBytes, text) != KdbResult::ok) return;
+  const std::uint8_t colour = config::otherMatchColour(context::session().settings.colors);
+  TextHit hit;
+  for (int from = 0; from < count && patternFind(text, from, &hit);
+       from = hit.column + hit.length) {
+    const int end = std::min(count, hit.column + hit.length);
+    for (int i = hit.column; i < end; ++i) {
+      cells[i] = ui::makeCell(static_cast<std::uint8_t>(cells[i] & 0xFF), colour);
+    }
+  }
 }
 
 }  // namespace mirvo::navigation

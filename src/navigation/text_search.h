@@ -5,7 +5,14 @@
 // selected. Find again goes on from the line after the last match, so a
 // second match on the same line is skipped; a text cannot span two lines.
 // Note, picture and title pages are skipped. While the plain-text page (-24)
-// is current the search covers only that page.
+// is current the search covers only that page. A text that starts with "/"
+// is a regular expression (navigation/search_pattern.h); one that does not
+// compile says why in a box and searches nothing.
+//
+// Once a search has found its text, every other match on the rows that page
+// shows is marked as well, in the quieter colour of config::otherMatchColour,
+// for as long as that search stands: whenever the page is drawn (scrolled,
+// come back to) until a new search starts or one fails.
 //
 // The text and the resume point live for the whole program. A search that
 // finds nothing, or that the user cancels with Esc or Enter between pages,
@@ -23,6 +30,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "config/viewer_settings.h"
+#include "kernel/kdb.h"
+
 namespace mirvo::navigation {
 
 inline constexpr int kFindTextLength = 19;
@@ -31,6 +41,11 @@ struct FindState {
   char findText[kFindTextLength + 1] = {};
   std::int16_t findPage = 0;  // where the next search starts; cmdTextFile on the text page
   std::uint16_t findLine = 0;
+  // The page the last search found its text on, in the database (or text
+  // file) of that path; marking is on while `marking` is.
+  bool marking = false;
+  std::int16_t markedPage = 0;
+  char markedPath[config::kPathFieldSize] = {};
 };
 FindState& findState();
 
@@ -44,5 +59,11 @@ int findInLine(const char* line, const char* text);
 // the offset of the first match in the first line that has one, or -1. A
 // match never spans a NUL.
 std::ptrdiff_t findInLines(const char* lines, std::size_t bytes, const char* text);
+
+// The page display's part in the marks: `cells` (`count` of them) are line
+// `line` of the current page as it is about to be shown; while a search
+// stands on this page, the cells of every match on the line take the
+// other-match colour. Does nothing otherwise.
+void markMatches(std::uint16_t line, kernel::KdbCell* cells, int count);
 
 }  // namespace mirvo::navigation

@@ -4,8 +4,9 @@
 // and the command lines it is about to run, and chooses Run, Always for this
 // database, or Cancel (Esc). "Always" is remembered in the configuration
 // file's section "Run Commands" under the database's full path, with the
-// SHA-256 digest of the file's bytes as the value: a changed or replaced
-// file asks again.
+// SHA-256 digest of the file's bytes as the value (read through the
+// kernel's own open file, so they are the bytes the commands came from): a
+// changed or replaced file asks again.
 //
 // Restricted mode (the environment variable MIRVOSECURE=1, or the key
 // manSecure=1 in "Viewer Global") refuses every command page, and printing
@@ -41,5 +42,8 @@ void showRestricted(const char* what);
 // The file's SHA-256 digest as 64 lower-case hexadecimal digits (`out`
 // holds 65 bytes), read through DOS. false when it cannot be read.
 bool fileDigest(const char* path, char* out);
+// The same of the open database, read through the kernel's own open file
+// (the bytes its pages come from). false when none is open.
+bool openDatabaseDigest(char* out);
 
 }  // namespace mirvo::output

@@ -12,6 +12,7 @@
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "navigation/file_list.h"
+#include "platform/machine/host_clipboard.h"
 #include "platform/machine/pc.h"
 #include "ui/button_bar.h"
 #include "ui/dialogs.h"
@@ -263,6 +264,32 @@ void showWriteError() {
   ui::msgClose();
 }
 
+// A page line as the host's text: each character in UTF-8 (`unicode`) or
+// as its code page 437 byte, and the line end, CR LF for the paste file
+// (`dosFile`, where the end-of-file mark 1Ah becomes ">") or LF. Returns
+// its length in `out`, -1 when the line cannot be had.
+constexpr int kHostLineSize = kLineSize * 3 + 2;  // UTF-8 takes at most 3 bytes a character
+int hostLine(int line, bool unicode, bool dosFile, char* out) {
+  char text[kLineSize];
+  if (line < 0 || kernel::kdbGetLine(static_cast<std::uint16_t>(line), kLineSize, text) !=
+                      kernel::KdbResult::ok) {
+    return -1;
+  }
+  int length = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    auto byte = static_cast<std::uint8_t>(*c);
+    if (dosFile && byte == kEndOfFileMark) byte = '>';
+    if (unicode) {
+      length += ui::hostUtf8FromCp437(byte, out + length);
+    } else {
+      out[length++] = static_cast<char>(byte);
+    }
+  }
+  if (dosFile) out[length++] = '\r';
+  out[length++] = '\n';
+  return length;
+}
+
 }  // namespace
 
 const char* pasteFileName() {
@@ -287,31 +314,27 @@ int writePasteFile(int first, int last) {
   }
   bool ok = true;
   const bool unicode = !config::configState().keepCp437;
-  char text[kLineSize];
-  // Each character as the host's text (UTF-8, at most 3 bytes), and CR LF.
-  char out[kLineSize * 3 + 2];
+  char out[kHostLineSize];
   for (int line = first; line <= last && ok; ++line) {
-    if (line < 0 || kernel::kdbGetLine(static_cast<std::uint16_t>(line), kLineSize, text) !=
-                        kernel::KdbResult::ok) {
-      ok = false;
-      break;
-    }
-    int length = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-      auto byte = static_cast<std::uint8_t>(*c);
-      if (byte == kEndOfFileMark) byte = '>';
-      if (unicode) {
-        length += ui::hostUtf8FromCp437(byte, out + length);
-      } else {
-        out[length++] = static_cast<char>(byte);
-      }
-    }
-    out[length++] = '\r';
-    out[length++] = '\n';
-    ok = dos::dosWrite(handle, out, static_cast<std::uint16_t>(length)) == 0;
+    const int length = hostLine(line, unicode, true, out);
+    ok = length >= 0 && dos::dosWrite(handle, out, static_cast<std::uint16_t>(length)) == 0;
   }
   if (dos::dosClose(handle) != 0) ok = false;
   return ok ? 1 : 0;
+}
+
+bool copyToClipboard(int first, int last) {
+  platform::Pc& pc = platform::pc();
+  if (config::configState().clipboardOff || !platform::pcHasClipboard(pc)) return false;
+  if (first > last) std::swap(first, last);
+  platform::pcClipboardBegin(pc);
+  char out[kHostLineSize];
+  for (int line = first; line <= last; ++line) {
+    const int length = hostLine(line, true, false, out);
+    if (length < 0) return false;
+    platform::pcClipboardAppend(pc, out, static_cast<std::size_t>(length));
+  }
+  return platform::pcClipboardSend(pc);
 }
 
 std::int16_t copyText() {
@@ -345,7 +368,11 @@ std::int16_t copyText() {
   if (copy && lineCount() > 0) {
     drawMarking(m);
     const int lines = std::abs(m.cursor - m.first) + 1;
-    if (confirmCopy(lines) && writePasteFile(m.first, m.cursor) == 0) showWriteError();
+    if (confirmCopy(lines)) {
+      // The terminal's clipboard gets the lines even when the file fails.
+      (void)copyToClipboard(m.first, m.cursor);
+      if (writePasteFile(m.first, m.cursor) == 0) showWriteError();
+    }
   }
   context::setColours(settings.colors, true);
   return cmdBacktrack;

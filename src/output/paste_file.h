@@ -11,7 +11,9 @@
 // The file takes each line's decoded text followed by CR LF, with the DOS
 // end-of-file mark 1Ah written as ">". Blocks are only ever appended: an
 // existing paste file is opened and written at its end, and created only
-// when there is none, so a failure never loses what the file held.
+// when there is none, so a failure never loses what the file held. The same
+// lines also go to the host's clipboard (the terminal's, through OSC 52),
+// unless the configuration says otherwise.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,12 @@ std::int16_t viewPasteFile();
 // the paste file. 1 when every line was written, 0 otherwise (the lines
 // written before the failure stay in the file).
 int writePasteFile(int first, int last);
+
+// Puts the current page's lines `first` to `last` (either order) on the
+// host's clipboard as UTF-8, each line ended by LF. False when the
+// configuration turned it off (clpOsc52Disable), the host has no clipboard
+// or a line cannot be had; nothing is sent then.
+bool copyToClipboard(int first, int last);
 
 // The paste file's name as the settings give it.
 const char* pasteFileName();

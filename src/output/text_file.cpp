@@ -10,6 +10,7 @@
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "kernel/near_heap.h"
+#include "navigation/file_list.h"
 #include "ui/host_text.h"
 #include "ui/list_pages.h"
 #include "ui/screen.h"
@@ -342,8 +343,15 @@ std::int16_t showTextFile() {
     return cmdBacktrack;
   }
   context::computeLayout();
-  if (loadFile(path, context::pageWindow().textWidth) != 0) {
-    ui::beep();
+  const int loaded = loadFile(path, context::pageWindow().textWidth);
+  if (loaded != 0) {
+    // A file replaced since the list was made (by a FIFO, a device or a
+    // directory, say) opens no more: said with the beep.
+    if (loaded == kFileError) {
+      navigation::showFileMessage(navigation::kNotAText, path);
+    } else {
+      ui::beep();
+    }
     return cmdBacktrack;
   }
   return context::showPage(cmdTextFile);

@@ -15,6 +15,7 @@
 #include "resident/resident_kernel.h"
 #include "resident/startup_code.h"
 #include "startup/command_line.h"
+#include "startup/last_place.h"
 #include "startup/messages.h"
 #include "startup/word_capture.h"
 #include "ui/input.h"
@@ -510,7 +511,7 @@ void startTheViewer() {
 viewer::ViewerResult runTheSession(std::int16_t title) {
   ui::mouReset();
   ui::mouShow();
-  config::reportTooLarge();
+  config::reportUnreadConfig();
   std::int16_t first = title;
   if (state.keywordGiven) {
     first = cmdTopicSearch;
@@ -543,12 +544,16 @@ int startupMain(int argc, const char* const* argv, int residentFlag) {
   if (state.uninstall) uninstall(residentFlag);
   if (installing() && !resident::residentHostAvailable()) messageExit(kResidentLater, 1);
   prepareScreen();
+  const bool resumed = lastPlaceChooseDatabase(
+      !state.databaseNamed && !state.keywordGiven && !installing() && !quiet(), state.settings,
+      state.startName, kStartNameSize);
   allocatePageBuffer();
   startTheViewer();
   const std::int16_t title = chooseTitlePage();
   navigation::backtrackPushPermanent();
   if (installing()) install(title);
-  const viewer::ViewerResult result = runTheSession(title);
+  const viewer::ViewerResult result = runTheSession(lastPlaceFirstPage(resumed, title));
+  if (result == viewer::ViewerResult::ok) (void)lastPlaceSave();
   leaveTheScreen();
   (void)viewerEntry().stopViewer();
   if (result != viewer::ViewerResult::ok) {

@@ -140,13 +140,14 @@ void dlgText(const char* text, int row, int column) {
   vidPutString(text, box.top + row, box.left + column, uiColor(kColorDialog));
 }
 
-int dlgInput(char* buffer, int width, const char* label, int row, int column) {
+int dlgInput(char* buffer, int width, const char* label, int row, int column,
+             const EditWatch* watch) {
   dlgText(label, row, column);
   const Rect box = dialogState.dlgRect;
   HotArea& field = dialogState.dlgTemplate[kInputFieldItem];
   const int left = box.left + column + static_cast<int>(std::strlen(label));
   field.rect = Rect{byte(left), byte(box.top + row), byte(left + width), byte(box.top + row)};
-  return editLine(buffer, field);
+  return editLine(buffer, field, watch);
 }
 
 int dlgWaitEvent() {
@@ -170,7 +171,7 @@ int dlgWaitEvent() {
   }
 }
 
-int editLine(char* buffer, const HotArea& field) {
+int editLine(char* buffer, const HotArea& field, const EditWatch* watch) {
   const int w = std::min(field.rect.right - field.rect.left, kEditLineMaxWidth);
   char work[kWorkSize];
   std::size_t length = std::min(std::strlen(buffer), kWorkSize - 1);
@@ -187,13 +188,34 @@ int editLine(char* buffer, const HotArea& field) {
   bool firstKey = true;
   const int row = field.rect.top;
   const int left = field.rect.left;
+  // What the watcher was told last, to tell it only of changes.
+  char told[kWorkSize] = {};
+  bool toldOnce = false;
+  const auto tell = [&] {
+    if (watch == nullptr || watch->changed == nullptr) return;
+    char text[kWorkSize];
+    std::memcpy(text, work, length + 1);
+    std::size_t end = std::strlen(text);
+    while (end > 0 && text[end - 1] == ' ') --end;
+    text[end] = '\0';
+    if (toldOnce && std::strcmp(text, told) == 0) return;
+    toldOnce = true;
+    std::memcpy(told, text, end + 1);
+    watch->changed(text, watch->data);
+  };
+  tell();
   for (bool done = false; !done;) {
     vidSetCursor(row, left + p);
     char shown[kWorkSize];
     std::memcpy(shown, work, static_cast<std::size_t>(w) + 1);
     shown[w + 1] = '\0';
     vidPutString(shown, row, left, kEditAttribute);
-    const int key = dlgWaitEvent();
+    int key = dlgWaitEvent();
+    if (watch != nullptr && watch->key != nullptr) {
+      const int answer = watch->key(key, watch->data);
+      if (answer == kEditTaken) continue;  // a key the watcher took is not the first key
+      if (answer == kEditEnter) key = kKeyEnter;
+    }
     switch (key) {
       case kInputFieldCode:
         p = std::clamp(mouState().mouseColumn - left, 0, w);
@@ -240,6 +262,7 @@ int editLine(char* buffer, const HotArea& field) {
         break;
     }
     firstKey = false;
+    if (!done) tell();
   }
   vidHideCursor();
   std::size_t end = std::strlen(work);

@@ -25,13 +25,28 @@ void dlgClose();
 bool dlgIsOpen();
 Rect dlgBox();
 void dlgText(const char* text, int row, int column);
+// Someone who follows an input line as it is edited (a list that narrows
+// as the user types): `key` sees every key or click code the editor reads
+// before the editor acts on it, and answers what becomes of it; `changed`
+// gets the field's text (trailing blanks cut) before the first key and
+// after every key that changed it. Either may be null.
+inline constexpr int kEditOwn = 0;    // the editor acts on the key as always
+inline constexpr int kEditTaken = 1;  // the watcher used it: the editor ignores it
+inline constexpr int kEditEnter = 2;  // the editing ends, as with Enter
+struct EditWatch {
+  int (*key)(int code, void* data) = nullptr;
+  void (*changed)(const char* text, void* data) = nullptr;
+  void* data = nullptr;
+};
+
 // `buffer` holds at least width + 2 bytes.
-int dlgInput(char* buffer, int width, const char* label, int row, int column);
+int dlgInput(char* buffer, int width, const char* label, int row, int column,
+             const EditWatch* watch = nullptr);
 int dlgWaitEvent();
 // The fixed-width overtype editor on `field` (its row, from left to right);
 // the buffer holds at least right - left + 2 bytes. 1 when the text is not
 // empty afterwards.
-int editLine(char* buffer, const HotArea& field);
+int editLine(char* buffer, const HotArea& field, const EditWatch* watch = nullptr);
 
 // Button sets of msgOpen.
 inline constexpr int kMsgNoButtons = 0;

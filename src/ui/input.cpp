@@ -1,8 +1,6 @@
 // Keyboard through int 16h, the mouse through int 33h in text cells.
 #include "ui/input.h"
 
-#include <algorithm>
-
 #include "platform/machine/bios_data.h"
 #include "platform/machine/pc.h"
 
@@ -116,10 +114,10 @@ void mouGetState() {
   mouseState.mouseColumn = static_cast<std::uint16_t>(r.cx / kUnitsPerCell);
   mouseState.mouseRow = static_cast<std::uint16_t>(r.dx / kUnitsPerCell);
   mouseState.mouseButtons = r.bx & 0x07;
-  // A driver without the wheel leaves BH at 0.
-  const auto notches = static_cast<std::int8_t>(r.bx >> 8);
-  mouseState.wheel =
-      static_cast<std::int16_t>(std::clamp(mouseState.wheel + notches, -0x100, 0x100));
+  // A driver without the wheel leaves BH at 0. The notches are this read's
+  // only: a loop that has no use for them (a menu, a dialog, a held button)
+  // lets the next read drop them, so they never scroll a page later.
+  mouseState.wheel = static_cast<std::int8_t>(r.bx >> 8);
 }
 
 int mouTakeWheel() {

@@ -28,7 +28,7 @@ struct MouseState {
   std::uint16_t mouseButtons = 0;  // masked to 07h
   std::uint8_t pointerChar = 0;
   std::uint16_t limits[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-  std::int16_t wheel = 0;  // notches read and not yet taken, positive towards the user
+  std::int16_t wheel = 0;  // notches the last read found, positive towards the user
 };
 
 int kbdRead();
@@ -40,7 +40,7 @@ void mouSetOn(bool on);  // the viewer's decision at session start
 int mouDetect();
 int mouInit();
 void mouGetState();
-// The wheel's notches gathered by mouGetState since the last call.
+// The wheel's notches the last mouGetState found, unless already taken.
 int mouTakeWheel();
 void mouHide();
 void mouShow();

@@ -9,6 +9,7 @@
 #include "config/viewer_settings.h"
 #include "kernel/kdb.h"
 #include "navigation/backtrack.h"
+#include "navigation/text_search.h"
 #include "platform/machine/pc.h"
 #include "ui/button_bar.h"
 #include "ui/menus.h"
@@ -265,13 +266,19 @@ void drawTextLines() {
   const int width = std::min<int>(l.textWidth, kLineCells - 1);
   for (int i = 0; i < l.textHeight; ++i) {
     std::uint16_t count = static_cast<std::uint16_t>(width);
-    if (kernel::kdbGetLineCells(static_cast<std::uint16_t>(l.scrollTop + i), &count, cells,
-                                l.spanAttributes.data(),
-                                kSpanAttributeCount) != kernel::KdbResult::ok) {
-      break;
-    }
+    if (!shownLineCells(static_cast<std::uint16_t>(l.scrollTop + i), &count, cells)) break;
     ui::vidPutCells(cells, l.textTop + i, l.textLeft, std::min<int>(count, width));
   }
+}
+
+bool shownLineCells(std::uint16_t line, std::uint16_t* count, kernel::KdbCell* cells) {
+  const LayoutState& l = layout();
+  if (kernel::kdbGetLineCells(line, count, cells, l.spanAttributes.data(), kSpanAttributeCount) !=
+      kernel::KdbResult::ok) {
+    return false;
+  }
+  navigation::markMatches(line, cells, *count);
+  return true;
 }
 
 void drawScrollBar() {

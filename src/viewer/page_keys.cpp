@@ -294,10 +294,7 @@ void drawLinkCursor(std::int16_t link, bool selected) {
   }
   kernel::KdbCell cells[kLineCells + 2];
   std::uint16_t count = kLineCells - 1;
-  if (kernel::kdbGetLineCells(info.line, &count, cells, l.spanAttributes.data(),
-                              kSpanAttributeCount) != KdbResult::ok) {
-    return;
-  }
+  if (!shownLineCells(info.line, &count, cells)) return;
   // A margin beyond the line's end takes the link's colour back too.
   const std::uint8_t linkColour =
       l.spanAttributes[std::min<std::size_t>(info.attribute, kSpanAttributeCount - 1)];
@@ -320,8 +317,7 @@ void scrollByLine(int direction) {
   const int textRow = direction == 1 ? 0 : l.textHeight - 1;
   kernel::KdbCell cells[kLineCells];
   std::uint16_t count = static_cast<std::uint16_t>(std::min<int>(l.textWidth, kLineCells - 1));
-  if (kernel::kdbGetLineCells(static_cast<std::uint16_t>(l.scrollTop + textRow), &count, cells,
-                              l.spanAttributes.data(), kSpanAttributeCount) == KdbResult::ok) {
+  if (shownLineCells(static_cast<std::uint16_t>(l.scrollTop + textRow), &count, cells)) {
     ui::vidPutCells(cells, l.textTop + textRow, l.textLeft, std::min<int>(count, l.textWidth));
   }
 }

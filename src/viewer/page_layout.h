@@ -51,6 +51,10 @@ void drawTitleBorder();
 void drawShortName();
 void drawPage();
 void drawTextLines();
+// Line `line` of the current page as the window shows it: at most *count
+// cells in the span attributes, with the text search's marks on them. False
+// when the line cannot be had.
+bool shownLineCells(std::uint16_t line, std::uint16_t* count, kernel::KdbCell* cells);
 void drawScrollBar();
 void drawThumb(int row, int column);
 void eraseThumb(int row, int column);

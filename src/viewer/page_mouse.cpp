@@ -225,12 +225,13 @@ int readPageMouseEvent(std::int16_t& linkCursor) {
     buildHotAreas();
     ui::mouGetState();
     setPointer(0);
-    if (ui::kbdPeek() != 0) return ui::kbdRead();
+    // The notches are taken before a waiting key: the next read drops them.
     if (const int notches = ui::mouTakeWheel(); notches != 0) {
       wheelScroll(notches);
       // The page loop keeps the link cursor on a link still in view.
       return kEventNone;
     }
+    if (ui::kbdPeek() != 0) return ui::kbdRead();
     const ui::MouseState& m = ui::mouState();
     const int column = m.mouseColumn;
     const int row = m.mouseRow;

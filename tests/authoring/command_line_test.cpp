@@ -113,6 +113,32 @@ TEST_F(CommandLine, TransliterateAndMarkdown) {
     EXPECT_NE(out_.find("    1 |Some tea.\n"), std::string::npos) << out_;
     EXPECT_NE(out_.find("-8 @home -> 0"), std::string::npos) << out_;
   }
+  // Its messages name the Markdown file, line and column, whatever its name.
+  put("broken.txt", "# Notes\n\nSee [x](#nowhere) \xE2\x80\x94 and \xE2\x98\x83.\n");
+  EXPECT_EQ(run({"--from", "markdown", path("broken.txt"), "-o", path("b.qdb")}), kExitFailure);
+  for (const char* message :
+       {"broken.txt:3:5: error: no heading of", "broken.txt:3:19: error: the character U+2014",
+        "broken.txt:3:25: error: the character U+2603", "3 errors, no database written"})
+    EXPECT_NE(err_.find(message), std::string::npos) << message << "\ngot: " << err_;
+  EXPECT_FALSE(fs::exists(path("b.qdb")));
+}
+
+// Past the 50 messages shown, the errors are chosen before the warnings, so
+// that what stops the compiler is never hidden; the shown keep their order.
+TEST_F(CommandLine, WarningsNeverHideTheErrors) {
+  std::string source = "@title Many\n@page Home\n@as home\n";
+  for (int i = 0; i < 60; ++i) source += "stray}\n";
+  source += "{Nowhere}\n";
+  put("many.mvs", source);
+  EXPECT_EQ(run({path("many.mvs"), "-o", path("m.qdb")}), kExitFailure);
+  const std::size_t error = err_.find("many.mvs:64:2: error: no page is named 'Nowhere'");
+  EXPECT_NE(error, std::string::npos) << err_;
+  EXPECT_LT(err_.rfind("many.mvs:52:6: warning: this '}' closes no span"), error) << err_;
+  EXPECT_EQ(err_.find("many.mvs:53:6: warning"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("mirvoc: 11 more messages not shown (0 errors, 11 warnings)\n"
+                      "mirvoc: 1 error, no database written\n"),
+            std::string::npos)
+      << err_;
 }
 
 TEST_F(CommandLine, AFailedCompileLeavesTheOldDatabase) {
@@ -125,6 +151,55 @@ TEST_F(CommandLine, AFailedCompileLeavesTheOldDatabase) {
   for (const auto& entry : fs::directory_iterator(dir_))
     EXPECT_EQ(entry.path().filename().string().find(".db.qdb."), std::string::npos)
         << "a temporary file was left: " << entry.path();
+}
+
+TEST_F(CommandLine, ExportsADatabaseAsWebPages) {
+  put("m.mvs", "@title Web\n@page Home\n@as home\nSee {more}.\n@page More\nThe end.\n");
+  ASSERT_EQ(run({path("m.mvs"), "-o", path("m.qdb")}), kExitSuccess) << err_;
+  ASSERT_EQ(run({"--export", "html", path("m.qdb"), "-o", path("site")}), kExitSuccess) << err_;
+  EXPECT_EQ(out_, path("site") + ": 2 pages, 4 files\n");
+  EXPECT_TRUE(err_.empty()) << err_;
+  EXPECT_NE(readHostFile(path("site/index.html"))->find("<a href=\"page-00001.html\">"),
+            std::string::npos);
+  EXPECT_NE(readHostFile(path("site/page-00001.html"))->find("The end."), std::string::npos);
+  // Again, quietly, over the earlier export.
+  ASSERT_EQ(run({"-q", "--export=html", path("m.qdb"), "-o", path("site")}), kExitSuccess);
+  EXPECT_TRUE(out_.empty());
+
+  put("nohome.mvs", "@page Alone\nText.\n");
+  ASSERT_EQ(run({path("nohome.mvs"), "-o", path("nohome.qdb")}), kExitSuccess) << err_;
+  ASSERT_EQ(run({"--export", "html", path("nohome.qdb"), "-o", path("other")}), kExitSuccess);
+  EXPECT_NE(err_.find("nohome.qdb: warning: the database has no home page"), std::string::npos)
+      << err_;
+
+  fs::create_directory(path("taken"));
+  put("taken/notes.txt", "mine");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--export", "pdf", path("m.qdb"), "-o", path("x")},
+       kExitUsage,
+       "'--export' takes html, not 'pdf'"},
+      {{"--export", "html", path("m.qdb")}, kExitUsage, "'--export' needs '-o DIRECTORY'"},
+      {{"--export", "html", path("m.qdb"), path("m.qdb"), "-o", path("x")},
+       kExitUsage,
+       "'--export html' takes one database"},
+      {{"--export", "html", path("m.mvs"), "-o", path("x")},
+       kExitFailure,
+       "it does not start with the magic"},
+      {{"--export", "html", path("m.qdb"), "-o", path("taken")},
+       kExitFailure,
+       "holds files that mirvoc did not write"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.args), c.code) << c.message;
+    EXPECT_NE(err_.find(c.message), std::string::npos) << c.message << "\ngot: " << err_;
+  }
+  EXPECT_FALSE(fs::exists(path("x")));
+  EXPECT_EQ(*readHostFile(path("taken/notes.txt")), "mine");
 }
 
 }  // namespace
@@ -163,11 +238,22 @@ TEST(CommandLineOutsideFiles, WhatIsNoRegularDatabaseIsRefusedAtOnce) {
       EXPECT_NE(err.str().find(c.says), std::string::npos) << c.path << ": " << err.str();
     }
   }
-  // As a source, too.
-  std::ostringstream out, err;
-  EXPECT_EQ(mirvocMain({(dir / "pipe.qdb").string(), "-o", (dir / "o.qdb").string()}, out, err),
-            kExitFailure);
-  EXPECT_FALSE(fs::exists(dir / "o.qdb"));
+  // As a source, as an included source and as a picture, too: each said
+  // at once, and nothing written.
+  const std::string o = (dir / "o.qdb").string();
+  for (int c = 0; c < 3; ++c) {
+    const std::string& path = cases[c].path;
+    const std::string named = "(" + std::string(cases[c].says) + ")";
+    std::ofstream(dir / "includes.mvs") << "@include " << path << "\n";
+    std::ofstream(dir / "shows.mvs") << "@page Home\n@as home\n@picture " << path << "\n";
+    for (const std::string& source :
+         {path, (dir / "includes.mvs").string(), (dir / "shows.mvs").string()}) {
+      std::ostringstream out, err;
+      EXPECT_EQ(mirvocMain({source, "-o", o}, out, err), kExitFailure) << source << " " << path;
+      EXPECT_NE(err.str().find(named), std::string::npos) << source << ": " << err.str();
+      EXPECT_FALSE(fs::exists(o)) << source << " " << path;
+    }
+  }
   fs::remove_all(dir);
 }
 

@@ -185,6 +185,14 @@ TEST(DatabaseWriter, RefusesWhatTheFormatCannotHold) {
   };
   const Case cases[] = {
       {"no pages", [](Database& db) { db.pages.clear(); }, "the database has no pages"},
+      // The line shares a word with the kind: line 8193 would be stored as 1.
+      {"span line",
+       [](Database& db) {
+         db.pages[0].lines.resize(9000, "x");
+         db.pages[0].highlights = {{8191, 0, 1, 0, 0}, {8192, 0, 1, 0, 0}};
+       },
+       "page 0: a highlight on line 8193; spans lie within the first 8192 lines of a page, so "
+       "split it"},
       {"settings",
        [](Database& db) {
          for (int i = 0; i < 300; ++i)

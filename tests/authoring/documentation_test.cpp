@@ -2,6 +2,8 @@
 // the examples of its error section are the messages the parser gives.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <sstream>
 
@@ -37,6 +39,17 @@ std::string blockAfter(const std::string& text, const std::string& heading) {
   return block;
 }
 
+// A program file of that name on the PATH: what a command page can run
+// whatever the shell (a builtin alone, such as `type`, is not enough).
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
 // Exactly as printed, beside the files of docs/ (the picture it names is
 // there): no message at all, the title box is square on the screen, and the
 // command page's commands are programs of this system's shell.
@@ -69,16 +82,15 @@ TEST(Documentation, TheWorkedExampleCompilesAsPrinted) {
   EXPECT_EQ(widths[0], widths[1]);
   EXPECT_EQ(widths[1], widths[2]);
 
-  // Each command's program is one the shell finds.
+  // Each command's program is a program file here.
   int commands = 0;
   for (const Page& page : db.pages) {
     for (const Setting& s : page.settings) {
       if (s.name.rfind("_r", 0) != 0) continue;
       const std::string command = s.value.substr(1);
       const std::string program = command.substr(0, command.find(' '));
-      ASSERT_EQ(program.find('\''), std::string::npos);
-      const std::string probe = "command -v '" + program + "' >/dev/null 2>&1";
-      EXPECT_EQ(std::system(probe.c_str()), 0) << "'" << program << "' is not a program here";
+      EXPECT_TRUE(!program.empty() && program.find('/') == std::string::npos && onPath(program))
+          << "'" << program << "' is not a program here";
       ++commands;
     }
   }

@@ -2,6 +2,8 @@
 // messages, which name the Markdown file, line and column.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "authoring/code_page.h"
 #include "authoring/picture.h"
 #include "authoring/source_fixture.h"
@@ -225,6 +227,52 @@ TEST(Markdown, AsManyPagesAsTheFormatHolds) {
       << d.format().substr(0, 500);
   EXPECT_LE(db.pages.size(), kMaxPages);
   EXPECT_GE(pageNamed(db, "Same 32766"), 0);
+}
+
+// The index of many headings goes on over pages the viewer can hold, each
+// leading to the next; and a page longer than the 8192 lines spans reach has
+// its late links refused with the place to split it.
+TEST(Markdown, LongIndexesAndPages) {
+  std::string headings;
+  for (int i = 0; i < 9000; ++i) headings += "# Heading number " + std::to_string(i) + "\n";
+  MemoryFiles files;
+  files.files["t.md"] = headings;
+  Diagnostics d;
+  Database db = convert(files, {"t.md"}, d);
+  ASSERT_FALSE(d.hasErrors()) << d.format().substr(0, 500);
+  // Index, Index (2), ...: every heading once, and the way on at the end.
+  std::set<std::int16_t> listed;
+  int parts = 0;
+  for (int page = pageNamed(db, "Index"); page >= 0; ++parts) {
+    const Page& index = db.pages[static_cast<std::size_t>(page)];
+    const int next = pageNamed(db, "Index (" + std::to_string(parts + 2) + ")");
+    for (const Span& s : index.links)
+      if (s.target != next) {
+        EXPECT_TRUE(listed.insert(s.target).second) << s.target;
+      }
+    if (next >= 0) {
+      EXPECT_EQ(cp437ToUtf8(index.lines.back()), "More: Index (" + std::to_string(parts + 2) + ")");
+      EXPECT_EQ(index.links.back().target, next);
+    }
+    page = next;
+  }
+  EXPECT_EQ(listed.size(), 9000u);
+  EXPECT_GT(parts, 4);
+  std::string bytes;
+  ASSERT_TRUE(writeDatabase(db, {}, bytes, d)) << d.format().substr(0, 500);
+  EXPECT_TRUE(d.all().empty()) << d.format().substr(0, 500);
+
+  std::string lines;
+  for (int i = 0; i < 8200; ++i) lines += "- item\n";
+  files.files["t.md"] = "# Long\n\n" + lines + "\nSee [it](#long) and *this*.\n";
+  Diagnostics late;
+  (void)convert(files, {"t.md"}, late);
+  EXPECT_NE(late.format().find("t.md:8204:6: error: a link or highlight must lie within the "
+                               "first 8192 lines of its page; this is line 8202 of the page "
+                               "'Long', so add a heading before it to split it"),
+            std::string::npos)
+      << late.format();
+  EXPECT_EQ(late.all().size(), 1u) << late.format();
 }
 
 TEST(Markdown, MessagesNameTheMarkdownFileLineAndColumn) {

@@ -213,14 +213,19 @@ TEST(RoundTrip, AnyValidDatabaseComesBackEquivalent) {
   a.hasName = true;
   a.name = "@odd -> name";
   a.lines = {"line one", "", "{x}", ""};
-  a.links = {{0, 5, 3, 0, 1}, {0, 0, 4, 1, 1}, {2, 0, 3, 0, 0}};
-  a.highlights = {{0, 0, 0, 3, 0}};
+  // Out of order, and at the last column and line the stored numbers reach
+  // (the decompiler writes them from 1: column 256, line 8192).
+  a.links = {{0, 5, 3, 0, 1}, {0, 0, 4, 1, 1}, {2, 0, 3, 0, 0}, {1, 255, 255, 7, -1}};
+  a.highlights = {{0, 0, 0, 3, 0}, {8191, 255, 1, 0, 0}};
   a.settings = {{"Fill", " "}, {"_rA", "Zodd"}, {" x", "1"}};
   Page b;
   b.hasName = true;
   b.name = "  spaced  ";
   b.flags = 0x12345678;
-  b.lines = {"text"};
+  // Spans a brace follows: inline, "{*text*}}}" would read as one span.
+  b.lines = {"text} go} x"};
+  b.highlights = {{0, 0, 4, 0, 0}};
+  b.links = {{0, 6, 2, 0, 0}};
   Picture pic;
   pic.placement[0] = 'X';
   pic.placement[1] = 'Y';

@@ -21,6 +21,12 @@ Database parseOk(const std::string& text) {
 
 const std::string kHome = "@page Home\n@as home\n";
 
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 TEST(SourceParser, TextLinesBecomeCp437Lines) {
   Database db = parseOk(kHome +
                         "Plain text\n"
@@ -72,6 +78,21 @@ TEST(SourceParser, SpansGiveLinksAndHighlights) {
     EXPECT_EQ(spans[0].kind, c.kind) << c.line;
     if (c.link) EXPECT_EQ(spans[0].target, c.target) << c.line;
   }
+}
+
+// A span's line shares a stored word with its kind: the last line it reaches
+// is 8192, inline or out of line, and it comes back from the file there.
+TEST(SourceParser, SpansReachLine8192) {
+  Diagnostics d;
+  const std::string bytes = testing::compileText(
+      kHome + repeated("x\n", 8191) + "{Home}\n@link 8192 1 4 -> Home ^3\n", d);
+  ASSERT_FALSE(bytes.empty()) << d.format().substr(0, 500);
+  Database db;
+  DatabaseLayout layout;
+  std::string problem;
+  ASSERT_TRUE(readDatabase(bytes, db, layout, problem)) << problem;
+  ASSERT_EQ(db.pages[0].lines.size(), 8192u);
+  EXPECT_EQ(db.pages[0].links, (std::vector<Span>{{8191, 0, 4, 0, 0}, {8191, 0, 4, 3, 0}}));
 }
 
 TEST(SourceParser, LinksResolveForwardAndOutOfLine) {
@@ -209,6 +230,16 @@ TEST(SourceParser, ErrorsNameThePlaceAndTheMend) {
       {"@page Home\n@as home\n@run X dir\n", "error: the run mode is one letter"},
       {"@page Home\n@as home\n@picture none.png\n", "error: cannot read the picture 'none.png'"},
       {"@page Home\n@as home\nx\n@link 2 1 1 -> Home\n", "warning: line 2 does not exist"},
+      {"@page Home\n@as home\nx\n@link 1 257 1 -> Home\n",
+       "t.mvs:4:6: error: line, column and length are out of range (line 1 to 8192, column 1 to "
+       "256, length 0 to 255)"},
+      // A span's line shares its stored word with the kind.
+      {"@page Home\n@as home\nx\n@highlight 8193 1 1\n", "t.mvs:4:11: error: line, column"},
+      {"@page Home\n@as home\nx\n@highlight 8192 256 0\n",
+       "t.mvs:4:11: warning: line 8192 does not exist"},
+      {"@page Home\n@as home\n" + repeated("x\n", 8192) + "a {Home}\n",
+       "t.mvs:8195:3: error: a span must lie within the first 8192 lines of its page; this is line "
+       "8193, so split the page before it"},
       {"@page Home\n@as home\nabc\n@highlight 1 2 5\n", "warning: the span reaches past the end"},
       {"@page Home\n@as home\na\nb\n@highlight 2 1 1\n@highlight 1 1 1\n",
        "t.mvs:1:1: warning: the @highlight lines of this page are not in line order"},

@@ -108,5 +108,34 @@ TEST(NoBlinkConvert, ACursorLikeThePageGetsThePageColoursSwapped) {
   EXPECT_EQ(mono[2], 0x70);
 }
 
+// The other matches of a search stand apart from the page, the link cursor
+// and the found text in every scheme, and follow the roles they come from.
+TEST(OtherMatchColour, ReversesThePageTextUnlessThatLooksLikeSomethingElse) {
+  const struct {
+    const char* name;
+    std::uint8_t page;
+    std::uint8_t cursor;
+    std::uint8_t highlight1;
+    std::uint8_t colour;
+  } cases[] = {
+      {"white on blue", 0x1F, 0x7F, 0x1D, 0x71},
+      {"yellow on bright blue", 0x9E, 0x7F, 0x9D, 0x69},
+      {"grey on black, cursor reversed", 0x07, 0x70, 0x01, 0x01},
+      {"grey on grey", 0x77, 0x0F, 0x7D, 0x7D},
+  };
+  for (const auto& c : cases) {
+    ColorScheme scheme = defaultColors;
+    scheme[ui::kColorPageText] = c.page;
+    scheme[ui::kColorDialog] = c.cursor;
+    scheme[ui::kColorHighlight1] = c.highlight1;
+    const std::uint8_t colour = otherMatchColour(scheme);
+    EXPECT_EQ(colour, c.colour) << c.name;
+    EXPECT_NE(colour, scheme[ui::kColorPageText]) << c.name;
+    EXPECT_NE(colour, scheme[ui::kColorDialog]) << c.name;
+    EXPECT_NE(colour, scheme[ui::kColorSelected]) << c.name;
+  }
+  EXPECT_EQ(otherMatchColour(monoColors), monoColors[ui::kColorHighlight1]);
+}
+
 }  // namespace
 }  // namespace mirvo::config

@@ -79,6 +79,7 @@ TEST(GlobalKeys, NumbersAndStringsKeepTheirLimits) {
                                            "\r\n"
                                            "prnCommand=lpr -P office\r\n"
                                            "manKeepCp437=1\r\n"
+                                           "clpOsc52Disable=1\r\n"
                                            "prnSetup=\r\n"
                                            "manPasteFile=/tmp/paste here.txt\r\n"
                                            "manStartupFile=/data/help.qdb\r\n"
@@ -89,6 +90,7 @@ TEST(GlobalKeys, NumbersAndStringsKeepTheirLimits) {
   EXPECT_EQ(std::string(settings.prnName), "/var/spool/" + std::string(255 - 11, 'p'));
   EXPECT_STREQ(configState().printCommand, "lpr -P office");
   EXPECT_TRUE(configState().keepCp437);
+  EXPECT_TRUE(configState().clipboardOff);
   EXPECT_STREQ(settings.prnSetup, "");
   EXPECT_STREQ(configState().pasteFile, "/tmp/paste here.txt");
   EXPECT_STREQ(settings.databaseName, "/data/help.qdb");
@@ -105,6 +107,7 @@ TEST(GlobalKeys, NumbersAndStringsKeepTheirLimits) {
   EXPECT_STREQ(configState().extensionList, "Qdb H! Hlp TXT");
   EXPECT_STREQ(configState().printCommand, "");
   EXPECT_FALSE(configState().keepCp437);
+  EXPECT_FALSE(configState().clipboardOff);
 }
 
 TEST(GlobalKeys, ColourListsAndWindowsAsStored) {

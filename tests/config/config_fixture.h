@@ -86,7 +86,8 @@ class ConfigMachine {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
       const std::string name = entry.path().filename().string();
-      if (name != std::string(kConfigFileName) + ".lock") found.push_back(name);
+      // The lock file stays, named after the file found (in its case).
+      if (!name.ends_with(".lock") && !name.ends_with(".LOCK")) found.push_back(name);
     }
     std::sort(found.begin(), found.end());
     return found;

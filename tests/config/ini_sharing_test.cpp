@@ -6,11 +6,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -94,30 +97,45 @@ TEST(IniSharing, TheFileSizeLimitIsAnOrdinaryWriteError) {
 }
 
 TEST(IniSharing, AKilledSaveLeavesAWholeFileAndNoTemporary) {
-  ConfigMachine machine;
-  machine.writeConfig("[A]\r\nk=0\r\n");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    for (int round = 1;; ++round) {
-      if (iniOpen(machine.configFile().c_str()) != IniResult::ok) ::_exit(3);
-      const std::string value = std::to_string(round) + std::string(900, 'v');
-      (void)iniSetString("A", "k", value.c_str());
-      (void)iniClose();
+  // Killed after a number of whole saves, while the next one runs: each
+  // count lands the kill at another point of a save.
+  for (const int saves : {1, 2, 5, 9, 17}) {
+    ConfigMachine machine;
+    machine.writeConfig("[A]\r\nk=0\r\n");
+    int done[2] = {-1, -1};
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (int round = 1;; ++round) {
+        if (iniOpen(machine.configFile().c_str()) != IniResult::ok) ::_exit(3);
+        const std::string value = std::to_string(round) + std::string(900, 'v');
+        (void)iniSetString("A", "k", value.c_str());
+        if (iniClose() != IniResult::ok) ::_exit(4);
+        (void)::write(done[1], "x", 1);  // one more save is whole
+      }
     }
+    ::close(done[1]);
+    // Waits for the saves to be done, however slowly the child runs.
+    int reported = 0;
+    char byte = 0;
+    while (reported < saves && ::read(done[0], &byte, 1) == 1) ++reported;
+    ::kill(child, SIGKILL);
+    ::close(done[0]);
+    ASSERT_EQ(reported, saves) << "the child ended before it was killed";
+    EXPECT_EQ(exitStatus(child), 128 + SIGKILL) << saves;
+    // A kill in the instant between the temporary file taking its name and
+    // replacing the old one leaves it, complete; the next open removes it.
+    ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok);
+    EXPECT_EQ(iniClose(), IniResult::ok);
+    const std::string after = machine.readConfig();
+    // One whole version, of the last save reported or of a later one: the
+    // header, one entry of a full value, its line end.
+    ASSERT_EQ(after.rfind("[A]\r\nk=", 0), 0u) << after.substr(0, 40);
+    const int round = std::atoi(after.c_str() + 7);
+    EXPECT_GE(round, saves) << after.substr(0, 40);
+    EXPECT_EQ(after, "[A]\r\nk=" + std::to_string(round) + std::string(900, 'v') + "\r\n") << saves;
+    EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"}) << saves;
   }
-  ::usleep(150 * 1000);
-  ::kill(child, SIGKILL);
-  EXPECT_EQ(exitStatus(child), 128 + SIGKILL);
-  // A kill in the instant between the temporary file taking its name and
-  // replacing the old one leaves it, complete; the next open removes it.
-  ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok);
-  EXPECT_EQ(iniClose(), IniResult::ok);
-  const std::string after = machine.readConfig();
-  // One whole version: the header, one entry of a full value, its line end.
-  ASSERT_EQ(after.rfind("[A]\r\nk=", 0), 0u) << after.substr(0, 40);
-  EXPECT_TRUE(after == "[A]\r\nk=0\r\n" || (after.size() > 900 && after.ends_with("v\r\n")))
-      << after.size();
-  EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"});
 }
 
 TEST(IniSharing, TheNextOpenRemovesATemporaryAKilledSaveLeftNamed) {
@@ -139,6 +157,28 @@ TEST(IniSharing, TheNextOpenRemovesATemporaryAKilledSaveLeftNamed) {
   std::filesystem::remove_all(std::filesystem::path(outside).parent_path());
 }
 
+TEST(IniSharing, AFileReachedThroughALinkIsChangedWhereItIs) {
+  ConfigMachine machine;
+  const std::string elsewhere = mirvo::test::makeTempDirectory();
+  const std::string real = elsewhere + "/managed.ini";
+  machine.writeFile(real, "[A]\r\nk=1\r\n");
+  std::filesystem::create_symlink(real, machine.configFile());
+  ASSERT_EQ(iniOpen(machine.configFile().c_str()), IniResult::ok);
+  EXPECT_EQ(iniSetString("A", "k", "2"), IniResult::ok);
+  EXPECT_EQ(iniClose(), IniResult::ok);
+  EXPECT_TRUE(std::filesystem::is_symlink(machine.configFile()));
+  EXPECT_EQ(machine.readFile(real), "[A]\r\nk=2\r\n");
+  // No temporary file is left beside the link or beside the file.
+  EXPECT_EQ(machine.names(), std::vector<std::string>{"MIRVO.INI"});
+  std::vector<std::string> there;
+  for (const auto& entry : std::filesystem::directory_iterator(elsewhere)) {
+    there.push_back(entry.path().filename().string());
+  }
+  std::sort(there.begin(), there.end());
+  EXPECT_EQ(there, (std::vector<std::string>{"managed.ini", "managed.ini.lock"}));
+  std::filesystem::remove_all(elsewhere);
+}
+
 TEST(IniSharing, AFileTooLargeToReadIsSaidAndNeverWrittenOver) {
   ConfigMachine machine;
   const std::string big = "[Viewer Global]\r\n; " + std::string(19000, 'x') + "\r\n";
@@ -146,13 +186,38 @@ TEST(IniSharing, AFileTooLargeToReadIsSaidAndNeverWrittenOver) {
   ViewerSettings settings;
   readGlobalConfig(settings);
   EXPECT_TRUE(configState().tooLarge);
-  reportTooLarge();
+  reportUnreadConfig();
   ASSERT_EQ(recordedMessages().size(), 1u);
   EXPECT_EQ(recordedMessages()[0].row1, "Configuration file too large to read, kept as it is:");
   EXPECT_EQ(recordedMessages()[0].row2, machine.configFile());
   EXPECT_EQ(saveConfiguration(1, 1, settings, "Tour", "/t.qdb"), SaveResult::openFailed);
   EXPECT_EQ(recordedMessages().back().row1, "Unable to open configuration file.");
   EXPECT_EQ(machine.readConfig(), big);
+}
+
+TEST(IniSharing, ANameThatIsNoFileIsSaidAndNeverWrittenOver) {
+  for (const char* kind : {"fifo", "device", "directory"}) {
+    ConfigMachine machine;
+    const std::string name = machine.configFile();
+    if (std::string(kind) == "fifo") {
+      ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    } else if (std::string(kind) == "device") {
+      std::filesystem::create_symlink("/dev/zero", name);
+    } else {
+      std::filesystem::create_directory(name);
+    }
+    const auto type = std::filesystem::symlink_status(name).type();
+    ViewerSettings settings;
+    readGlobalConfig(settings);  // at once: the FIFO is not waited on
+    EXPECT_TRUE(configState().unreadable) << kind;
+    EXPECT_FALSE(configState().tooLarge) << kind;
+    reportUnreadConfig();
+    ASSERT_EQ(recordedMessages().size(), 1u) << kind;
+    EXPECT_EQ(recordedMessages()[0].row1, "Configuration file cannot be read, kept as it is:");
+    EXPECT_EQ(recordedMessages()[0].row2, name);
+    EXPECT_EQ(saveConfiguration(1, 1, settings, "Tour", "/t.qdb"), SaveResult::openFailed) << kind;
+    EXPECT_EQ(std::filesystem::symlink_status(name).type(), type) << kind;
+  }
 }
 
 }  // namespace

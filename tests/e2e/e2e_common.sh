@@ -39,15 +39,16 @@ e2e_fail() {
 
 # e2e_start PROGRAM [ARGUMENTS...]: runs $MIRVO_BIN/PROGRAM in a fresh pane
 # under a shell that reports how it ended ("ended status=N") and stays, so
-# the terminal's state after the program can be read.
+# the terminal's state after the program can be read. It runs in the
+# directory E2E_DIR when that is set.
 e2e_start() {
   local program="$MIRVO_BIN/$1"
   shift
   [ -x "$program" ] || e2e_fail "no program $program"
   local command="env -i PATH=/usr/bin:/bin HOME=$E2E_HOME LANG=C.UTF-8 TERM=$E2E_TERM"
   command="$command ${E2E_ENV:-} $program $*; echo ended status=\$?; exec sleep 1000"
-  e2e_tmux new-session -d -s e2e -x "$E2E_COLUMNS" -y "$E2E_ROWS" "sh -c '$command'" ||
-    e2e_fail "tmux did not start"
+  e2e_tmux new-session -d -s e2e ${E2E_DIR:+-c "$E2E_DIR"} -x "$E2E_COLUMNS" -y "$E2E_ROWS" \
+    "sh -c '$command'" || e2e_fail "tmux did not start"
 }
 
 # The program's process id (the pane's shell runs it as its one child).
@@ -60,14 +61,22 @@ e2e_program_pid() {
 
 e2e_screen() { e2e_tmux capture-pane -p -t e2e; }
 
-# e2e_wait_for TEXT: waits until TEXT shows anywhere in the pane.
-e2e_wait_for() {
+# e2e_wait_grep GREP-FLAG PATTERN FAILURE: waits until grep with the flag
+# finds PATTERN in the pane.
+e2e_wait_grep() {
   local deadline=$((SECONDS + E2E_DEADLINE))
-  while ! e2e_screen | grep -qF -- "$1"; do
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "\"$1\" did not show"
+  while ! e2e_screen | grep -q "$1" -- "$2"; do
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "$3"
     sleep 0.05
   done
 }
+
+# e2e_wait_for TEXT: waits until TEXT shows anywhere in the pane.
+e2e_wait_for() { e2e_wait_grep -F "$1" "\"$1\" did not show"; }
+
+# e2e_wait_match REGEX: waits until a line of the pane matches the extended
+# regular expression REGEX.
+e2e_wait_match() { e2e_wait_grep -E "$1" "no line matches $1"; }
 
 # The pane's last line that contains TEXT.
 e2e_last_line() { e2e_screen | grep -F -- "$1" | tail -n 1; }
@@ -175,6 +184,22 @@ e2e_wait_shell() {
 
 # Keys to the program, as tmux names them ("Enter", "F4", "C-c", text).
 e2e_send() { e2e_tmux send-keys -t e2e "$@"; }
+
+# e2e_choose_file ENTRY: on the file list (F9), moves from the current
+# database's entry (the checked one) to the entry that reads ENTRY and
+# chooses it. The list's entries are one a line in its box.
+e2e_file_entries() { e2e_screen | grep -oE "█ (√| )  [^ █][^█]*" | sed 's/^█ //; s/ *$//'; }
+e2e_choose_file() {
+  e2e_wait_for "<< File List >>"
+  e2e_wait_for "$1"
+  local current target
+  current=$(e2e_file_entries | grep -n "^√" | cut -d: -f1)
+  target=$(e2e_file_entries | grep -nF -- "$1" | head -n 1 | cut -d: -f1)
+  [ -n "$current" ] && [ -n "$target" ] || e2e_fail "the file list lacks its entries"
+  while [ "$current" -lt "$target" ]; do e2e_send Down; current=$((current + 1)); done
+  while [ "$current" -gt "$target" ]; do e2e_send Up; current=$((current - 1)); done
+  e2e_send Enter
+}
 
 # e2e_viewer_on TITLE: waits for the page TITLE in the window's border.
 e2e_viewer_on() { e2e_wait_for "┤$1├"; }

@@ -28,6 +28,11 @@ grep -qF "┤Kept page├" <<<"$screen" || e2e_fail "the page's frame did not st
 text_row=$(grep -nF "This text stays." <<<"$screen" | cut -d: -f1)
 ended_row=$(grep -nF "ended status=0" <<<"$screen" | cut -d: -f1)
 [ "$ended_row" -gt "$text_row" ] || e2e_fail "the shell wrote over the page"
+# The menu bar, the bottom border and the button bar are blanked, and the
+# shell goes on from the second-last row.
+[ -z "$(sed -n 1p <<<"$screen" | tr -d ' ')" ] || e2e_fail "the menu bar stayed"
+! grep -qE "└|F1:Help" <<<"$screen" || e2e_fail "the bottom border or the button bar stayed"
+[ "$ended_row" -eq $((E2E_ROWS - 1)) ] || e2e_fail "the shell did not go on from the second-last row"
 
 # An ordinary exit leaves nothing of the page.
 e2e_tmux kill-session -t e2e >/dev/null 2>&1

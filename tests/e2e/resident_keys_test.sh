@@ -4,7 +4,8 @@
 # bytes as in a shell straight in tmux, for function keys with and without
 # modifiers, Shift+Tab, Ctrl and Shift with the arrows, Alt with a digit, a
 # mouse report the program asked for, and a bracketed paste. The hot key
-# (Alt+H) never reaches the shell.
+# (Alt+H) never reaches the shell; a viewer run in the shell is left with
+# F10.
 . "$(dirname "$0")/e2e_common.sh" || exit 1
 
 E2E_COLUMNS=80
@@ -80,6 +81,12 @@ e2e_wait_for "Using the Mirvo viewer"
 e2e_tmux send-keys -t e2e Escape
 wait_line e2e DONE
 e2e_screen | sed -n '/READY$/,/^DONE$/p' | grep -q '033' && e2e_fail "Alt+H reached the shell"
+
+# A viewer run in that shell gets its keys too: F10 leaves it.
+e2e_tmux send-keys -t e2e "clear; $MIRVO_BIN/mirvo; echo inner=\$?" Enter
+e2e_wait_title "┤Using the Mirvo viewer├"
+e2e_tmux send-keys -t e2e F10
+e2e_wait_for "inner=0"
 
 e2e_tmux send-keys -t e2e 'exit 0' Enter
 e2e_wait_exit 0

@@ -18,15 +18,6 @@ viewer_cursor_on() {
   done
 }
 
-# viewer_wait_match REGEX: waits until a line of the pane matches REGEX.
-viewer_wait_match() {
-  local deadline=$((SECONDS + E2E_DEADLINE))
-  while ! e2e_screen | grep -qE -- "$1"; do
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "no line matches $1"
-    sleep 0.05
-  done
-}
-
 # viewer_keys KEY...: one key at a time, as a person types.
 # An Esc with another key close behind it reads as Alt and that key, as on
 # any terminal, so a key after Esc waits past the escape time.
@@ -82,9 +73,9 @@ viewer_cursor_on "back to the top"
 # A resize keeps the page, the scroll position and the link.
 e2e_tmux resize-window -t e2e -x 100 -y 30
 # The border spans the 100 columns, the page keeps its end in view.
-viewer_wait_match "^┌─{42}┤A long page├─{41}┬─┐$"
+e2e_wait_match "^┌─{42}┤A long page├─{41}┬─┐$"
 e2e_wait_for "53  The end of the long page"
-viewer_wait_match "^└─{96}┴─┘$"
+e2e_wait_match "^└─{96}┴─┘$"
 viewer_cursor_on "back to the top"
 
 # Browsing.

@@ -173,10 +173,20 @@ TEST_F(FileListTest, SwitchingToAnEntry) {
   context::session().settings.bufferSize = 65500;
   EXPECT_EQ(navigation::switchToFileEntry(99), 7);
 
-  // A database spoilt since it was listed: the one open before stays open.
+  // A database spoilt since it was listed: said in a box (until Enter);
+  // the one open before stays open.
   ASSERT_EQ(navigation::switchToFileEntry(idTwo), 0);
   writeFile(directory + "broken.qdb", "spoilt");
-  EXPECT_NE(navigation::switchToFileEntry(idBroken), 0);
+  int switched = 0;
+  machine.start([&] { switched = navigation::switchToFileEntry(idBroken); });
+  EXPECT_NE(machine.screen().find("File 'broken.qdb' not found or not a hypertext file."),
+            std::string::npos)
+      << machine.screen();
+  ASSERT_FALSE(machine.finished());
+  machine.key("enter");
+  machine.run();
+  ASSERT_TRUE(machine.finished());
+  EXPECT_NE(switched, 0);
   kernel::DatabaseInfo open;
   ASSERT_EQ(kernel::kdbGetDatabaseInfo(&open), kernel::KdbResult::ok);
   EXPECT_STREQ(open.title, "Two");

@@ -146,6 +146,61 @@ TEST(PasteFileTest, MarkingWithTheKeys) {
   }
 }
 
+// The confirmed block also goes to the host's clipboard, once, as UTF-8
+// lines ended by LF (also when the paste file keeps code page 437 or
+// cannot be written); clpOsc52Disable and a cancelled copy send nothing.
+TEST(PasteFileTest, TheBlockGoesToTheClipboardToo) {
+  const std::string source =
+      "@page Home\n@as home\n\u2554\u2550\u2557 na\u00EFve \u263A\nan arrow \u2192 here\nlast\n";
+  const std::string both = "\u2554\u2550\u2557 na\u00EFve \u263A\nan arrow \u2192 here\n";
+  const struct {
+    const char* what;
+    bool keepCp437;
+    bool disabled;
+    bool fileFails;
+    std::vector<const char*> keys;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"two lines", false, false, false, {"enter", "down", "enter", "enter"}, {both}},
+      {"marked upwards", false, false, false, {"down", "enter", "up", "enter", "y"}, {both}},
+      {"code page 437 file", true, false, false, {"enter", "down", "enter", "enter"}, {both}},
+      {"the file fails", false, false, true, {"enter", "down", "enter", "enter", "enter"}, {both}},
+      {"turned off", false, true, false, {"enter", "down", "enter", "enter"}, {}},
+      {"Esc in the box", false, false, false, {"enter", "down", "enter", "esc"}, {}},
+      {"Esc on the first line", false, false, false, {"esc"}, {}},
+  };
+  for (const auto& c : cases) {
+    ViewerMachine m(source);
+    ASSERT_EQ(m.startLoaded(), 0) << c.what;
+    config::configState().keepCp437 = c.keepCp437;
+    config::configState().clipboardOff = c.disabled;
+    if (c.fileFails) platform::emudosAddFault(platform::pc(), {0x40, 0, true});
+    Copy copy(m);
+    for (const char* key : c.keys) m.pc().key(key);
+    m.pc().run();
+    EXPECT_TRUE(m.pc().finished()) << c.what;
+    EXPECT_EQ(m.pc().face().clipboardTexts(), c.expected) << c.what;
+  }
+}
+
+TEST(PasteFileTest, NoClipboardNoCopy) {
+  {
+    ViewerMachine m(pageOf(4),
+                    {.shape = [](platform::HeadlessOptions& h) { h.clipboard = false; }});
+    ASSERT_EQ(m.startLoaded(), 0);
+    EXPECT_FALSE(copyToClipboard(0, 1));
+    EXPECT_EQ(writePasteFile(0, 1), 1);
+  }
+  // A line past the page's end sends nothing where there is a clipboard.
+  ViewerMachine other(pageOf(4));
+  ASSERT_EQ(other.startLoaded(), 0);
+  EXPECT_FALSE(copyToClipboard(0, 99));
+  EXPECT_TRUE(other.pc().face().clipboardTexts().empty());
+  EXPECT_TRUE(copyToClipboard(2, 1));
+  EXPECT_EQ(other.pc().face().clipboardTexts(),
+            std::vector<std::string>{"Line 1 with a link\nLine 2\n"});
+}
+
 TEST(PasteFileTest, MarkedBlockOnTheScreen) {
   ViewerMachine m(pageOf(8));
   ASSERT_EQ(m.startLoaded(), 0);

@@ -2,6 +2,9 @@
 // chunk, and the page it builds and shows.
 #include "output/text_file.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -222,15 +225,26 @@ TEST(TextFileTest, TooLongForTheBufferIsPartial) {
   EXPECT_LT(shown.lines.size(), 800u);
 }
 
-TEST(TextFileTest, MissingFileBeepsAndGoesBack) {
-  ViewerMachine m("@page Home\n@as home\nThe home page.\n");
-  ASSERT_EQ(m.startLoaded(), 0);
-  const int entry =
-      navigation::addFileEntry("gone.txt (text)", "gone.txt", 10, navigation::kKindText);
-  ASSERT_EQ(navigation::switchToFileEntry(entry), 0);
-  const int before = m.bells();
-  EXPECT_EQ(showTextFile(), cmdBacktrack);
-  EXPECT_EQ(m.bells() - before, 1);
+TEST(TextFileTest, AFileThatIsGoneOrNoRegularFileIsSaidAndGoesBack) {
+  for (const char* name : {"gone.txt", "folder.txt", "pipe.txt"}) {
+    ViewerMachine m("@page Home\n@as home\nThe home page.\n");
+    ASSERT_EQ(m.startLoaded(), 0);
+    std::filesystem::create_directory(m.directory() + "/folder.txt");
+    ASSERT_EQ(::mkfifo((m.directory() + "/pipe.txt").c_str(), 0600), 0);
+    const int entry = navigation::addFileEntry(name, name, 10, navigation::kKindText);
+    ASSERT_EQ(navigation::switchToFileEntry(entry), 0);
+    const int before = m.bells();
+    std::int16_t result = 0;
+    m.pc().start([&result] { result = showTextFile(); });
+    EXPECT_NE(m.screen().find("File '" + std::string(name) + "' not found or not a text file."),
+              std::string::npos)
+        << name << "\n"
+        << m.screen();
+    m.keys({"enter"});
+    ASSERT_TRUE(m.pc().finished()) << name;
+    EXPECT_EQ(result, cmdBacktrack) << name;
+    EXPECT_EQ(m.bells() - before, 1) << name;
+  }
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "terminal_vterm.h"
 
 namespace mirvo::platform {
 namespace {
@@ -212,6 +215,158 @@ TEST(ShellScreen, ARepeatRepeatsTheLastCharacterAndNeverHangs) {
   EXPECT_EQ(screen.cell(0, 8).pen.foreground.index, 1);
   write(screen, "\r\n\x1b[?5b\x1b[ b-");  // not repeats
   EXPECT_EQ(rowText(screen, 1), U"-");
+}
+
+// Whole lines of plain text go past libvterm's parse; they must land as if
+// libvterm had put them: the same cells whole (where plain lines are taken
+// at once) as byte by byte (where they never are), and the same characters
+// as libvterm's own screen. `apart` marks what that screen does its own way
+// (lines of double width; a repeat, which is ours).
+void expectPlainLinesAsLibvterm(const std::string& bytes, bool apart) {
+  constexpr int kRows = 8, kColumns = 20;
+  const auto& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+  const int failuresBefore = result.total_part_count();
+  ShellScreen whole(kRows, kColumns);
+  write(whole, bytes);
+  ShellScreen split(kRows, kColumns);
+  for (const char byte : bytes) split.write(&byte, 1);
+  expectSameCells(whole, split);
+  if (!apart) {
+    testing::VtermScreen reference(kRows, kColumns);
+    reference.feed(bytes);
+    for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kColumns; ++c) {
+        const ShellCell& cell = whole.cell(r, c);
+        if (cell.width == 0) continue;
+        // libvterm keeps the second half of a wide character whose first
+        // half was written over (-1); a terminal, and this screen, blank it.
+        const char32_t expected = reference.character(r, c);
+        EXPECT_EQ(cell.chars[0] == 0 ? U' ' : cell.chars[0],
+                  expected == static_cast<char32_t>(-1) ? U' ' : expected)
+            << "row " << r << " column " << c;
+      }
+    }
+    EXPECT_EQ(whole.cursor().row, reference.cursorRow());
+    EXPECT_EQ(whole.cursor().column, std::min(reference.cursorColumn(), kColumns - 1));
+  }
+  if (result.total_part_count() > failuresBefore) {
+    std::string shown;  // the stream, its controls made visible
+    for (const char byte : bytes) {
+      if (static_cast<unsigned char>(byte) < 0x20) {
+        shown += '^';
+        shown += static_cast<char>(byte + 0x40);
+      } else {
+        shown += byte;
+      }
+    }
+    ADD_FAILURE() << shown;
+  }
+}
+
+TEST(ShellScreen, PlainLinesLandAsLibvtermPutsThem) {
+  // By hand: each of what changes how a plain line lands, then lines.
+  const std::string lines =
+      "one two three four\r\ntwo\r\nthree four five six\r\nfour\r\nfive\r\nsix\r\n";
+  const std::string prefixes[] = {
+      "",
+      "\x1b(0\r\n",                                   // line drawing in G0
+      "\x1b)0\x0e\r\n",                               // G1, shifted out
+      "\x1b*0\x1bn\r\n",                              // G2, locked
+      "\x1b+0\x1bo\r\n",                              // G3, locked
+      "\x1b*0\x1bN\r\n",                              // G2 for one character
+      "\x1b-A\x0e\r\n",                               // a set of 96 in G1
+      "\x1b[4h\x1b[2;1HXXXXXXXX\r\n",                 // insert mode
+      "\x1b[?69h\x1b[1;3s\r\n",                       // left and right margins
+      "\x1b[2;1H\x1b#6\x1b[H\r\n",                    // a line of double width
+      "\x1b[2;4r\x1b[3;1H\r\n",                       // a scroll region
+      "\x1b[3;1H\xe6\xbc\xa2\xe6\xbc\xa2\x1b[H\r\n",  // wide characters under the lines
+      "\x1b[44mblue\r\n",                             // a pen
+  };
+  for (const std::string& prefix : prefixes) {
+    SCOPED_TRACE(prefix);
+    expectPlainLinesAsLibvterm(prefix + lines, prefix.find("\x1b#6") != std::string::npos);
+  }
+  // Many lines at the bottom: of those the whole screen scrolls past only
+  // the last ones are drawn; in a scroll region, or from higher up, all.
+  std::string many;
+  for (int n = 0; n < 40; ++n)
+    many += std::string(static_cast<std::size_t>(n % 21), 'a' + n % 26) + "\r\n";
+  for (const std::string prefix : {"\x1b[44m\x1b[8;1H\r\n", "\x1b[2;6r\x1b[6;1H\r\n",
+                                   "\x1b[3;1H\r\n", "\x1b[1;7r\x1b[8;1H\r\n"}) {
+    SCOPED_TRACE(prefix);
+    expectPlainLinesAsLibvterm("old\r\nscreen\r\n" + prefix + many + "end", false);
+  }
+
+  // Random streams of lines and of everything above and more (wrap and
+  // origin modes, the alternate screen, erasing, resets, line feeds without
+  // returns). A non-ASCII character is followed by a sequence, as libvterm
+  // decodes ASCII after it in the same run otherwise.
+  const std::vector<std::string> controls = {
+      "\x1b[31m",
+      "\x1b[0m",
+      "\x1b[1;44m",
+      "\x1b[2;5r",
+      "\x1b[r",
+      "\x1b[3;7H",
+      "\x1b[H",
+      "\x1b[5G",
+      "\x1b[4h",
+      "\x1b[4l",
+      "\x1b(0",
+      "\x1b(B",
+      "\x0e",
+      "\x0f",
+      "\x1b)0",
+      "\x1b*0\x1bn",
+      "\x1bo",
+      "\x1b*0\x1bN",
+      "\x1b-A\x0e",
+      "\x1b[?69h\x1b[3;15s",
+      "\x1b[?69l",
+      "\x1b#6",
+      "\x1b\x63",
+      "\x1b[?1049h",
+      "\x1b[?1049l",
+      "\x1b[?7l",
+      "\x1b[?7h",
+      "\x1b[?6h",
+      "\x1b[?6l",
+      "\t",
+      "\x1b[K",
+      "\x1b[2J",
+      "\x1b[20h",
+      "\x1b[20l",
+      "\x1b[2L",
+      "\x1b[M",
+      "\n",
+      "\r",
+      "\x1b[3b",
+      "\x1b[!p",
+      "\x1b[8;1H",
+      "\x1b[1;20H",
+      "\b",
+      "\xe6\xbc\xa2\x1b[m",
+      "e\xcc\x81\x1b[m",
+  };
+  std::mt19937 random(12);
+  for (int stream = 0; stream < 300 && !::testing::Test::HasFailure(); ++stream) {
+    SCOPED_TRACE(::testing::Message() << "stream " << stream);
+    std::string bytes;
+    bool apart = false;
+    for (int token = 0; token < 120; ++token) {
+      if (random() % 3 != 0) {
+        // A line: mostly fitting, sometimes just too long, sometimes empty.
+        const auto length = static_cast<int>(random() % 24);
+        for (int c = 0; c < length; ++c) bytes += static_cast<char>(0x20 + random() % 0x5F);
+        bytes += random() % 8 == 0 ? "\n" : "\r\n";
+      } else {
+        const std::string& control = controls[random() % controls.size()];
+        apart = apart || control == "\x1b#6" || control == "\x1b[3b";
+        bytes += control;
+      }
+    }
+    expectPlainLinesAsLibvterm(bytes, apart);
+  }
 }
 
 TEST(ShellScreen, ResizeKeepsWhatFits) {

@@ -52,6 +52,35 @@ TEST(TerminalCaps, ScreenAndKeypadStringsComeFromTerminfo) {
   EXPECT_EQ(unknown.enterScreen, "\x1b[?1049h");
 }
 
+// The clipboard (OSC 52) and hyperlinks (OSC 8) go only where the terminal's
+// name, its terminfo entry or its own variables say it takes them.
+TEST(TerminalCaps, ClipboardAndHyperlinksFollowTheTerminal) {
+  const struct {
+    TerminalEnvironment environment;
+    bool clipboard;
+    bool hyperlinks;
+  } cases[] = {
+      {{.term = "tmux-256color"}, true, true},
+      {{.term = "screen", .termProgram = "tmux"}, true, true},  // tmux with its old default
+      {{.term = "xterm-256color"}, true, false},                // xterm: no hyperlinks
+      {{.term = "xterm-kitty"}, true, true},
+      {{.term = "foot"}, true, true},
+      {{.term = "xterm-256color", .termProgram = "WezTerm"}, true, true},
+      {{.term = "xterm-256color", .vte = true}, true, true},  // GNOME Terminal
+      {{.term = "linux"}, false, false},
+      {{.term = "vt100"}, false, false},
+      {{.term = "screen"}, false, false},
+      {{.term = "dumb", .termProgram = "vscode"}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment.term + " TERM_PROGRAM=" + c.environment.termProgram +
+                 (c.environment.vte ? " VTE_VERSION" : ""));
+    const TerminalCaps caps = terminalProbeCaps(c.environment);
+    EXPECT_EQ(caps.clipboard, c.clipboard);
+    EXPECT_EQ(caps.hyperlinks, c.hyperlinks);
+  }
+}
+
 TEST(TerminalCaps, TheDeviceAttributesAnswerSaysWhetherSixelIsThere) {
   struct Case {
     std::string bytes;

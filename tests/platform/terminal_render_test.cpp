@@ -250,6 +250,59 @@ TEST(TerminalRender, WritesOnlyTheCellsThatChanged) {
   EXPECT_EQ(terminal.cell(3, 10).bg.indexed.idx, 1);  // red: PC colour 4
 }
 
+void putText(Screen& screen, int row, int column, std::string_view text,
+             std::uint8_t attribute = 0x1F) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    screen.put(row, column + static_cast<int>(i), static_cast<std::uint8_t>(text[i]), attribute);
+  }
+}
+
+// An address on the screen goes out inside one OSC 8 link, with the
+// characters and colours as before; a change to its text rewrites the whole
+// link, and a terminal without hyperlinks gets no OSC 8 at all.
+TEST(TerminalRender, AddressesAreTheTerminalsLinks) {
+  TerminalCaps caps = capsWith(TerminalColors::sixteen);
+  caps.hyperlinks = true;
+  TerminalRenderer renderer(caps);
+  Screen screen(6, 40);
+  putText(screen, 2, 1, "read https://x.org/a now");
+  // A link's span keeps its colour: the link attribute sits on the address.
+  for (int column = 6; column < 21; ++column)
+    screen.put(2, column, screen.cells[(2 * 40 + column) * 2], 0x1E);
+  const std::string first = render(renderer, screen);
+  const std::string open = "\x1b]8;id=r2c6;https://x.org/a\x1b\\";
+  const std::size_t opened = first.find(open);
+  ASSERT_NE(opened, std::string::npos) << first;
+  const std::size_t closed = first.find("\x1b]8;;\x1b\\", opened);
+  ASSERT_NE(closed, std::string::npos);
+  // Between them exactly the address's characters (and its colour).
+  std::string inside = first.substr(opened + open.size(), closed - opened - open.size());
+  EXPECT_EQ(inside.substr(inside.find('m') + 1), "https://x.org/a");
+  EXPECT_EQ(first.find("\x1b]8;", closed + 1), std::string::npos) << "one link, closed once";
+  VtermScreen terminal(6, 40);
+  terminal.feed(first);
+  EXPECT_EQ(terminal.rowText(2).substr(0, 25), " read https://x.org/a now");
+  EXPECT_EQ(render(renderer, screen), "") << "an unchanged screen writes nothing";
+
+  // One more character: the unchanged cells before it join the new link.
+  putText(screen, 2, 21, "b now", 0x1E);
+  const std::string grown = render(renderer, screen);
+  EXPECT_NE(grown.find("\x1b[3;7H"), std::string::npos) << grown;
+  EXPECT_NE(grown.find("\x1b]8;id=r2c6;https://x.org/ab\x1b\\"), std::string::npos) << grown;
+  EXPECT_NE(grown.find("\x1b]8;;\x1b\\"), std::string::npos) << "closed at the frame's end";
+
+  // A menu over its end may have cut it short: no link, the cells rewritten.
+  putText(screen, 2, 15, "\xB3 File \xB3", 0x70);
+  const std::string covered = render(renderer, screen);
+  EXPECT_EQ(covered.find("\x1b]8;"), std::string::npos) << covered;
+  EXPECT_NE(covered.find("\x1b[3;7H"), std::string::npos) << covered;
+
+  TerminalRenderer plain(capsWith(TerminalColors::sixteen));
+  EXPECT_EQ(render(plain, screen).find("\x1b]8;"), std::string::npos);
+  putText(screen, 2, 15, "    ");
+  EXPECT_EQ(render(plain, screen).find("\x1b]8;"), std::string::npos);
+}
+
 // The adapter switching between blinking and bright backgrounds changes how
 // every cell with attribute bit 7 shows, though no cell changed: one
 // renderer, both ways and back.

@@ -12,6 +12,7 @@
 
 #include "config/colors.h"
 #include "mirvo_version.h"
+#include "navigation/backtrack.h"
 #include "navigation/navigation_fixture.h"
 #include "resident/install.h"
 #include "resident/resident_kernel.h"
@@ -185,6 +186,108 @@ TEST_F(MainLineTest, TheConfiguredStartFileIsUsedWhileItExists) {
   EXPECT_EQ(run({}).databaseName, guide);
   std::filesystem::remove(guide);
   EXPECT_EQ(run({}).databaseName, directory + "lib/first.qdb");
+}
+
+// manRememberPlace=1: a bare start opens the last database at the last
+// page (pushed with its scroll position, then cmdBacktrack shows it); a
+// place that no longer fits, a named database, a keyword or the option off
+// start as ever.
+TEST_F(MainLineTest, ABareStartGoesBackToTheLastPlace) {
+  const std::string first = put("lib/first.qdb", database("First"));
+  const std::string guide =
+      put("elsewhere/guide.qdb",
+          compileSource("@title Guide\n@page Guide home\n@as home\nHome.\n@page Guide second\n"
+                        "Second.\n"));
+  const struct {
+    const char* what;
+    const char* remember;
+    std::string lastFile;
+    const char* lastPage;
+    std::vector<std::string> arguments;
+    std::string database;
+    std::int16_t firstPage;  // cmdBacktrack: the place was pushed
+  } cases[] = {
+      {"the place", "1", guide, "1,4,Guide second", {}, guide, cmdBacktrack},
+      {"blanks as a bookmark has them",
+       "1",
+       guide,
+       "1 , 4 , Guide second",
+       {},
+       guide,
+       cmdBacktrack},
+      {"the page has another name", "1", guide, "1,4,Old second", {}, guide, pgHome},
+      {"the page is gone", "1", guide, "7,0,Guide second", {}, guide, pgHome},
+      {"no page", "1", guide, "", {}, guide, pgHome},
+      {"the file is gone",
+       "1",
+       directory + "elsewhere/gone.qdb",
+       "1,4,Guide second",
+       {},
+       first,
+       pgHome},
+      {"the file is no database",
+       "1",
+       directory + "config/MIRVO.INI",
+       "1,4,Guide second",
+       {},
+       first,
+       pgHome},
+      {"a database named", "1", guide, "1,4,Guide second", {"/M=" + first}, first, pgHome},
+      {"a keyword", "1", guide, "1,4,Guide second", {"second"}, first, cmdTopicSearch},
+      {"the option off", "0", guide, "1,4,Guide second", {}, first, pgHome},
+  };
+  for (const auto& c : cases) {
+    put("config/MIRVO.INI", std::string("[Viewer Global]\nmanRememberPlace=") + c.remember +
+                                "\nmanLastFile=" + c.lastFile + "\nmanLastPage=" + c.lastPage +
+                                "\n");
+    navigation::BacktrackEntry pushed;
+    const Outcome outcome = run(c.arguments, {}, [&](std::int16_t) {
+      pushed = navigation::backtrackCurrent();
+      return 0;
+    });
+    EXPECT_EQ(outcome.code, 0) << c.what << " " << outcome.error;
+    EXPECT_EQ(outcome.databaseName, c.database) << c.what;
+    EXPECT_EQ(outcome.firstPages, std::vector<std::int16_t>{c.firstPage}) << c.what;
+    if (c.firstPage == cmdBacktrack) {
+      EXPECT_EQ(pushed.pageNumber, 1) << c.what;
+      EXPECT_EQ(pushed.scrollTop, 4) << c.what;
+    }
+  }
+}
+
+// At the end of a session the place is written into "Viewer Global" (the
+// full path, the page, its scroll position and its name); a text file or a
+// generated list is no place, and with the option off nothing is written.
+TEST_F(MainLineTest, TheSessionsEndIsKeptAsTheLastPlace) {
+  const std::string guide =
+      put("lib/guide.qdb",
+          compileSource("@title Guide\n@page Guide home\n@as home\nHome.\n@page Guide second\n"
+                        "Second.\n"));
+  const auto endAt = [](std::int16_t page, std::int16_t scrollTop) {
+    return [page, scrollTop](std::int16_t) {
+      if (page >= 0) {
+        EXPECT_EQ(kernel::kdbLoadPage(static_cast<std::uint16_t>(page)), kernel::KdbResult::ok);
+        context::copyCurrentPage();
+      } else {
+        context::session().currentPage.pageNumber = page;
+      }
+      context::pageWindow().scrollTop = scrollTop;
+      return 0;
+    };
+  };
+  put("config/MIRVO.INI", "[Viewer Global]\nmanRememberPlace=1\n");
+  run({"/M=" + guide}, {}, endAt(1, 3));
+  std::string kept = readFile(directory + "config/MIRVO.INI");
+  EXPECT_NE(kept.find("manLastFile=" + std::filesystem::canonical(guide).string() + "\r\n"),
+            std::string::npos)
+      << kept;
+  EXPECT_NE(kept.find("manLastPage=1,3,Guide second\r\n"), std::string::npos) << kept;
+  // A generated list (a negative page) leaves the place as it was.
+  run({}, {}, endAt(cmdHistoryList, 0));
+  EXPECT_EQ(readFile(directory + "config/MIRVO.INI"), kept);
+  put("config/MIRVO.INI", "[Viewer Global]\nmanRememberPlace=0\n");
+  run({"/M=" + guide}, {}, endAt(1, 3));
+  EXPECT_EQ(readFile(directory + "config/MIRVO.INI"), "[Viewer Global]\nmanRememberPlace=0\n");
 }
 
 TEST_F(MainLineTest, ThePageBufferHoldsTheLargestFileFound) {

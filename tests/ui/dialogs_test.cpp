@@ -51,6 +51,41 @@ TEST(EditLine, KeysEditTheProposedText) {
   }
 }
 
+// A watcher sees every key first and the text after each change: the keys
+// it takes never reach the editor (nor count as the first key), and the one
+// it turns into Enter ends the editing.
+TEST(EditLine, AWatcherSeesTheKeysAndTheTextAsItChanges) {
+  struct Seen {
+    std::vector<int> keys;
+    std::vector<std::string> texts;
+  };
+  const auto key = [](int code, void* data) {
+    static_cast<Seen*>(data)->keys.push_back(code);
+    if (code == kKeyDown) return kEditTaken;
+    if (code == kKeyF1) return kEditEnter;
+    return kEditOwn;
+  };
+  const auto changed = [](const char* text, void* data) {
+    static_cast<Seen*>(data)->texts.push_back(text);
+  };
+  UiMachine ui;
+  for (const char* k : {"down", "a", "b", "right", "left", "backspace", "f1"}) ui.machine.key(k);
+  Seen seen;
+  const EditWatch watch{key, changed, &seen};
+  char buffer[40] = "old text";
+  int answer = -1;
+  const HotArea field{3, Rect{10, 5, 30, 5}, 0, kDialogNoLabel, kInputFieldCode, 0};
+  ui.machine.start([&] { answer = editLine(buffer, field, &watch); });
+  ASSERT_TRUE(ui.machine.finished());
+  EXPECT_EQ(seen.keys,
+            (std::vector<int>{kKeyDown, 'a', 'b', kKeyRight, kKeyLeft, kKeyBackspace, kKeyF1}));
+  // "down" is taken, so "a" is still the first key and replaces the text;
+  // the cursor keys change nothing and are not told.
+  EXPECT_EQ(seen.texts, (std::vector<std::string>{"old text", "a", "ab", "a"}));
+  EXPECT_STREQ(buffer, "a");
+  EXPECT_EQ(answer, 1);
+}
+
 TEST(EditLine, TypingStopsAtTheLastCellWhichOnlyTheProposedTextFills) {
   UiMachine ui;
   ui.machine.type("abcdef");

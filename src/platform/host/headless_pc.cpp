@@ -6,6 +6,7 @@
 #include "platform/devices/mouse_driver.h"
 #include "platform/devices/timer.h"
 #include "platform/devices/xms.h"
+#include "platform/machine/host_clipboard.h"
 #include "platform/machine/private_directory.h"
 #include "platform/machine/screen_snapshot.h"
 
@@ -37,6 +38,12 @@ HeadlessPc::HeadlessPc(const HeadlessOptions& options) : face_(*this), pc_(face_
   if (options.dos && options.xmsKilobytes != 0) xmsInstall(pc_, XmsConfig{options.xmsKilobytes});
   if (!options.privateDirectory.empty()) {
     pcAttachPrivateDirectory(pc_, [path = options.privateDirectory] { return path; });
+  }
+  if (options.clipboard) {
+    pcAttachClipboard(pc_, [this](std::string_view text) {
+      face_.clipboardTexts_.emplace_back(text);
+      return true;
+    });
   }
 }
 

@@ -51,6 +51,8 @@ struct HeadlessOptions {
   // The PC's private directory (swap files): a host directory the test
   // made; "" for none.
   std::string privateDirectory;
+  // The host's clipboard: the face keeps each text sent to it.
+  bool clipboard = true;
 };
 
 class HeadlessPc;
@@ -64,12 +66,15 @@ class HeadlessFace final : public Face {
 
   int bells() const { return bells_; }
   void advanceMs(std::uint64_t ms) { nowMs_ += ms; }
+  // Every text sent to the host's clipboard, in order.
+  const std::vector<std::string>& clipboardTexts() const { return clipboardTexts_; }
 
  private:
   friend class HeadlessPc;
   HeadlessPc& owner_;
   std::uint64_t nowMs_ = 0;
   int bells_ = 0;
+  std::vector<std::string> clipboardTexts_;
   int starvedPolls_ = 0;
   std::uint64_t waitUntilMs_ = 0;
 };

@@ -229,9 +229,8 @@ class ShellSession final : public TerminalShellHost {
         resume_.wait(lock, [this] { return !paused_ || stopping_; });
         if (stopping_) return;
       }
-      pollfd in{master_, POLLIN, 0};
-      if (::poll(&in, 1, 50) <= 0) continue;
-      // As much as is there, so that the terminal gets few large writes.
+      // As much as is there, so that the terminal gets few large writes;
+      // the wait only when nothing is (in a flood there always is).
       std::size_t size = 0;
       bool closed = false;
       while (size < buffer.size()) {
@@ -243,6 +242,11 @@ class ShellSession final : public TerminalShellHost {
           break;
         }
         size += static_cast<std::size_t>(got);
+      }
+      if (size == 0 && !closed) {
+        pollfd in{master_, POLLIN, 0};
+        (void)::poll(&in, 1, 50);
+        continue;
       }
       if (size > 0) {
         {

@@ -149,22 +149,32 @@ struct ShellScreen::State {
   std::uint64_t generation = 0;
 
   // The mode scanner: a small parser of its own beside libvterm's, for the
-  // modes libvterm does not report.
+  // modes libvterm does not report and for what decides whether plain text
+  // may go past libvterm (`plainText`).
   enum class Scan : std::uint8_t { ground, escape, csi, charset, string };
   Scan scan = Scan::ground;
+  char escIntermediate = 0;  // the first intermediate of an escape sequence
   bool csiPrivate = false;
   bool csiOther = false;  // a leader or intermediate other than '?'
+  char csiIntermediate = 0;
   long csiParameter = 0;
   std::vector<long> csiParameters;
   int csiSeparators = 0;
   // The last character put on the screen, for a repeat (REP, CSI n b).
   std::array<char32_t, ShellCell::kMaxChars> lastChars{};
   int lastWidth = 0;
-  char charsetSlot = 0;  // '(' G0 or ')' G1
+  char charsetSlot = 0;  // '(' ')' '*' '+': G0-G3 of 94; '-' '.' '/': G1-G3 of 96
   bool modes[kTrackedCount] = {};
   bool keypadApplication = false;
-  char charsets[2] = {'B', 'B'};
-  bool shiftedOut = false;
+  char charsets[4] = {'B', 'B', 'B', 'B'};
+  bool charsets96[4] = {};
+  int shownSet = 0;  // the set printable ASCII shows in: SI 0, SO 1, LS2 2, LS3 3
+  // What else changes how printable ASCII lands on the screen.
+  bool insertMode = false;        // IRM, CSI 4 h
+  bool leftRightMargins = false;  // DECLRMM, CSI ? 69 h
+  bool doubleWidthLines = false;  // ESC # 3, 4 or 6 since the last reset
+  bool singleShift = false;       // SS2 or SS3 waiting for its character
+  std::uint64_t rowScrolls = 0;   // scrolls of whole rows up by one line
 
   ShellGrid& grid() { return grids[shown]; }
   const ShellGrid& grid() const { return grids[shown]; }
@@ -174,7 +184,9 @@ struct ShellScreen::State {
     cell.pen.background = pen.background;
   }
   void eraseCells(ShellCell* from, int count) const {
-    for (int i = 0; i < count; ++i) blank(from[i]);
+    ShellCell empty;
+    blank(empty);
+    std::fill_n(from, count, empty);
   }
   // A half of a wide character whose other half went (moved, erased, cut
   // at an edge) goes blank too.
@@ -188,17 +200,36 @@ struct ShellScreen::State {
   // What libvterm gets other than the bytes as they came: a byte left out,
   // or a repeat (whose final byte it gets as a final it ignores, with the
   // repeated characters carried out here).
+  // Or plain lines, which go past it.
   struct Edit {
+    enum class Kind : std::uint8_t { drop, repeat, lines };
     std::size_t at;
-    long repeat;  // 0: the byte is left out
+    Kind kind;
+    std::size_t value;  // repeat: the count; lines: where they end
   };
   // Follows the modes in the bytes and notes the edits.
   void scanModes(const char* bytes, std::size_t size, std::vector<Edit>& edits);
   void applyModes(bool set);
+  // Printable ASCII shows as itself, one cell each, written over what is
+  // there: the set shown is ASCII and nothing inserts, wraps at a margin or
+  // doubles the width.
+  bool plainText() const {
+    return charsets[shownSet] == 'B' && !charsets96[shownSet] && !insertMode && !leftRightMargins &&
+           !doubleWidthLines && !singleShift;
+  }
+  // From `from`, just after a line feed: the end of the complete lines of
+  // printable ASCII that fit the width, each ended by CR LF, before the last
+  // one that writes anything (which, with what follows, libvterm gets, so
+  // that its idea of the last character stays right).
+  std::size_t plainLinesEnd(const char* bytes, std::size_t from, std::size_t size) const;
+  // Carries plain lines out on the grid: each line's cells directly, its
+  // CR LF through libvterm (which scrolls within the region it knows).
+  void putPlainLines(const char* bytes, std::size_t from, std::size_t to);
   void startCsi() {
     scan = Scan::csi;
     csiPrivate = false;
     csiOther = false;
+    csiIntermediate = 0;
     csiParameter = 0;
     csiParameters.clear();
     csiSeparators = 0;
@@ -206,8 +237,13 @@ struct ShellScreen::State {
   void resetModes() {
     std::fill(std::begin(modes), std::end(modes), false);
     keypadApplication = false;
-    charsets[0] = charsets[1] = 'B';
-    shiftedOut = false;
+    std::fill(std::begin(charsets), std::end(charsets), 'B');
+    std::fill(std::begin(charsets96), std::end(charsets96), false);
+    shownSet = 0;
+    insertMode = false;
+    leftRightMargins = false;
+    doubleWidthLines = false;
+    singleShift = false;
   }
 };
 
@@ -261,6 +297,9 @@ int onScrollRect(VTermRect rect, int downward, int rightward, void* user) {
   const int height = rect.end_row - rect.start_row;
   const int width = rect.end_col - rect.start_col;
   if (height <= 0 || width <= 0) return 1;
+  if (downward == 1 && rightward == 0 && width == grid.columns) {
+    ++s.rowScrolls;
+  }
   if (rightward == 0 && width == grid.columns) {
     // Whole rows: turn the ring, then blank the rows that came free.
     const int by = std::min(std::abs(downward), height);
@@ -406,17 +445,80 @@ constexpr VTermStateCallbacks kCallbacks = {
 }  // namespace
 
 void State::applyModes(bool set) {
-  if (!csiPrivate || csiOther) return;
+  if (csiOther) return;
   for (const long mode : csiParameters) {
+    if (!csiPrivate) {
+      if (mode == 4) insertMode = set;
+      continue;
+    }
+    if (mode == 69) leftRightMargins = set;
     const int slot = trackedSlot(mode);
     if (slot >= 0) modes[slot] = set;
+  }
+}
+
+std::size_t State::plainLinesEnd(const char* bytes, std::size_t from, std::size_t size) const {
+  const auto width = static_cast<std::size_t>(grid().columns);
+  std::size_t lastWriting = from;  // where the last line with characters starts
+  for (std::size_t at = from;;) {
+    std::size_t text = at;
+    while (text < size && bytes[text] >= 0x20 && bytes[text] <= 0x7E) ++text;
+    if (text - at > width || text + 1 >= size || bytes[text] != '\r' || bytes[text + 1] != '\n') {
+      return lastWriting;
+    }
+    if (text > at) lastWriting = at;
+    at = text + 2;
+  }
+}
+
+void State::putPlainLines(const char* bytes, std::size_t from, std::size_t to) {
+  ShellGrid& lines = grid();
+  // Only from the first column (a CR that a left margin would stop short
+  // of, or a one-column screen whose wrap is still to come, go the long way).
+  if (cursor.column != 0 || lines.columns < 2) {
+    vterm_input_write(vt, bytes + from, to - from);
+    return;
+  }
+  // The lines still to come.
+  auto left = static_cast<std::size_t>(std::count(bytes + from, bytes + to, '\n'));
+  const auto keeps = static_cast<std::size_t>(lines.rows - 1);
+  for (std::size_t at = from; at < to;) {
+    std::size_t text = at;
+    while (bytes[text] != '\r') ++text;
+    const int count = static_cast<int>(text - at);
+    if (count > 0) {
+      ShellCell* row = lines.row(cursor.row);
+      for (int c = 0; c < count; ++c) {
+        ShellCell& cell = row[c];
+        cell = ShellCell{};
+        cell.chars[0] = static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(c)]);
+        cell.pen = pen;
+      }
+      // Over half of a wide character, as onPutGlyph does.
+      if (count < lines.columns && row[count].width == 0) blank(row[count]);
+    }
+    const std::uint64_t before = rowScrolls;
+    vterm_input_write(vt, "\r\n", 2);
+    at = text + 2;
+    --left;
+    // That line feed scrolled whole rows (the cursor is at the foot of the
+    // screen or of its scroll region), as each one after it will: of the
+    // lines to come only the last rows - 1 can stay, and drawing them turns
+    // the rows often enough that what was there before goes all the same.
+    if (rowScrolls != before && left > keeps) {
+      for (std::size_t skip = left - keeps; skip > 0; --skip) {
+        at = static_cast<std::size_t>(std::find(bytes + at, bytes + to, '\n') - bytes) + 1;
+      }
+      left = keeps;
+    }
   }
 }
 
 void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& edits) {
   for (std::size_t i = 0; i < size; ++i) {
     if (scan == Scan::ground) {
-      // Text goes by fast: only Esc, SO and SI matter here.
+      // Text goes by fast: only Esc, SO, SI and the line feed matter here.
+      if (i<size&& static_cast<unsigned char>(bytes[i])> 0x1B) singleShift = false;
       while (i<size&& static_cast<unsigned char>(bytes[i])> 0x1B) ++i;
       if (i == size) break;
     }
@@ -425,10 +527,17 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
       case Scan::ground:
         if (byte == 0x1B) {
           scan = Scan::escape;
+          escIntermediate = 0;
         } else if (byte == 0x0E) {
-          shiftedOut = true;
+          shownSet = 1;
         } else if (byte == 0x0F) {
-          shiftedOut = false;
+          shownSet = 0;
+        } else if (byte == '\n' && plainText()) {
+          const std::size_t end = plainLinesEnd(bytes, i + 1, size);
+          if (end > i + 1) {
+            edits.push_back({i + 1, Edit::Kind::lines, end});
+            i = end - 1;
+          }
         }
         break;
       case Scan::escape:
@@ -440,12 +549,21 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
           break;
         }
         scan = Scan::ground;
-        if (byte == '[') {
+        if (escIntermediate == '#') {
+          // DECDHL and DECDWL: a line of double width from here on.
+          if (byte == '3' || byte == '4' || byte == '6') doubleWidthLines = true;
+          if (byte == 0x1B) scan = Scan::escape;
+          escIntermediate = 0;
+        } else if (escIntermediate != 0) {
+          escIntermediate = 0;  // a final of a sequence this scanner leaves alone
+          if (byte == 0x1B) scan = Scan::escape;
+        } else if (byte == '[') {
           startCsi();
-        } else if (byte == '(' || byte == ')') {
+        } else if (std::strchr("()*+-./", byte) != nullptr && byte != 0) {
           charsetSlot = static_cast<char>(byte);
           scan = Scan::charset;
         } else if (byte >= 0x20 && byte <= 0x2F) {
+          escIntermediate = static_cast<char>(byte);
           scan = Scan::escape;  // an intermediate: the sequence goes on
         } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
           scan = Scan::string;
@@ -455,6 +573,10 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
           keypadApplication = false;
         } else if (byte == 'c') {
           resetModes();
+        } else if (byte == 'N' || byte == 'O') {
+          singleShift = true;
+        } else if (byte == 'n' || byte == 'o') {
+          shownSet = byte == 'n' ? 2 : 3;
         } else if (byte == 0x1B) {
           scan = Scan::escape;
         }
@@ -465,7 +587,13 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
           if (byte == 0x1B) scan = Scan::escape;
           break;
         }
-        charsets[charsetSlot == '(' ? 0 : 1] = static_cast<char>(byte);
+        {
+          const char* slots = "()*+-./";
+          const auto at = static_cast<int>(std::strchr(slots, charsetSlot) - slots);
+          const int set = at < 4 ? at : at - 3;
+          charsets[set] = static_cast<char>(byte);
+          charsets96[set] = at >= 4;
+        }
         scan = Scan::ground;
         if (byte == '[') startCsi();  // if libvterm took it for one
         break;
@@ -473,7 +601,7 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
         // libvterm (0.1.4) writes past its argument array from the 17th
         // argument on: the parameters after the 16th never reach it.
         if (csiSeparators >= kMostSeparators && byte >= '0' && byte <= ';') {
-          edits.push_back({i, 0});
+          edits.push_back({i, Edit::Kind::drop, 0});
           break;
         }
         if (byte >= '0' && byte <= '9') {
@@ -486,13 +614,15 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
           csiPrivate = true;
         } else if (byte >= 0x20 && byte <= 0x3F) {
           csiOther = true;
+          if (byte <= 0x2F && csiIntermediate == 0) csiIntermediate = static_cast<char>(byte);
         } else if (byte >= 0x40 && byte <= 0x7E) {
           csiParameters.push_back(csiParameter);
           if (byte == 'h' || byte == 'l') applyModes(byte == 'h');
           // libvterm (0.1.4) loops for ever on a repeat with no character
           // before it: repeats are carried out here.
           if (byte == 'b' && !csiPrivate && !csiOther) {
-            edits.push_back({i, std::max(csiParameters.front(), 1L)});
+            edits.push_back({i, Edit::Kind::repeat,
+                             static_cast<std::size_t>(std::max(csiParameters.front(), 1L))});
           }
           scan = Scan::ground;
         } else if (byte == 0x1B) {
@@ -533,8 +663,13 @@ void ShellScreen::write(const char* bytes, std::size_t size) {
   std::size_t from = 0;
   for (const State::Edit& edit : edits) {
     vterm_input_write(s.vt, bytes + from, edit.at - from);
+    if (edit.kind == State::Edit::Kind::lines) {
+      s.putPlainLines(bytes, edit.at, edit.value);
+      from = edit.value;
+      continue;
+    }
     from = edit.at + 1;
-    if (edit.repeat == 0) continue;
+    if (edit.kind == State::Edit::Kind::drop) continue;
     // The repeat: a final libvterm ignores ends the sequence, then the last
     // character again, as far as the end of the line.
     vterm_input_write(s.vt, "y", 1);
@@ -546,7 +681,7 @@ void ShellScreen::write(const char* bytes, std::size_t size) {
       appendUtf8(text, code);
     }
     std::string repeated;
-    for (long n = std::min(edit.repeat, room); n > 0; --n) repeated += text;
+    for (long n = std::min(static_cast<long>(edit.value), room); n > 0; --n) repeated += text;
     vterm_input_write(s.vt, repeated.data(), repeated.size());
   }
   vterm_input_write(s.vt, bytes + from, size - from);
@@ -719,11 +854,14 @@ void ShellScreen::modes(std::string& out) const {
     out += s.modes[i] ? 'h' : 'l';
   }
   out += s.keypadApplication ? "\x1b=" : "\x1b>";
-  out += "\x1b(";
-  out += s.charsets[0];
-  out += "\x1b)";
-  out += s.charsets[1];
-  out += s.shiftedOut ? '\x0e' : '\x0f';
+  for (int set = 0; set < 4; ++set) {
+    if (set == 0 && s.charsets96[0]) continue;  // G0 holds no set of 96
+    out += '\x1b';
+    out += (s.charsets96[set] ? " -./" : "()*+")[set];
+    out += s.charsets[set];
+  }
+  out += s.shownSet == 1 ? '\x0e' : '\x0f';
+  if (s.shownSet >= 2) out += s.shownSet == 2 ? "\x1bn" : "\x1bo";
   if (s.cursorStyleSet) {
     // DECSCUSR: 1/2 block, 3/4 underline, 5/6 bar; odd numbers blink.
     const int shape = s.cursorShape == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? 3

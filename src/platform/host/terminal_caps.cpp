@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 // After the project's headers: term.h defines macros with common names.
 #include <term.h>
@@ -53,6 +54,9 @@ TerminalEnvironment terminalEnvironment() {
   const char* noColor = std::getenv("NO_COLOR");
   environment.noColor = noColor != nullptr && noColor[0] != '\0';
   const char* codeset = nl_langinfo(CODESET);
+  const char* termProgram = std::getenv("TERM_PROGRAM");
+  environment.termProgram = termProgram != nullptr ? termProgram : "";
+  environment.vte = std::getenv("VTE_VERSION") != nullptr;
   environment.utf8 = codeset != nullptr &&
                      (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
   return environment;
@@ -77,6 +81,7 @@ TerminalCaps terminalProbeCaps(const TerminalEnvironment& environment) {
     caps.keypadOn = stringCap("smkx");
     caps.keypadOff = stringCap("rmkx");
     caps.cursorStyles = validString(tigetstr("Ss"));
+    caps.clipboard = validString(tigetstr("Ms"));
     // Style 0 is the user's own default; terminfo's Se names a fixed one.
     if (caps.cursorStyles) caps.cursorStyleReset = "\x1b[0 q";
     TERMINAL* const probed = cur_term;
@@ -86,6 +91,24 @@ TerminalCaps terminalProbeCaps(const TerminalEnvironment& environment) {
     caps.enterScreen = "\x1b[?1049h";
     caps.leaveScreen = "\x1b[?1049l";
   }
+
+  // Neither OSC 52 nor OSC 8 has a terminfo capability everyone sets: the
+  // terminal's name and its own variables say. A terminal that does not
+  // know them ignores them.
+  const auto named = [&caps](std::initializer_list<const char*> prefixes) {
+    for (const char* prefix : prefixes) {
+      if (caps.term.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+  };
+  const std::string& program = environment.termProgram;
+  if (named({"xterm", "tmux", "foot", "wezterm", "alacritty"}) || program == "WezTerm" ||
+      program == "tmux" || program == "iTerm.app") {
+    caps.clipboard = true;
+  }
+  caps.hyperlinks = named({"tmux", "xterm-kitty", "foot", "wezterm", "alacritty"}) ||
+                    environment.vte || program == "WezTerm" || program == "iTerm.app" ||
+                    program == "tmux" || program == "vscode";
 
   if (environment.colorTerm == "truecolor" || environment.colorTerm == "24bit") rgb = true;
   if (environment.noColor) {

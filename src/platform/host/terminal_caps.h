@@ -28,21 +28,31 @@ struct TerminalCaps {
   bool cursorStyles = false;  // the cursor can be a block or an underline (DECSCUSR)
   bool sixel = false;         // the terminal answered that it shows sixel graphics
   std::string cursorStyleReset;
+  // The terminal takes text for its clipboard (OSC 52) and shows OSC 8
+  // hyperlinks; decided from its name and the terminal's own variables.
+  bool clipboard = false;
+  bool hyperlinks = false;
 };
 
 // What the probe reads from the process's environment.
 struct TerminalEnvironment {
-  std::string term;       // TERM
-  std::string colorTerm;  // COLORTERM
-  bool noColor = false;   // NO_COLOR is set and not empty
-  bool utf8 = true;       // the locale's character set is UTF-8
+  std::string term;         // TERM
+  std::string colorTerm;    // COLORTERM
+  bool noColor = false;     // NO_COLOR is set and not empty
+  bool utf8 = true;         // the locale's character set is UTF-8
+  std::string termProgram;  // TERM_PROGRAM (WezTerm, tmux, ...)
+  bool vte = false;         // VTE_VERSION is set (GNOME Terminal and its kin)
 };
 
 // Reads the environment; sets the locale's character type (LC_CTYPE) first.
 TerminalEnvironment terminalEnvironment();
 
 // The capabilities of the terminal named by `environment.term`, from its
-// terminfo entry (an unknown terminal is taken as a plain xterm).
+// terminfo entry (an unknown terminal is taken as a plain xterm). The
+// clipboard is taken where terminfo has Ms (the OSC 52 string) or the name
+// is one of xterm, tmux, kitty, foot, WezTerm, Alacritty, iTerm2; hyperlinks
+// where the terminal is tmux, kitty, foot, WezTerm, Alacritty, a VTE
+// (GNOME Terminal and its kin), iTerm2 or VS Code's.
 TerminalCaps terminalProbeCaps(const TerminalEnvironment& environment);
 
 // The primary device attributes request; a terminal answers "\e[?" and a

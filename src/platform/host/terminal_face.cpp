@@ -15,6 +15,7 @@
 #include "platform/devices/mouse_driver.h"
 #include "platform/devices/video.h"
 #include "platform/host/runtime_dir.h"
+#include "platform/host/terminal_clipboard.h"
 #include "platform/host/terminal_log.h"
 #include "platform/machine/bios_data.h"
 
@@ -360,6 +361,12 @@ void TerminalFace::write(const std::string& bytes) {
 void TerminalFace::bell() {
   // While the shell has the terminal its host alone writes there.
   if (started_ && !shellMode_) write("\a");
+}
+
+bool TerminalFace::copyToClipboard(std::string_view text) {
+  if (!started_ || shellMode_ || !caps_.clipboard) return false;
+  write(terminalClipboardSequence(text));
+  return true;
 }
 
 void TerminalFace::present(Pc& pc) {

@@ -26,6 +26,10 @@
 // starts the face takes the terminal back for the PC's screen; when it ends
 // the host puts the shell's screen and modes back.
 //
+// Text for the clipboard goes out as one OSC 52 sequence where the terminal
+// takes it (TerminalCaps::clipboard), at once, never while the shell
+// has the terminal.
+//
 // Diagnostics go to the file named by MIRVO_LOG, never to the screen.
 #pragma once
 
@@ -106,6 +110,10 @@ class TerminalFace final : public Face {
   // The host that lends the terminal to its shell (null: none). While the
   // shell has it, only the host writes to the terminal.
   void setShellHost(TerminalShellHost* host) { host_ = host; }
+
+  // Puts `text` (UTF-8) on the terminal's clipboard; false when the
+  // terminal takes no clipboard text or the terminal is not the PC's now.
+  bool copyToClipboard(std::string_view text);
 
   void idle(Pc& pc) override;
   std::uint64_t nowMs() const override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/host/terminal_hyperlinks.h"
 #include "platform/machine/cp437.h"
 
 namespace mirvo::platform {
@@ -143,6 +144,7 @@ void TerminalRenderer::renderSixel(const VideoScreen& screen, int rows, int colu
   blink_ = false;
   palette_ = kDefaultPalette;
   cells_.assign(static_cast<std::size_t>(rows) * columns, kUnknownCell);
+  cellLinks_.assign(cells_.size(), 0);
   const int width = cellWidth_ > 0 ? cellWidth_ * columns : 640;
   const int height = cellHeight_ > 0 ? cellHeight_ * rows : screen.pixelRows;
   moveTo(0, 0, out);
@@ -193,6 +195,7 @@ void TerminalRenderer::render(const VideoScreen& screen, const MousePointer& poi
     return;
   }
   bool drew = false;
+  if (linkTexts_.size() > kMostLinks) valid_ = false;
   if (!valid_ || graphics != graphics_ || rows != rows_ || columns != columns_ || blink != blink_ ||
       (caps_.colors == TerminalColors::direct && palette != palette_)) {
     hideCursor(out);
@@ -207,6 +210,10 @@ void TerminalRenderer::render(const VideoScreen& screen, const MousePointer& poi
     // No cell can hold this value, so every cell is drawn.
     cells_.assign(static_cast<std::size_t>(rows) * columns, kUnknownCell);
     cells_.shrink_to_fit();
+    cellLinks_.assign(cells_.size(), 0);
+    cellLinks_.shrink_to_fit();
+    linkTexts_.assign(1, std::string());
+    linkNumbers_.clear();
     sixelShown_ = false;
     drew = true;
   }
@@ -229,22 +236,42 @@ void TerminalRenderer::render(const VideoScreen& screen, const MousePointer& poi
     std::uint32_t& cell = frame[static_cast<std::size_t>(pointerRow) * columns + pointerColumn];
     cell = (cell & pointer.screenMask) ^ pointer.pointerMask;
   }
+  // Links come from the screen's own characters, not the pointer's.
+  std::vector<std::uint16_t> links(cells_.size(), 0);
+  if (!graphics && caps_.hyperlinks) findLinks(screen, rows, columns, links);
 
+  std::uint16_t openLink = 0;
+  const auto changed = [&](std::size_t at) {
+    return frame[at] != cells_[at] || links[at] != cellLinks_[at];
+  };
   for (int row = 0; row < rows; ++row) {
     const std::size_t base = static_cast<std::size_t>(row) * columns;
     int column = 0;
     while (column < columns) {
-      if (frame[base + column] == cells_[base + column]) {
+      if (!changed(base + column)) {
         ++column;
         continue;
       }
       hideCursor(out);
       moveTo(row, column, out);
       drew = true;
-      for (; column < columns && frame[base + column] != cells_[base + column]; ++column) {
+      for (; column < columns && changed(base + column); ++column) {
         const std::uint32_t cell = frame[base + column];
         const std::uint8_t character = cell & 0xFF;
         const std::uint8_t attribute = (cell >> 8) & 0xFF;
+        const std::uint16_t link = links[base + column];
+        if (link != openLink) {
+          if (link == 0) {
+            out += kTerminalHyperlinkClose;
+          } else {
+            const std::string& text = linkTexts_[link];
+            const std::size_t split = text.find('\0');
+            out += terminalHyperlinkOpen(std::string_view(text).substr(0, split),
+                                         std::string_view(text).substr(split + 1));
+          }
+          openLink = link;
+        }
+        cellLinks_[base + column] = link;
         if (attribute != attribute_) {
           out += terminalSgr(attribute, blink_, palette_.data(), caps_.colors);
           attribute_ = attribute;
@@ -258,6 +285,7 @@ void TerminalRenderer::render(const VideoScreen& screen, const MousePointer& poi
       }
     }
   }
+  if (openLink != 0) out += kTerminalHyperlinkClose;
 
   const bool cursorVisible =
       !graphics && screen.cursorVisible && screen.cursorRow < rows && screen.cursorColumn < columns;
@@ -282,6 +310,33 @@ void TerminalRenderer::render(const VideoScreen& screen, const MousePointer& poi
     }
   } else {
     hideCursor(out);
+  }
+}
+
+void TerminalRenderer::findLinks(const VideoScreen& screen, int rows, int columns,
+                                 std::vector<std::uint16_t>& links) {
+  std::string characters(screen.columns, ' ');
+  for (int row = 0; row < rows; ++row) {
+    const std::uint8_t* cells = screen.cells + static_cast<std::size_t>(row) * screen.columns * 2;
+    for (int column = 0; column < screen.columns; ++column) {
+      characters[static_cast<std::size_t>(column)] = static_cast<char>(cells[column * 2]);
+    }
+    for (const TextUrl& url : findTextUrls(characters)) {
+      if (url.begin >= columns) break;
+      // The id tells two links to the same address apart; the position
+      // makes it.
+      std::string key = "r" + std::to_string(row) + "c" + std::to_string(url.begin);
+      key += '\0';
+      key.append(characters, static_cast<std::size_t>(url.begin),
+                 static_cast<std::size_t>(url.length));
+      auto [found, added] =
+          linkNumbers_.try_emplace(key, static_cast<std::uint16_t>(linkTexts_.size()));
+      if (added) linkTexts_.push_back(std::move(key));
+      const int end = std::min(url.begin + url.length, columns);
+      for (int column = url.begin; column < end; ++column) {
+        links[static_cast<std::size_t>(row) * columns + column] = found->second;
+      }
+    }
   }
 }
 

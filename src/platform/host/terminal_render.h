@@ -16,12 +16,18 @@
 // sixel graphics, as one exact sixel image with the BIOS text written over
 // it, drawn again whenever anything on the screen changes.
 //
+// Where the terminal shows hyperlinks (TerminalCaps::hyperlinks), the
+// addresses in the text screen's rows go out as OSC 8 links
+// (terminal_hyperlinks.h); a cell whose link changed is written again like
+// one whose character changed, and no link stays open after a frame.
+//
 // The renderer only builds bytes; the face writes them.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/devices/mouse_driver.h"
@@ -76,6 +82,10 @@ class TerminalRenderer {
   void moveTo(int row, int column, std::string& out);
   void hideCursor(std::string& out);
   void renderSixel(const VideoScreen& screen, int rows, int columns, std::string& out);
+  // Each cell's link in `links` (0: none) from the addresses in the
+  // screen's rows.
+  void findLinks(const VideoScreen& screen, int rows, int columns,
+                 std::vector<std::uint16_t>& links);
 
   TerminalCaps caps_;
   std::uint16_t terminalRows_ = 25;
@@ -90,8 +100,15 @@ class TerminalRenderer {
   std::array<std::uint8_t, 16> palette_{};
   static constexpr std::uint32_t kUnknownCell = 0x10000;
   std::vector<std::uint32_t> cells_;  // character | attribute << 8; kUnknownCell: not drawn
-  int attribute_ = -1;                // last attribute set; -1 unknown
-  bool cursorShown_ = true;           // unknown at start, so hidden first
+  // The link each drawn cell belongs to: an index into linkTexts_ (its id
+  // and address, "\0" between), 0 for none. Forgotten at every repaint, and
+  // when there are more than kMostLinks.
+  static constexpr std::size_t kMostLinks = 4096;
+  std::vector<std::uint16_t> cellLinks_;
+  std::vector<std::string> linkTexts_;
+  std::unordered_map<std::string, std::uint16_t> linkNumbers_;
+  int attribute_ = -1;       // last attribute set; -1 unknown
+  bool cursorShown_ = true;  // unknown at start, so hidden first
   int cursorRow_ = -1;
   int cursorColumn_ = -1;
   int cursorStyle_ = -1;  // the DECSCUSR style last set; -1 none

@@ -18,6 +18,7 @@
 #include "platform/host/terminal_caps.h"
 #include "platform/host/terminal_face.h"
 #include "platform/host/visible_text.h"
+#include "platform/machine/host_clipboard.h"
 #include "platform/machine/pc.h"
 #include "platform/machine/private_directory.h"
 
@@ -108,6 +109,10 @@ int runOnTerminal(int argc, char** argv, const std::function<int()>& program,
       std::string ignored;
       return runtimeDirectory(ignored);
     });
+    // Copied text goes to the terminal's clipboard where it takes it.
+    if (caps.clipboard) {
+      pcAttachClipboard(pc, [&face](std::string_view text) { return face.copyToClipboard(text); });
+    }
     if (hooks.prepare) hooks.prepare(pc);
     code = pc.runProgram(program);
     if (hooks.finish) code = hooks.finish(pc, face, code);

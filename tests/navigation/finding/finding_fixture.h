@@ -85,6 +85,14 @@ class Finding {
   config::ConfigMessageHook previousHook_ = nullptr;
 };
 
+// A database whose index lists topics by links; `extra` adds pages, `home`
+// lines to its home page.
+inline std::string withIndex(const std::string& title, const std::string& links,
+                             const std::string& extra = "", const std::string& home = "") {
+  return "@title " + title + "\n@page " + title + " home\n@as home\nWelcome to " + title + ".\n" +
+         home + "@page " + title + " index\n@as index\n" + links + extra;
+}
+
 // The number of the page named `name` in the current database, -1 when none.
 inline std::int16_t pageNamed(const std::string& name) {
   kernel::DatabaseInfo info;

@@ -7,13 +7,6 @@
 namespace mirvo::navigation::test {
 namespace {
 
-// A database whose index lists topics by links; `extra` adds pages.
-std::string withIndex(const std::string& title, const std::string& links,
-                      const std::string& extra = "") {
-  return "@title " + title + "\n@page " + title + " home\n@as home\nWelcome to " + title +
-         ".\n@page " + title + " index\n@as index\n" + links + extra;
-}
-
 const std::string kFruit = withIndex("Fruit",
                                      "{Apple pie -> Pie}\n{Apple -> Apple}\n{apricot -> Apricot}\n"
                                      "  and {Banana -> Banana}\n",
