@@ -174,6 +174,7 @@ bool parsePage(std::string_view record, const std::vector<std::string>& words, P
   }
   page.lines.clear();
   if (haveInfo) {
+    page.lines.reserve(std::min<std::size_t>(lineCount, text.size() + 1));
     std::size_t at = 0;
     for (std::uint16_t i = 0; i < lineCount; ++i) {
       std::size_t used = 0;
