@@ -16,7 +16,8 @@ It then measures the hot key during a flood: in mirvo's shell
 `yes | head -c 50000000` runs, Alt+H is sent, and the times until the
 viewer takes the terminal and until its page shows are taken; F10 closes
 it again. Prints each figure (min and median of RUNS), the ratios
-mirvo/raw and mirvo/tmux, and the latencies. Nothing fails on a time.
+mirvo/raw and mirvo/tmux (of the medians and of the minima), and the
+latencies. Nothing fails on a time.
 
     bench/resident_throughput.py BUILD_DIR [SIZE_MB] [RUNS]
 """
@@ -37,6 +38,9 @@ ROWS, COLUMNS = 40, 120
 WORDS = ("lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor "
          "incididunt ut labore et dolore magna aliqua").split()
 FLOOD_BYTES = 50000000
+# What is kept of the output to look for a marker in: more than a screen
+# of the viewer, which may come in the same read as the marker before it.
+TAIL_BYTES = 256 * 1024
 # The home page's title, once the pop-up has drawn its first screen.
 POPUP_TITLE = b"Using the Mirvo viewer"
 # What the terminal face writes when a pop-up takes the terminal back.
@@ -82,7 +86,7 @@ class Terminal:
                     return None
                 if not chunk:
                     return None
-                self.tail = (self.tail + chunk)[-4096:]
+                self.tail = (self.tail + chunk)[-TAIL_BYTES:]
             if until is not None and until(self.tail):
                 return time.perf_counter()
 
@@ -225,8 +229,11 @@ def main():
             medians[kind] = statistics.median(values)
             print("  %-6s %7.3f / %7.3f   %6.1f MB/s" % (kind, min(values), medians[kind],
                                                        megabytes / max(medians[kind], 1e-9)))
-        print("  mirvo / raw  %.2f" % (medians["mirvo"] / max(medians["raw"], 1e-9)))
-        print("  mirvo / tmux %.2f" % (medians["mirvo"] / max(medians["tmux"], 1e-9)))
+        least = {kind: min(values) for kind, values in figures.items()}
+        for peer in ("raw", "tmux"):
+            print("  mirvo / %-4s %.2f (of the medians), %.2f (of the minima)"
+                  % (peer, medians["mirvo"] / max(medians[peer], 1e-9),
+                     least["mirvo"] / max(least[peer], 1e-9)))
         latency = hot_key_latency(mirvo, env, FLOOD_BYTES)
         if latency is None:
             print("  Alt+H during yes | head -c %d: the pop-up did not show" % FLOOD_BYTES)
