@@ -12,6 +12,10 @@ can:
 - mirvo: `mirvo /I` on the pseudo-terminal, left with F10 to go resident,
          bash as its shell.
 
+Beside each time it takes the CPU time the program between cat's terminal
+and this script's used meanwhile (tmux's server and client, mirvo with its
+threads), which the machine's other load does not change much.
+
 It then measures the hot key during a flood: in mirvo's shell
 `yes | head -c 50000000` runs, Alt+H is sent, and the times until the
 viewer takes the terminal and until its page shows are taken; F10 closes
@@ -134,26 +138,39 @@ def timed_command(text, timefile):
             + ".part " + timefile)
 
 
+def cpu_seconds(pid):
+    """User and system time of a process, all its threads, so far."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except (OSError, ValueError, IndexError):
+        return 0.0
+
+
 def run_raw(text, timefile, env):
     term = Terminal(["bash", "--norc", "--noprofile", "-c", timed_command(text, timefile)], env)
     seconds = wait_file(term, timefile)
     term.quiet(0.1)
     term.close()
-    return seconds
+    return seconds, 0.0  # nothing in between
 
 
 def run_tmux(text, timefile, env):
     name = "mirvo-bench-%d" % os.getpid()
     term = Terminal(["tmux", "-L", name, "-f", "/dev/null", "new-session", "-x", str(COLUMNS),
-                     "-y", str(ROWS), "bash --norc --noprofile -c '%s; sleep 0.2'"
+                     "-y", str(ROWS), "bash --norc --noprofile -c '%s; exec sleep 60'"
                      % timed_command(text, timefile)], env)
     try:
         seconds = wait_file(term, timefile)
-    finally:
         term.quiet(0.3, 5)
+        server = subprocess.run(["tmux", "-L", name, "display-message", "-p", "#{pid}"], env=env,
+                                capture_output=True, text=True).stdout.strip()
+        cpu = cpu_seconds(term.process.pid) + (cpu_seconds(int(server)) if server else 0.0)
+    finally:
         subprocess.run(["tmux", "-L", name, "kill-server"], env=env, stderr=subprocess.DEVNULL)
         term.close()
-    return seconds
+    return seconds, cpu
 
 
 def start_resident(mirvo, env):
@@ -166,12 +183,15 @@ def start_resident(mirvo, env):
 
 def run_mirvo(mirvo, text, timefile, env):
     term = start_resident(mirvo, env)
+    before = cpu_seconds(term.process.pid)
     term.send((timed_command(text, timefile) + "\r").encode())
     seconds = wait_file(term, timefile)
+    term.quiet(0.3, 5)
+    cpu = cpu_seconds(term.process.pid) - before
     term.send(b"exit\r")
     term.quiet(0.2, 5)
     term.close()
-    return seconds
+    return seconds, cpu
 
 
 def hot_key_latency(mirvo, env, flood_bytes):
@@ -213,22 +233,26 @@ def main():
                "SHELL": shutil.which("bash"), "PS1": "$ ", "XDG_CONFIG_HOME": work,
                "MIRVOINIT": work}
         figures = {"raw": [], "tmux": [], "mirvo": []}
+        cpu = {"raw": [], "tmux": [], "mirvo": []}
         for run in range(runs):
             for kind in figures:
                 timefile = os.path.join(work, "time-%s-%d" % (kind, run))
                 if kind == "raw":
-                    figures[kind].append(run_raw(text, timefile, env))
+                    seconds, used = run_raw(text, timefile, env)
                 elif kind == "tmux":
-                    figures[kind].append(run_tmux(text, timefile, env))
+                    seconds, used = run_tmux(text, timefile, env)
                 else:
-                    figures[kind].append(run_mirvo(mirvo, text, timefile, env))
-        print("cat of %d MB at %dx%d, %d runs (seconds, min / median):" % (megabytes, COLUMNS, ROWS,
-                                                                          runs))
+                    seconds, used = run_mirvo(mirvo, text, timefile, env)
+                figures[kind].append(seconds)
+                cpu[kind].append(used)
+        print("cat of %d MB at %dx%d, %d runs (seconds, min / median; the CPU time of what is"
+              " between cat's terminal and this one, median):" % (megabytes, COLUMNS, ROWS, runs))
         medians = {}
         for kind, values in figures.items():
             medians[kind] = statistics.median(values)
-            print("  %-6s %7.3f / %7.3f   %6.1f MB/s" % (kind, min(values), medians[kind],
-                                                       megabytes / max(medians[kind], 1e-9)))
+            print("  %-6s %7.3f / %7.3f   %6.1f MB/s   CPU %.2f s" % (
+                kind, min(values), medians[kind], megabytes / max(medians[kind], 1e-9),
+                statistics.median(cpu[kind])))
         least = {kind: min(values) for kind, values in figures.items()}
         for peer in ("raw", "tmux"):
             print("  mirvo / %-4s %.2f (of the medians), %.2f (of the minima)"
