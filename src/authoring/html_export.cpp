@@ -5,6 +5,8 @@
 // others are the viewer's alone), any other number goes through the
 // redirect table to a page. Spans are painted as the kernel paints cells:
 // links first, then highlights over them, kind 7 keeping the text colour.
+// Addresses in the text (http://, https://, mailto:) outside the links are
+// links too, the ones the terminal face shows as its hyperlinks.
 #include "authoring/html_export.h"
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "config/colors.h"
 #include "config/config_file.h"
 #include "mirvo_version.h"
+#include "platform/machine/text_urls.h"
 #include "ui/strings.h"
 #include "vocabulary/commands.h"
 
@@ -154,6 +157,7 @@ std::string styleSheet(const ui::ColorScheme& s) {
   css += "pre a:hover,pre a:focus,pre a:hover span,pre a:focus span{" +
          cssAttribute(s[ui::kColorDialog]) +
          "}\n"
+         "pre a.url{text-decoration:underline}\n"
          ".viewer-only{cursor:help}\n"
          ".picture{margin:1em 0}\n.picture.L{text-align:left}\n.picture.C{text-align:center}\n"
          ".picture.R{text-align:right}\n"
@@ -392,13 +396,33 @@ class Exporter {
     };
     paint(page.links, spans.links[number], true);
     paint(page.highlights, spans.highlights[number], false);
+    // Addresses in the text are links of their own (owner -2, -3, ...),
+    // found as the terminal face finds them. One that shares a cell with a
+    // link of the database is that link's text; one that runs on past the
+    // cut shows only in part, so the character after the cut is looked at.
+    std::vector<std::string> urls;
+    const std::string_view whole =
+        std::string_view(page.lines[number]).substr(0, kMaxLineLength + 1);
+    for (const platform::TextUrl& u : platform::findTextUrls(whole)) {
+      const auto begin = owner.begin() + u.begin;
+      const auto end = begin + u.length;
+      if (static_cast<std::size_t>(u.begin + u.length) > text.size() ||
+          std::any_of(begin, end, [](int o) { return o >= 0; }))
+        continue;
+      std::fill(begin, end, -2 - static_cast<int>(urls.size()));
+      urls.push_back(
+          text.substr(static_cast<std::size_t>(u.begin), static_cast<std::size_t>(u.length)));
+    }
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
       std::size_t end = at;
       while (end < text.size() && owner[end] == owner[at]) ++end;
       const std::string cells = colouredRuns(text, kind, at, end);
-      if (owner[at] < 0) {
+      if (owner[at] == -1) {
         out += cells;
+      } else if (owner[at] < -1) {
+        out += "<a class=\"url\" href=\"" +
+               htmlText(urls[static_cast<std::size_t>(-2 - owner[at])]) + "\">" + cells + "</a>";
       } else {
         const std::int16_t target = page.links[static_cast<std::size_t>(owner[at])].target;
         const std::string file = targetFile(target, current);

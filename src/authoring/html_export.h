@@ -1,8 +1,9 @@
 // A database as a small web site, for reading a manual in a browser: one
 // HTML page per database page (its lines as pre-formatted text in the
-// database's colours, links as links, highlights as spans, pictures as PNG
-// files beside it), the database's own menu on a bar above and its buttons
-// (or the viewer's built-in bar) below, one shared style sheet, no script.
+// database's colours, links as links, web addresses in the text as links
+// to them, highlights as spans, pictures as PNG files beside it), the
+// database's own menu on a bar above and its buttons (or the viewer's
+// built-in bar) below, one shared style sheet, no script.
 //
 // File names are stable and safe: the home page is "index.html", page N
 // "page-0000N.html", its pictures "page-0000N-1.png" and so on. A database

@@ -6,14 +6,16 @@
 #include "dos/dos.h"
 #include "kernel/kdb.h"
 #include "kernel/kdb_internal.h"
+#include "kernel/reader.h"
 
 namespace mirvo::kernel {
 
 KdbResult kdbReadFileBytes(KdbBytesSink sink, void* context) {
   KernelState& state = kernelState();
   if (!state.open || state.handle < 0) return KdbResult::noDatabase;
-  // The buffered reader reads on from the file position: it is put back.
-  const std::uint32_t position = dos::dosTell(state.handle);
+  // The buffered reader reads on from where the file stands: it is put
+  // back there.
+  const std::uint32_t position = readerFilePosition(state.reader);
   if (dos::dosSeekStart(state.handle, 0) != 0) return KdbResult::fileError;
   std::uint8_t chunk[4096];
   KdbResult result = KdbResult::ok;

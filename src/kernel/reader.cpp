@@ -83,6 +83,10 @@ std::uint32_t readerPosition(const BlockReader& reader) {
   return reader.base + (reader.cursor == -1 ? 0u : static_cast<std::uint32_t>(reader.cursor));
 }
 
+std::uint32_t readerFilePosition(const BlockReader& reader) {
+  return reader.base + (reader.cursor == -1 ? 0u : static_cast<std::uint32_t>(reader.filled));
+}
+
 std::int32_t readerReadSome(BlockReader& reader, int handle, std::uint16_t bytes,
                             void* destination) {
   auto* out = static_cast<std::uint8_t*>(destination);

@@ -38,5 +38,9 @@ void readerClose(BlockReader& reader, int handle);
 // Moves the logical position forward: `bytes`, or -1 when a seek fails.
 [[nodiscard]] std::int32_t readerSkip(BlockReader& reader, int handle, std::uint16_t bytes);
 std::uint32_t readerPosition(const BlockReader& reader);
+// Where the file must stand for the reader's next read from it: just after
+// the buffer while it is valid, else at the logical position. Whoever reads
+// the handle past the reader puts the file back there.
+std::uint32_t readerFilePosition(const BlockReader& reader);
 
 }  // namespace mirvo::kernel

@@ -63,14 +63,18 @@ void openPath(char* path) {
 
 // The file-list entry whose index a lookup "here" reads: the database the
 // kernel has open (a text file shown keeps the database it came from open),
-// -1 when the list does not hold it.
+// -1 when the list does not hold it. By its path, else (a path written
+// otherwise) by its title, which no two entries share.
 int entryHere() {
   char path[kPathSize];
   openPath(path);
   for (int i = 0; path[0] != '\0' && i < fileEntryCount(); ++i) {
     if (fileEntryKind(i) == kKindDatabase && ui::strCompare(fileEntryPath(i), path) == 0) return i;
   }
-  return -1;
+  kernel::DatabaseInfo open;
+  if (kernel::kdbGetDatabaseInfo(&open) != KdbResult::ok || open.title == nullptr) return -1;
+  const int entry = findFileEntry(open.title);
+  return entry >= 0 && fileEntryKind(entry) == kKindDatabase ? entry : -1;
 }
 
 // The index page of the open database, loaded: false when it has none.

@@ -34,8 +34,8 @@ constexpr char kNotAvailable[] = "Running DOS commands is not available on this 
 // The fixed commands a mode adds, in the interpreter's own language.
 // Discarding the output wraps the whole command line, so a shell line of
 // several commands is silenced as one. The pause waits for any key, as
-// DOS's does: one byte read with the terminal out of line mode, and the rest
-// of a key's sequence read with it.
+// DOS's does: one read with the terminal in raw mode takes the key and the
+// rest of its sequence, and the prompt's line is ended after it.
 struct Dialect {
   const char* clear;
   const char* pause;
@@ -46,8 +46,8 @@ constexpr Dialect kDosDialect = {"cls", "pause", "", " >NUL"};
 constexpr Dialect kPosixDialect = {
     "printf '\\033[H\\033[2J'",
     // At most 117 characters, as every command line.
-    "printf 'Press any key to continue . . . ';s=$(stty -g);stty -icanon -echo;"
-    "dd bs=8 count=1 >/dev/null 2>&1;stty $s",
+    "printf 'Press any key to continue . . . ';s=$(stty -g);stty raw -echo;"
+    "dd bs=8 count=1 >/dev/null 2>&1;stty $s;echo",
     "{ ", "\n} >/dev/null"};
 
 OutputState state;

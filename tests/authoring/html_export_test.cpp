@@ -352,5 +352,45 @@ TEST(HtmlExport, HostileTablesStayInsideTheirLines) {
   EXPECT_NE(home.find("<span class=\"s6\">a b</span></pre>"), std::string::npos);
 }
 
+TEST(HtmlExport, AddressesInTheTextAsLinks) {
+  Database db;
+  db.pages.resize(2);
+  Page& p = db.pages[0];
+  const std::string atTheCut = std::string(114, '.') + " https://x.org/end";  // 132 wide
+  p.lines = {
+      "see https://x.org/a?b=1&c=2 or mailto:me@y.org.",
+      "the {link https://x.org/d} and {https://x.org/half}",
+      "https://x.org/cut\xB3 ftp://x.org/f https://x.org/lit",
+      atTheCut + " more",
+      atTheCut + "s more",
+  };
+  // Line 1: a link over a whole address, a link over part of one; line 2:
+  // a highlight over part of an address.
+  p.links = {{1, 5, 20, 0, 1}, {1, 32, 5, 0, 1}};
+  p.highlights = {{2, 47, 3, 2, 0}};
+  HtmlSite site;
+  std::string problem;
+  ASSERT_TRUE(exportHtml(db, site, problem)) << problem;
+  const std::string home = text(site, "index.html");
+  const char* const expected[] = {
+      // The address escaped in the link and its text; the full stop ends the sentence.
+      "<pre>see <a class=\"url\" href=\"https://x.org/a?b=1&amp;c=2\">https://x.org/a?b=1&amp;"
+      "c=2</a> or <a class=\"url\" href=\"mailto:me@y.org\">mailto:me@y.org</a>.\n",
+      // An address in a link of the database is that link's text, also in part.
+      "the {<a href=\"page-00001.html\"><span class=\"s0\">link https://x.org/d</span></a>} and "
+      "{<a href=\"page-00001.html\"><span class=\"s0\">https</span></a>://x.org/half}\n",
+      // A box character may have cut it short; other schemes are not taken; a
+      // highlight keeps its colour inside the address.
+      "https://x.org/cut\xE2\x94\x82 ftp://x.org/f <a class=\"url\" href=\"https://x.org/lit\">"
+      "https://x.org/<span class=\"s2\">lit</span></a>\n",
+      // An address that ends at the cut is whole; one that runs on past it is not.
+      ". <a class=\"url\" href=\"https://x.org/end\">https://x.org/end</a>\n",
+      ". https://x.org/end</pre>",
+  };
+  for (const char* piece : expected) EXPECT_NE(home.find(piece), std::string::npos) << piece;
+  EXPECT_NE(text(site, "style.css").find("pre a.url{text-decoration:underline}"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace mirvo::authoring

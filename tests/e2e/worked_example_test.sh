@@ -2,7 +2,8 @@
 # The worked example of docs/source-format.md, taken from the guide exactly as
 # printed and previewed in the viewer beside the picture the guide names: the
 # title box is square on the screen, the index leads to the timer page, and
-# its commands run through this system's shell.
+# its commands run through this system's shell; the database the preview
+# compiled lives in the process's private directory and goes with it.
 . "$(dirname "$0")/e2e_common.sh" || exit 1
 E2E_COLUMNS=80
 E2E_ROWS=25
@@ -16,9 +17,15 @@ awk '/^## Worked example$/ { on = 1; next }
 grep -q '^@page Welcome$' "$E2E_HOME/tea.mvs" || e2e_fail "no worked example in the guide"
 cp "$MIRVO_SOURCE_DIR/docs/teapot.png" "$E2E_HOME/" || e2e_fail "the guide's picture is missing"
 
+mkdir -m 700 "$E2E_HOME/tmp"
+E2E_ENV="TMPDIR=$E2E_HOME/tmp"
 (cd "$E2E_HOME" && e2e_start mirvo /M=tea.mvs) || e2e_fail "cannot start the preview"
 e2e_viewer_on Welcome
 e2e_wait_for "The Tea Manual"
+preview=$(find "$E2E_HOME/tmp" -name tea.qdb)
+[ -n "$preview" ] || e2e_fail "no private database under TMPDIR"
+[ "$(stat -c %a "$(dirname "$preview")")" = 700 ] || e2e_fail "$(dirname "$preview") is not private"
+[ ! -e "$E2E_HOME/tea.qdb" ] || e2e_fail "the preview wrote beside the source"
 
 # The column (in characters) of the box's right edge on each of its rows.
 export LC_ALL=C.UTF-8
@@ -57,4 +64,5 @@ case "$(e2e_last_line "ended status=")" in
   *"ended status=0") ;;
   *) e2e_fail "the viewer did not end with 0: $(e2e_last_line "ended status=")" ;;
 esac
+[ ! -e "$preview" ] || e2e_fail "the private database $preview is left behind"
 e2e_pass

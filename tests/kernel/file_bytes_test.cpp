@@ -17,9 +17,10 @@ void collect(void* context, const std::uint8_t* bytes, std::uint16_t count) {
 }
 
 // Pages enough that the file takes several of the reader's pieces.
-FixtureDatabase manyPages() {
+FixtureDatabase manyPages(bool compressed = false) {
   FixtureDatabase db;
   db.title = "Many Pages";
+  db.compressed = compressed;
   for (int i = 0; i < 40; ++i) {
     FixturePage page;
     page.name = "Page " + std::to_string(i);
@@ -32,22 +33,33 @@ FixtureDatabase manyPages() {
   return db;
 }
 
-TEST_F(KernelTest, TheOpenFilesBytesAreAllOfItAndThePagesStillRead) {
-  const std::string file = testing::writeDatabase(manyPages());
-  ASSERT_GT(file.size(), 3u * 4096u);
+// Plain and compressed: the expander reads the file in long pieces and
+// keeps their tail, the plain records go through the small buffer.
+class FileBytesTest : public KernelTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FileBytesTest, TheOpenFilesBytesAreAllOfItAndThePagesStillRead) {
+  const std::string file = testing::writeDatabase(manyPages(GetParam()));
+  ASSERT_GT(file.size(), 2u * 4096u);
   ASSERT_EQ(open(file), KdbResult::ok);
   ASSERT_EQ(kdbLoadPage(20), KdbResult::ok);
   EXPECT_EQ(line(0).substr(0, 15), "line 0 of page ");
   std::string bytes;
   ASSERT_EQ(kdbReadFileBytes(collect, &bytes), KdbResult::ok);
   EXPECT_TRUE(bytes == file) << bytes.size() << " bytes of " << file.size();
-  // The reader goes on where it was: the same page's next line, other pages.
+  // The reader goes on where it was: the same page's next line, other pages
+  // (the next one, whose record the reader may hold already, and far ones),
+  // with the bytes read again between every two.
   EXPECT_EQ(line(1), "line 1 of page 20" + std::string(40, 'b'));
-  for (std::uint16_t page : {21, 3, 39}) {
+  for (std::uint16_t page : {21, 22, 3, 39, 38, 0, 1}) {
     ASSERT_EQ(kdbLoadPage(page), KdbResult::ok) << page;
     EXPECT_EQ(line(7), "line 7 of page " + std::to_string(page) + std::string(40, 'h')) << page;
+    bytes.clear();
+    ASSERT_EQ(kdbReadFileBytes(collect, &bytes), KdbResult::ok) << page;
+    EXPECT_TRUE(bytes == file) << page;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(PlainAndCompressed, FileBytesTest, ::testing::Bool());
 
 TEST_F(KernelTest, AFileRenamedIntoTheNameGivesNoneOfItsBytes) {
   const std::string file = testing::writeDatabase(manyPages());

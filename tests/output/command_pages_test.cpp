@@ -73,8 +73,8 @@ std::vector<std::string> tails(const Recorder& r) {
 
 // What the POSIX shell's pause runs: a key, not a line.
 const char kPosixPause[] =
-    "printf 'Press any key to continue . . . ';s=$(stty -g);stty -icanon -echo;"
-    "dd bs=8 count=1 >/dev/null 2>&1;stty $s";
+    "printf 'Press any key to continue . . . ';s=$(stty -g);stty raw -echo;"
+    "dd bs=8 count=1 >/dev/null 2>&1;stty $s;echo";
 
 // The output of `command` run by /bin/sh, with `input` through a pipe that
 // stays open a second longer (so a wait for a whole line shows as a timeout,
@@ -115,7 +115,8 @@ TEST(CommandPagesTest, QuietSilencesTheWholeLineAndPauseTakesAnyKey) {
   EXPECT_EQ(shellOutput(command(ran[1])), "C\n status=0\n");
   // Without a terminal stty fails (status 1); waiting for Enter would time out.
   const std::string paused = shellOutput(command(ran[2]), "x");
-  EXPECT_TRUE(paused.starts_with("Press any key to continue . . . ")) << paused;
+  // The key ends the prompt's line, so what the shell writes next starts on its own.
+  EXPECT_TRUE(paused.starts_with("Press any key to continue . . . \n")) << paused;
   EXPECT_EQ(paused.find("status=124"), std::string::npos) << paused;
 }
 

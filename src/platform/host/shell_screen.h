@@ -11,8 +11,8 @@
 // CR LF (what `cat` of a text file is), go past libvterm's parse straight
 // into the cells, their line ends through it, whenever nothing the scanner
 // follows (the character set shown, insert mode, margins, double width)
-// would make them land otherwise: about eight times as fast. Beside the cells it follows the modes a terminal keeps for the
-// program (cursor and keypad keys, mouse reporting and its encoding,
+// would make them land otherwise: about eight times as fast. Beside the cells it follows the modes
+// a terminal keeps for the program (cursor and keypad keys, mouse reporting and its encoding,
 // bracketed paste, focus events, the character sets), which a pop-up
 // changes on the real terminal and which come back with the screen.
 //

@@ -321,7 +321,7 @@ void TerminalRenderer::findLinks(const VideoScreen& screen, int rows, int column
     for (int column = 0; column < screen.columns; ++column) {
       characters[static_cast<std::size_t>(column)] = static_cast<char>(cells[column * 2]);
     }
-    for (const TextUrl& url : terminalFindUrls(characters)) {
+    for (const TextUrl& url : findTextUrls(characters)) {
       if (url.begin >= columns) break;
       // The id tells two links to the same address apart; the position
       // makes it.
