@@ -15,6 +15,7 @@
 #include "kernel/kdb.h"
 #include "ui/dialogs.h"
 #include "ui/hot_area.h"
+#include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
 #include "vocabulary/keys.h"
@@ -33,6 +34,9 @@ constexpr char kCancelLabel[] = " [Esc] Cancel ";
 
 // What the box needs besides the commands: the rows around them.
 constexpr int kRowsAround = 4;  // the line naming the database, a blank, the buttons, the frame
+// How long the keyboard and the mouse must have been still before the box
+// takes an answer: 5 ticks of the BIOS clock, about a quarter second.
+constexpr std::uint32_t kQuietTicks = 5;
 
 bool isRunKey(int key) {
   return key == 'r' || key == 'R';
@@ -77,9 +81,32 @@ void remember(const char* path, const char* digest) {
   if (config::iniClose() != config::IniResult::ok || !set) config::reportSaveFailed();
 }
 
+// Keys typed before the box showed, and what came in one burst with the
+// key that opened it (a paste, whose "r" or "a" would answer it), answer
+// nothing: they are read and dropped until the keyboard has been quiet and
+// no mouse button held for kQuietTicks.
+void letInputSettle() {
+  std::uint32_t last = 0;
+  ui::biosTicks(&last);
+  for (;;) {
+    ui::mouGetState();
+    const bool typed = ui::kbdPeek() != 0;
+    if (typed) (void)ui::kbdRead();
+    const bool busy = typed || ui::mouState().mouseButtons != 0;
+    std::uint32_t now = 0;
+    ui::biosTicks(&now);
+    if (busy || now < last) {  // (the count starts again at midnight)
+      last = now;
+    } else if (now - last >= kQuietTicks) {
+      return;
+    }
+  }
+}
+
 // The box: the database's file name, the lines (as many as the screen
 // holds, then how many more), and the three choices. Enter chooses
-// nothing, so that a key meant for the page runs no command.
+// nothing, so that a key meant for the page runs no command. The line that
+// names the database shows once the box takes keys.
 Consent ask(const char* path, const char* digest, const char* const* lines, int count) {
   char name[kLineSize];
   dos::pathFileName(path, name, sizeof name);
@@ -117,9 +144,6 @@ Consent ask(const char* path, const char* digest, const char* const* lines, int 
 
   char line[kLineSize];
   const int text = width - 4;
-  ui::strFormat(line, "'%1' would run:", name, nullptr, nullptr, sizeof line);
-  ui::strEllipsis(line, static_cast<std::uint16_t>(text));
-  ui::msgLine(line, 1, 0);
   for (int i = 0; i < shown; ++i) {
     line[0] = ' ';
     line[1] = ' ';
@@ -133,6 +157,10 @@ Consent ask(const char* path, const char* digest, const char* const* lines, int 
     ui::strFormat(line, "  ... and %1 more", number, nullptr, nullptr, sizeof line);
     ui::msgLine(line, 2 + shown, 0);
   }
+  letInputSettle();
+  ui::strFormat(line, "'%1' would run:", name, nullptr, nullptr, sizeof line);
+  ui::strEllipsis(line, static_cast<std::uint16_t>(text));
+  ui::msgLine(line, 1, 0);
   int key = 0;
   do {
     key = ui::dlgWaitEvent();

@@ -5,7 +5,10 @@
 # a command link followed on a page, a database chosen in the file list,
 # and a "!lookup" link of a trusted database that lands on another's quiet
 # command. The box names the file and the commands (quiet ones too) and
-# nothing runs until Run; Esc goes back to the "cannot show" page.
+# nothing runs until Run; Esc goes back to the "cannot show" page. The
+# line that names the file shows once the box takes keys (what was typed
+# or pasted with what opened it answers nothing), so each answer waits for
+# it.
 # "Always" survives a restart, and the same file with other bytes asks
 # again. MIRVOSECURE=1 and manSecure=1 refuse command pages and printing to
 # a command; the resident pop-up runs no command page.
@@ -74,6 +77,7 @@ e2e_wait_exit 0
 # one started on: the box; Run runs it.
 E2E_ENV="MIRVOPATH=$work" restart /M=tour Mischief
 e2e_wait_for "echo mischief >>"
+e2e_wait_for "'hostile.qdb' would run:"
 [ "$(ran_lines)" = 0 ] || e2e_fail "the looked-up command page ran unasked"
 send r
 deadline=$((SECONDS + E2E_DEADLINE))
@@ -87,7 +91,7 @@ e2e_tmux kill-session -t e2e >/dev/null 2>&1
 # file), and after a restart the page runs at once.
 rm -f "$ran"
 restart "/M=$work/hostile.qdb"
-e2e_wait_for "Run Commands?"
+e2e_wait_for "'hostile.qdb' would run:"
 send a
 e2e_wait_for "Configuration saved in:"
 send Enter
@@ -115,7 +119,7 @@ e2e_tmux kill-session -t e2e >/dev/null 2>&1
 write_source 2
 before=$(ran_lines)
 restart "/M=$work/hostile.qdb"
-e2e_wait_for "Run Commands?"
+e2e_wait_for "'hostile.qdb' would run:"
 [ "$(ran_lines)" = "$before" ] || e2e_fail "a changed file ran unasked"
 send Escape
 e2e_wait_for "Nothing ran."
@@ -123,6 +127,7 @@ send F3
 e2e_wait_for "Mischief"
 send Enter
 e2e_wait_for "echo mischief >>"
+e2e_wait_for "'hostile.qdb' would run:"
 [ "$(ran_lines)" = "$before" ] || e2e_fail "the link's command page ran unasked"
 send Escape
 e2e_wait_for "Nothing ran."

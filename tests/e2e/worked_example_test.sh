@@ -50,6 +50,7 @@ e2e_viewer_on Topics
 e2e_send Down Down Down
 e2e_send Enter
 e2e_wait_for "echo The tea is brewing since:"
+e2e_wait_for "would run:"  # the box takes keys from now on
 e2e_send r
 e2e_wait_for "The tea is brewing since:"
 e2e_wait_match '[0-9]{2}:[0-9]{2}:[0-9]{2}'  # what date wrote

@@ -61,6 +61,7 @@ std::string commandPage(const std::string& settings) {
 
 // Runs the page with the user choosing Run in the box that asks first.
 std::int16_t runAgreeing(ViewerMachine& m) {
+  m.pc().wait(kConsentSettleMs);
   m.pc().key("r");
   return runCommandPage();
 }

@@ -28,6 +28,11 @@ using viewer::test::MachineOptions;
 using viewer::test::ViewerMachine;
 
 // The current page's decoded lines.
+// Longer than the box before command pages waits for still input (five
+// BIOS ticks) before it takes an answer: a scripted answer after this
+// pause is one the user gave once the box stood.
+inline constexpr std::uint64_t kConsentSettleMs = 400;
+
 inline std::vector<std::string> pageLines() {
   std::vector<std::string> lines;
   kernel::PageInfo info;
