@@ -12,11 +12,16 @@ can:
 - mirvo: `mirvo /I` on the pseudo-terminal, left with F10 to go resident,
          bash as its shell.
 
+Beside each time it takes the CPU time the program between cat's terminal
+and this script's used meanwhile (tmux's server and client, mirvo with its
+threads), which the machine's other load does not change much.
+
 It then measures the hot key during a flood: in mirvo's shell
 `yes | head -c 50000000` runs, Alt+H is sent, and the times until the
 viewer takes the terminal and until its page shows are taken; F10 closes
 it again. Prints each figure (min and median of RUNS), the ratios
-mirvo/raw and mirvo/tmux, and the latencies. Nothing fails on a time.
+mirvo/raw and mirvo/tmux (of the medians and of the minima), and the
+latencies. Nothing fails on a time.
 
     bench/resident_throughput.py BUILD_DIR [SIZE_MB] [RUNS]
 """
@@ -37,6 +42,9 @@ ROWS, COLUMNS = 40, 120
 WORDS = ("lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor "
          "incididunt ut labore et dolore magna aliqua").split()
 FLOOD_BYTES = 50000000
+# What is kept of the output to look for a marker in: more than a screen
+# of the viewer, which may come in the same read as the marker before it.
+TAIL_BYTES = 256 * 1024
 # The home page's title, once the pop-up has drawn its first screen.
 POPUP_TITLE = b"Using the Mirvo viewer"
 # What the terminal face writes when a pop-up takes the terminal back.
@@ -82,7 +90,7 @@ class Terminal:
                     return None
                 if not chunk:
                     return None
-                self.tail = (self.tail + chunk)[-4096:]
+                self.tail = (self.tail + chunk)[-TAIL_BYTES:]
             if until is not None and until(self.tail):
                 return time.perf_counter()
 
@@ -130,26 +138,39 @@ def timed_command(text, timefile):
             + ".part " + timefile)
 
 
+def cpu_seconds(pid):
+    """User and system time of a process, all its threads, so far."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except (OSError, ValueError, IndexError):
+        return 0.0
+
+
 def run_raw(text, timefile, env):
     term = Terminal(["bash", "--norc", "--noprofile", "-c", timed_command(text, timefile)], env)
     seconds = wait_file(term, timefile)
     term.quiet(0.1)
     term.close()
-    return seconds
+    return seconds, 0.0  # nothing in between
 
 
 def run_tmux(text, timefile, env):
     name = "mirvo-bench-%d" % os.getpid()
     term = Terminal(["tmux", "-L", name, "-f", "/dev/null", "new-session", "-x", str(COLUMNS),
-                     "-y", str(ROWS), "bash --norc --noprofile -c '%s; sleep 0.2'"
+                     "-y", str(ROWS), "bash --norc --noprofile -c '%s; exec sleep 60'"
                      % timed_command(text, timefile)], env)
     try:
         seconds = wait_file(term, timefile)
-    finally:
         term.quiet(0.3, 5)
+        server = subprocess.run(["tmux", "-L", name, "display-message", "-p", "#{pid}"], env=env,
+                                capture_output=True, text=True).stdout.strip()
+        cpu = cpu_seconds(term.process.pid) + (cpu_seconds(int(server)) if server else 0.0)
+    finally:
         subprocess.run(["tmux", "-L", name, "kill-server"], env=env, stderr=subprocess.DEVNULL)
         term.close()
-    return seconds
+    return seconds, cpu
 
 
 def start_resident(mirvo, env):
@@ -162,12 +183,15 @@ def start_resident(mirvo, env):
 
 def run_mirvo(mirvo, text, timefile, env):
     term = start_resident(mirvo, env)
+    before = cpu_seconds(term.process.pid)
     term.send((timed_command(text, timefile) + "\r").encode())
     seconds = wait_file(term, timefile)
+    term.quiet(0.3, 5)
+    cpu = cpu_seconds(term.process.pid) - before
     term.send(b"exit\r")
     term.quiet(0.2, 5)
     term.close()
-    return seconds
+    return seconds, cpu
 
 
 def hot_key_latency(mirvo, env, flood_bytes):
@@ -209,24 +233,31 @@ def main():
                "SHELL": shutil.which("bash"), "PS1": "$ ", "XDG_CONFIG_HOME": work,
                "MIRVOINIT": work}
         figures = {"raw": [], "tmux": [], "mirvo": []}
+        cpu = {"raw": [], "tmux": [], "mirvo": []}
         for run in range(runs):
             for kind in figures:
                 timefile = os.path.join(work, "time-%s-%d" % (kind, run))
                 if kind == "raw":
-                    figures[kind].append(run_raw(text, timefile, env))
+                    seconds, used = run_raw(text, timefile, env)
                 elif kind == "tmux":
-                    figures[kind].append(run_tmux(text, timefile, env))
+                    seconds, used = run_tmux(text, timefile, env)
                 else:
-                    figures[kind].append(run_mirvo(mirvo, text, timefile, env))
-        print("cat of %d MB at %dx%d, %d runs (seconds, min / median):" % (megabytes, COLUMNS, ROWS,
-                                                                          runs))
+                    seconds, used = run_mirvo(mirvo, text, timefile, env)
+                figures[kind].append(seconds)
+                cpu[kind].append(used)
+        print("cat of %d MB at %dx%d, %d runs (seconds, min / median; the CPU time of what is"
+              " between cat's terminal and this one, median):" % (megabytes, COLUMNS, ROWS, runs))
         medians = {}
         for kind, values in figures.items():
             medians[kind] = statistics.median(values)
-            print("  %-6s %7.3f / %7.3f   %6.1f MB/s" % (kind, min(values), medians[kind],
-                                                       megabytes / max(medians[kind], 1e-9)))
-        print("  mirvo / raw  %.2f" % (medians["mirvo"] / max(medians["raw"], 1e-9)))
-        print("  mirvo / tmux %.2f" % (medians["mirvo"] / max(medians["tmux"], 1e-9)))
+            print("  %-6s %7.3f / %7.3f   %6.1f MB/s   CPU %.2f s" % (
+                kind, min(values), medians[kind], megabytes / max(medians[kind], 1e-9),
+                statistics.median(cpu[kind])))
+        least = {kind: min(values) for kind, values in figures.items()}
+        for peer in ("raw", "tmux"):
+            print("  mirvo / %-4s %.2f (of the medians), %.2f (of the minima)"
+                  % (peer, medians["mirvo"] / max(medians[peer], 1e-9),
+                     least["mirvo"] / max(least[peer], 1e-9)))
         latency = hot_key_latency(mirvo, env, FLOOD_BYTES)
         if latency is None:
             print("  Alt+H during yes | head -c %d: the pop-up did not show" % FLOOD_BYTES)

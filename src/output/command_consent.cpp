@@ -83,16 +83,20 @@ void remember(const char* path, const char* digest) {
 
 // Keys typed before the box showed, and what came in one burst with the
 // key that opened it (a paste, whose "r" or "a" would answer it), answer
-// nothing: they are read and dropped until the keyboard has been quiet and
-// no mouse button held for kQuietTicks.
+// nothing: they are read and dropped until neither the keyboard nor the
+// mouse's buttons have changed for kQuietTicks. (A button held all along
+// does not keep the box from taking keys: Esc always ends it.)
 void letInputSettle() {
   std::uint32_t last = 0;
   ui::biosTicks(&last);
+  ui::mouGetState();
+  std::uint16_t buttons = ui::mouState().mouseButtons;
   for (;;) {
     ui::mouGetState();
     const bool typed = ui::kbdPeek() != 0;
     if (typed) (void)ui::kbdRead();
-    const bool busy = typed || ui::mouState().mouseButtons != 0;
+    const bool busy = typed || ui::mouState().mouseButtons != buttons;
+    buttons = ui::mouState().mouseButtons;
     std::uint32_t now = 0;
     ui::biosTicks(&now);
     if (busy || now < last) {  // (the count starts again at midnight)

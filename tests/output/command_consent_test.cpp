@@ -44,8 +44,10 @@ const char* const kTwoCommands = "@pageset _rA = Nrm -rf ~/x\n@pageset _rB = Qcu
 // The viewer over the page, with the configuration file in the test's
 // directory; `run` starts the command page on the PC's thread.
 struct Consenting {
-  explicit Consenting(const std::string& settings, std::vector<std::string> environment = {})
-      : m(commandPage(settings), {.shape = shape(recorder, std::move(environment))}) {
+  explicit Consenting(const std::string& settings, std::vector<std::string> environment = {},
+                      bool mouse = false)
+      : m(commandPage(settings),
+          {.mouse = mouse, .shape = shape(recorder, std::move(environment))}) {
     config::buildConfigPath();
     EXPECT_EQ(m.startLoaded(2), 0);
     setCommandsAvailable(true);
@@ -97,6 +99,53 @@ TEST(CommandConsent, KeysTypedAheadOrInOneBurstWithTheBoxAnswerNothing) {
   ASSERT_TRUE(c.m.pc().finished());
   EXPECT_EQ(c.result, cmdBacktrack);
   EXPECT_EQ(c.recorder.tails.size(), 2u);
+}
+
+TEST(CommandConsent, AClickInOneBurstWithTheBoxAnswersNothingAndAHeldButtonStopsNoKey) {
+  // Where the box puts its Run button (the same box each time).
+  int column = -1;
+  int row = 0;
+  {
+    Consenting c(kTwoCommands, {}, true);
+    c.run();
+    for (row = 0; row < 25 && column < 0; ++row) {
+      const std::size_t at = rowText(row).find("[R]un");
+      if (at != std::string::npos) column = static_cast<int>(at);
+    }
+    --row;
+    c.m.keys({"esc"});
+  }
+  ASSERT_GE(column, 0);
+  {
+    // There, once the box stands, a click runs the commands.
+    Consenting c(kTwoCommands, {}, true);
+    c.run();
+    c.m.pc().click(static_cast<std::uint16_t>(column + 1), static_cast<std::uint16_t>(row));
+    c.m.pc().run();
+    ASSERT_TRUE(c.m.pc().finished()) << column << "," << row << "\n" << c.m.screen();
+    EXPECT_EQ(c.result, cmdBacktrack);
+  }
+  {
+    Consenting c(kTwoCommands, {}, true);
+    c.m.pc().click(static_cast<std::uint16_t>(column + 1), static_cast<std::uint16_t>(row));
+    c.run();
+    EXPECT_FALSE(c.m.pc().finished());
+    EXPECT_TRUE(c.recorder.tails.empty());
+    c.m.keys({"esc"});
+    ASSERT_TRUE(c.m.pc().finished());
+    EXPECT_EQ(c.result, pgCannotShow);
+  }
+  {
+    // A button pressed with the burst and held: Esc still answers.
+    Consenting c(kTwoCommands, {}, true);
+    c.m.pc().mouse(1, 1, 1);
+    c.run();
+    EXPECT_NE(c.m.screen().find("'t.qdb' would run:"), std::string::npos) << c.m.screen();
+    c.m.keys({"esc"});
+    ASSERT_TRUE(c.m.pc().finished());
+    EXPECT_EQ(c.result, pgCannotShow);
+    EXPECT_TRUE(c.recorder.tails.empty());
+  }
 }
 
 TEST(CommandConsent, CancelAndEscGoBackAsAFailedPageDoes) {

@@ -2,12 +2,19 @@
 // reaches the PC's int 2Fh as AH = EEh with the strings in the PC's memory,
 // and the AX the handler answered comes back; a wait (06h) that comes in
 // during a pop-up is answered after it; a socket nobody listens on is no
-// resident copy.
+// resident copy; another user is not answered.
 #include "platform/host/resident_link.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <future>
 #include <string>
 
@@ -140,6 +147,49 @@ TEST_F(ResidentLinkTest, NoListeningSocketIsNoResidentCopy) {
   ::unsetenv(kResidentSocketVariable);
   EXPECT_FALSE(residentLinkCall(ResidentCall{}, ax, error));
   EXPECT_FALSE(residentLinkConnect(machine_.pc()));
+}
+
+// Another user's program is turned away by the resident copy even where the
+// directory would let it reach the socket: a check it would answer from
+// this user gets no answer, and no call reaches the PC.
+TEST_F(ResidentLinkTest, AnotherUsersCallIsNotAnswered) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can call as another user";
+  const std::string directory = path_.substr(0, path_.rfind('/'));
+  ASSERT_EQ(::chmod(directory.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(path_.c_str(), 0777), 0);
+  // The check (function 00h) as it goes over the socket: "MRV1", the
+  // function, whether a topic comes, the page, a path and a topic of 64.
+  std::string request = std::string("MRV1") + std::string(4 + 64 + 64, '\0');
+  // Exit status 0: answered; 1: the connection was closed unanswered.
+  auto askAs = [&](uid_t user) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (user != 0 && ::setuid(user) != 0) ::_exit(3);
+      const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
+      if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::_exit(2);
+      }
+      (void)!::write(s, request.data(), request.size());
+      pollfd in{s, POLLIN, 0};
+      char answer[8];
+      if (::poll(&in, 1, 5000) <= 0) ::_exit(4);
+      ::_exit(::read(s, answer, sizeof answer) > 0 && std::memcmp(answer, "MRV1", 4) == 0 ? 0 : 1);
+    }
+    int status = -1;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+      server_.serve(machine_.pc(), ResidentLinkServer::Level::application);
+      ::usleep(1000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(askAs(0), 0);  // the same request from this user is answered
+  EXPECT_EQ(seen_.ax, 0xEE00);
+  seen_ = Seen{};
+  EXPECT_EQ(askAs(65534), 1);
+  EXPECT_EQ(seen_.ax, 0);
 }
 
 }  // namespace

@@ -549,36 +549,37 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
           break;
         }
         scan = Scan::ground;
-        if (escIntermediate == '#') {
-          // DECDHL and DECDWL: a line of double width from here on.
-          if (byte == '3' || byte == '4' || byte == '6') doubleWidthLines = true;
-          if (byte == 0x1B) scan = Scan::escape;
+        {
+          // What follows an intermediate is taken as without one, as
+          // libvterm may: a sequence it starts is followed all the same.
+          const char intermediate = escIntermediate;
           escIntermediate = 0;
-        } else if (escIntermediate != 0) {
-          escIntermediate = 0;  // a final of a sequence this scanner leaves alone
-          if (byte == 0x1B) scan = Scan::escape;
-        } else if (byte == '[') {
-          startCsi();
-        } else if (std::strchr("()*+-./", byte) != nullptr && byte != 0) {
-          charsetSlot = static_cast<char>(byte);
-          scan = Scan::charset;
-        } else if (byte >= 0x20 && byte <= 0x2F) {
-          escIntermediate = static_cast<char>(byte);
-          scan = Scan::escape;  // an intermediate: the sequence goes on
-        } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
-          scan = Scan::string;
-        } else if (byte == '=') {
-          keypadApplication = true;
-        } else if (byte == '>') {
-          keypadApplication = false;
-        } else if (byte == 'c') {
-          resetModes();
-        } else if (byte == 'N' || byte == 'O') {
-          singleShift = true;
-        } else if (byte == 'n' || byte == 'o') {
-          shownSet = byte == 'n' ? 2 : 3;
-        } else if (byte == 0x1B) {
-          scan = Scan::escape;
+          if (byte == '[') {
+            startCsi();
+          } else if (std::strchr("()*+-./", byte) != nullptr) {
+            charsetSlot = static_cast<char>(byte);
+            scan = Scan::charset;
+          } else if (byte >= 0x20 && byte <= 0x2F) {
+            escIntermediate = intermediate != 0 ? intermediate : static_cast<char>(byte);
+            scan = Scan::escape;  // an intermediate: the sequence goes on
+          } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
+            scan = Scan::string;
+          } else if (intermediate == '#') {
+            // DECDHL and DECDWL: a line of double width from here on.
+            if (byte == '3' || byte == '4' || byte == '6') doubleWidthLines = true;
+          } else if (byte == '=') {
+            keypadApplication = true;
+          } else if (byte == '>') {
+            keypadApplication = false;
+          } else if (byte == 'c') {
+            resetModes();
+          } else if (intermediate == 0 && (byte == 'N' || byte == 'O')) {
+            singleShift = true;
+          } else if (intermediate == 0 && (byte == 'n' || byte == 'o')) {
+            shownSet = byte == 'n' ? 2 : 3;
+          } else if (byte == 0x1B) {
+            scan = Scan::escape;
+          }
         }
         break;
       case Scan::charset:
