@@ -1,6 +1,8 @@
 // mirvoc's speed on a large generated source (several megabytes of text in
 // pages of about 2 KB, with links), and the size it compresses that text to
-// against gzip -9 of the same text. Counters:
+// against gzip -9 of the same text; the peak memory of the mirvoc program
+// compiling sources of 1, 4 and 16 MiB; and decompiling beside gunzip giving
+// back the same source. Counters:
 //   source_bytes  the size of the source
 //   text_bytes    the page text alone (what gzip is given)
 //   db_bytes      the database mirvoc writes (compressed, words on)
@@ -8,14 +10,26 @@
 //   gzip9_bytes   gzip -9 of the page text
 //   x_gzip9       db_bytes over gzip9_bytes
 //   db_hash       a hash of the database, so that a fast wrong answer shows
+//   peak_bytes    the most memory the mirvoc process held (its peak RSS)
+//   x_source      peak_bytes over source_bytes
+//   decompile_ms  `mirvoc --decompile` of the database, the whole process
+//   gunzip_ms     `gunzip -c` of the source compressed by gzip -9, the same
+//   x_gunzip      decompile_ms over gunzip_ms (fastest of the runs each)
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "authoring/database_writer.h"
 #include "authoring/source_parser.h"
@@ -147,6 +161,109 @@ void BM_CompileSourceOfSize(benchmark::State& state) {
   state.counters["db_bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_CompileSourceOfSize)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// What one run of a program took: its wall time and its peak memory.
+struct Run {
+  double ms = 0;
+  double peakBytes = 0;
+  bool ok = false;
+};
+
+// Runs `argv`, standard output to `output` (or nowhere), and waits for it.
+Run runProgram(const std::vector<std::string>& argv, const std::string& output = "/dev/null") {
+  Run run;
+  std::vector<char*> pointers;
+  for (const std::string& a : argv) pointers.push_back(const_cast<char*>(a.c_str()));
+  pointers.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) dup2(out, STDOUT_FILENO);
+    execvp(pointers[0], pointers.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return run;
+  run.ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  run.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+const std::string kMirvoc = std::string(MIRVO_BINARY_DIR) + "/bin/mirvoc";
+
+// A file in a directory of its own for this run.
+std::string scratch(const std::string& name) {
+  static const std::filesystem::path directory = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mirvoc-bench-XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
+    return std::filesystem::path(made != nullptr ? made : ".");
+  }();
+  return (directory / name).string();
+}
+
+// The mirvoc program compiling a source of 1, 4 and 16 MiB: its peak memory
+// over the source's size (the memory it needs grows with the source).
+void BM_MirvocPeakMemory(benchmark::State& state) {
+  const Generated& g = input(static_cast<std::size_t>(state.range(0)));
+  const std::string source = scratch("peak.mvs");
+  std::ofstream(source, std::ios::binary) << g.source;
+  Run run;
+  for (auto _ : state) {
+    run = runProgram({kMirvoc, "--quiet", source, "-o", scratch("peak.qdb")});
+    if (!run.ok) {
+      state.SkipWithError("mirvoc did not compile the source");
+      return;
+    }
+  }
+  state.counters["source_bytes"] = static_cast<double>(g.source.size());
+  state.counters["peak_bytes"] = run.peakBytes;
+  state.counters["x_source"] = run.peakBytes / static_cast<double>(g.source.size());
+}
+BENCHMARK(BM_MirvocPeakMemory)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// `mirvoc --decompile` of a 4 MiB source's database beside `gunzip -c` of
+// the same source compressed by gzip -9: both write that source back.
+void BM_DecompileBesideGunzip(benchmark::State& state) {
+  const Generated& g = input(static_cast<std::size_t>(state.range(0)));
+  const std::string source = scratch("decompile.mvs");
+  const std::string database = scratch("decompile.qdb");
+  std::ofstream(source, std::ios::binary) << g.source;
+  if (!runProgram({kMirvoc, "--quiet", source, "-o", database}).ok ||
+      !runProgram({"gzip", "-9", "-k", "-f", source}).ok) {
+    state.SkipWithError("the database or the gzip file could not be made");
+    return;
+  }
+  double decompile = 0;
+  double gunzip = 0;
+  for (auto _ : state) {
+    // Three runs each, alternating; the fastest of each counts.
+    for (int i = 0; i < 3; ++i) {
+      const Run d = runProgram(
+          {kMirvoc, "--quiet", "--decompile", database, "-o", scratch("decompiled.mvs")});
+      const Run z = runProgram({"gunzip", "-c", source + ".gz"}, scratch("gunzipped.mvs"));
+      if (!d.ok || !z.ok) {
+        state.SkipWithError("decompiling or gunzip failed");
+        return;
+      }
+      decompile = decompile == 0 ? d.ms : std::min(decompile, d.ms);
+      gunzip = gunzip == 0 ? z.ms : std::min(gunzip, z.ms);
+    }
+  }
+  state.counters["source_bytes"] = static_cast<double>(g.source.size());
+  state.counters["decompile_ms"] = decompile;
+  state.counters["gunzip_ms"] = gunzip;
+  state.counters["x_gunzip"] = gunzip > 0 ? decompile / gunzip : 0;
+}
+BENCHMARK(BM_DecompileBesideGunzip)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

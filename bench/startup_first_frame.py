@@ -12,7 +12,8 @@ is written) is timed too, without and with an answer: the ratio shows that
 the first frame does not wait for one. The text is one generated page of
 numbered lines, compiled into a database for mirvo and written as a plain
 file for less. Prints min, median and max per program, and the viewer's
-time over less's; nothing fails on a time.
+time over less's; and the peak memory of each (VmHWM, read when the first
+frame is there) with the viewer's over less's. Nothing fails on a figure.
 
     bench/startup_first_frame.py [BUILD_DIR] [RUNS]
 """
@@ -43,7 +44,19 @@ DA_QUERY = b"\x1b[c"
 DA_ANSWER = b"\x1b[?62;22c"  # what xterm answers: a VT220 with colour, no sixel
 
 
-def run_once(argv, marker, quit_keys, env, cwd, answer=False):
+def peak_memory(pid):
+    """The process's peak resident memory so far, in kB (None if gone)."""
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def run_once(argv, marker, quit_keys, env, cwd, answer=False, peaks=None):
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(cwd)
@@ -70,6 +83,8 @@ def run_once(argv, marker, quit_keys, env, cwd, answer=False):
             answer = False
         if marker in seen:
             elapsed = time.perf_counter() - start
+            if peaks is not None:
+                peaks.append(peak_memory(pid))
             break
     try:
         os.write(fd, quit_keys)
@@ -147,10 +162,12 @@ def main():
         picture_marker = b"Press any key to continue..."
         times = {"mirvo": [], "no-zoom": [], "answered": [], "picture": [],
                  "pic-answered": [], "less": []}
+        peaks = {"mirvo": [], "less": []}
         for _ in range(runs):
             for name, database in databases.items():
                 times[name].append(run_once([mirvo, "/M=" + database], mirvo_marker,
-                                            b"\x1b[21~", env, empty))
+                                            b"\x1b[21~", env, empty,
+                                            peaks=peaks["mirvo"] if name == "mirvo" else None))
             # The same start with a terminal that answers the device
             # attributes query: a start that is not answered (the runs above)
             # must not wait for it.
@@ -161,7 +178,7 @@ def main():
                 times[name].append(run_once([mirvo, "/M=" + picture], picture_marker, b"xx",
                                             env, empty, answer))
             times["less"].append(run_once([less, os.path.join(work, "page.txt")], less_marker,
-                                          b"q", env, empty))
+                                          b"q", env, empty, peaks=peaks["less"]))
         print(f"start-up to the first frame, {COLUMNS}x{ROWS}, a {LINES}-line page:")
         for name, measured in times.items():
             report(name, measured)
@@ -180,6 +197,12 @@ def main():
         if unanswered and peer:
             print(f"no-zoom / less: {statistics.median(unanswered) / statistics.median(peer):.2f}x "
                   f"(median), {min(unanswered) / min(peer):.2f}x (fastest)")
+        viewer = [p for p in peaks["mirvo"] if p]
+        other = [p for p in peaks["less"] if p]
+        if viewer and other:
+            print(f"peak memory at the first frame: mirvo {statistics.median(viewer) / 1024:.2f} MB, "
+                  f"less {statistics.median(other) / 1024:.2f} MB, mirvo / less "
+                  f"{statistics.median(viewer) / statistics.median(other):.2f}x (median)")
 
 
 if __name__ == "__main__":

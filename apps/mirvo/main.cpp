@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,13 +116,18 @@ bool compilePreviews(std::vector<std::string>& arguments) {
     // The messages name files and quote sources: none of it acts on the
     // terminal.
     if (directory.empty()) {
-      std::cerr << mirvo::platform::visibleText("mirvo: cannot preview " + value + ": " + problem +
-                                                "\n");
+      const std::string text =
+          mirvo::platform::visibleText("mirvo: cannot preview " + value + ": " + problem + "\n");
+      std::fwrite(text.data(), 1, text.size(), stderr);
       return false;
     }
+    // The messages go out through the C library's standard error: the
+    // viewer has no use for the C++ standard streams (whose set-up at
+    // start-up would touch much of the C++ runtime).
     std::ostringstream messages;
     const std::string database = mirvo::authoring::compilePreview(value, directory, messages);
-    std::cerr << mirvo::platform::visibleText(messages.str());
+    const std::string text = mirvo::platform::visibleText(messages.str());
+    std::fwrite(text.data(), 1, text.size(), stderr);
     if (database.empty()) return false;
     // The command line splits at blanks outside quotes.
     const bool blank = database.find(' ') != std::string::npos;

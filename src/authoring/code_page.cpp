@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/machine/cp437.h"
@@ -17,6 +18,21 @@ const std::array<std::pair<char32_t, std::uint8_t>, 256>& reverseTable() {
     for (int i = 0; i < 256; ++i)
       t[i] = {i == 0 ? 0x110000 : platform::kCp437[i], static_cast<std::uint8_t>(i)};
     std::sort(t.begin(), t.end());
+    return t;
+  }();
+  return table;
+}
+
+// The UTF-8 form of every byte: its length, then up to three bytes.
+const std::array<std::array<char, 4>, 256>& utf8Table() {
+  static const auto table = [] {
+    std::array<std::array<char, 4>, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      std::string form;
+      platform::appendUtf8(form, cp437ToUnicode(static_cast<std::uint8_t>(i)));
+      t[i][0] = static_cast<char>(form.size());
+      std::copy(form.begin(), form.end(), t[i].begin() + 1);
+    }
     return t;
   }();
   return table;
@@ -81,9 +97,24 @@ void appendUtf8(std::string& out, char32_t c) {
 
 std::string cp437ToUtf8(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size());
-  for (char b : bytes) appendUtf8(out, cp437ToUnicode(static_cast<std::uint8_t>(b)));
+  appendCp437AsUtf8(out, bytes);
   return out;
+}
+
+void appendCp437AsUtf8(std::string& out, std::string_view bytes) {
+  const auto& table = utf8Table();
+  // Printable ASCII is the same in both: such runs go over whole.
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t plain = i;
+    while (plain < bytes.size() && static_cast<unsigned char>(bytes[plain]) - 0x20u < 0x5Fu)
+      ++plain;
+    out.append(bytes.data() + i, plain - i);
+    if (plain == bytes.size()) break;
+    const std::array<char, 4>& form = table[static_cast<unsigned char>(bytes[plain])];
+    out.append(form.data() + 1, static_cast<std::size_t>(form[0]));
+    i = plain + 1;
+  }
 }
 
 std::string describeCharacter(char32_t c) {

@@ -21,8 +21,10 @@ namespace mirvo::authoring {
                                                        std::size_t* badOffset = nullptr);
 void appendUtf8(std::string& out, char32_t c);
 
-// Code page 437 bytes to UTF-8 (for the decompiler and the dump).
+// Code page 437 bytes to UTF-8 (for the decompiler and the dump), as a new
+// string or appended to `out`.
 [[nodiscard]] std::string cp437ToUtf8(std::string_view bytes);
+void appendCp437AsUtf8(std::string& out, std::string_view bytes);
 
 // "U+00E9 'é'" for messages.
 [[nodiscard]] std::string describeCharacter(char32_t c);

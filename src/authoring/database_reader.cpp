@@ -174,6 +174,7 @@ bool parsePage(std::string_view record, const std::vector<std::string>& words, P
   }
   page.lines.clear();
   if (haveInfo) {
+    page.lines.reserve(std::min<std::size_t>(lineCount, text.size() + 1));
     std::size_t at = 0;
     for (std::uint16_t i = 0; i < lineCount; ++i) {
       std::size_t used = 0;
@@ -334,6 +335,8 @@ bool readDatabase(std::string_view file, Database& db, DatabaseLayout& layout,
     problem = "its page table lists fewer pages than its \"FI\" count";
     return false;
   }
+  RecordExpander expander(tree);
+  std::string plain;
   for (std::uint16_t n = 0; n < layout.pageCount; ++n) {
     PageRecordInfo info;
     info.offset = offsets[n];
@@ -345,18 +348,17 @@ bool readDatabase(std::string_view file, Database& db, DatabaseLayout& layout,
     }
     info.storedSize = end - info.offset;
     std::string_view stored = file.substr(info.offset, info.storedSize);
-    std::string plain;
     if (db.compressed) {
       if (stored.size() < 2) {
         problem = "the record of page " + std::to_string(n) + " is too short";
         return false;
       }
-      if (!expandRecord(tree, stored.substr(2), wordAt(stored, 0), plain)) {
+      if (!expander.expand(stored.substr(2), wordAt(stored, 0), plain)) {
         problem = "the record of page " + std::to_string(n) + " cannot be expanded";
         return false;
       }
     } else {
-      plain = std::string(stored);
+      plain.assign(stored);
     }
     info.plainSize = static_cast<std::uint32_t>(plain.size());
     layout.records.push_back(info);

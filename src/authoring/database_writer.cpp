@@ -203,43 +203,51 @@ bool writeDatabase(const Database& db, const WriterOptions& options, std::string
   if (diag.hasErrors()) return false;
   bool compress = options.compress.value_or(db.compressed);
 
-  std::vector<std::string_view> texts;
-  for (const Page& page : db.pages) {
-    if (page.hasName) texts.push_back(page.name);
-    for (const std::string& line : page.lines) texts.push_back(line);
+  std::vector<std::string> words;
+  {
+    std::vector<std::string_view> texts;
+    for (const Page& page : db.pages) {
+      if (page.hasName) texts.push_back(page.name);
+      for (const std::string& line : page.lines) texts.push_back(line);
+    }
+    words = chooseWords(texts, std::min<std::size_t>(options.maxWords, fmt::kMaxWords), compress);
   }
-  std::vector<std::string> words =
-      chooseWords(texts, std::min<std::size_t>(options.maxWords, fmt::kMaxWords), compress);
   LineCoder coder(words);
 
-  std::vector<std::string> plain;
+  // A compressed file's plain records are made twice: once for the byte
+  // frequencies the code is built from, once to be coded. So only one of
+  // them is held at a time, beside the coded ones (a fraction of them).
+  std::vector<std::uint32_t> plainSizes;
+  std::vector<std::string> stored;
+  std::array<std::uint64_t, 256> frequencies{};
   for (const Page& page : db.pages) {
-    plain.push_back(pageRecord(page, coder));
-    if (plain.back().size() > 0xFFFF) {
-      diag.error(where, pageLabel(page, plain.size() - 1) + " takes " +
-                            std::to_string(plain.back().size()) +
+    std::string record = pageRecord(page, coder);
+    plainSizes.push_back(static_cast<std::uint32_t>(record.size()));
+    if (record.size() > 0xFFFF) {
+      diag.error(where, pageLabel(page, plainSizes.size() - 1) + " takes " +
+                            std::to_string(record.size()) +
                             " bytes; a page record holds at most 65535, so split the page" +
                             (page.pictures.empty() ? "" : " or make its pictures smaller"));
       return false;
     }
+    if (compress) {
+      for (char c : record) ++frequencies[static_cast<unsigned char>(c)];
+    } else {
+      stored.push_back(std::move(record));
+    }
   }
-  std::vector<std::string> stored;
   std::string tree;
   if (compress) {
-    std::array<std::uint64_t, 256> frequencies{};
-    for (const std::string& record : plain)
-      for (char c : record) ++frequencies[static_cast<unsigned char>(c)];
     PrefixCode code(frequencies);
     putWord(tree, code.nodeCount());
     tree.append(code.tree().begin(), code.tree().end());
-    for (const std::string& record : plain) {
+    for (const Page& page : db.pages) {
+      const std::string record = pageRecord(page, coder);
       std::string s;
       putWord(s, static_cast<std::uint16_t>(record.size()));
       code.encode(record, s);
       stored.push_back(std::move(s));
     }
-  } else {
-    stored = plain;
   }
 
   std::string title;
@@ -290,7 +298,7 @@ bool writeDatabase(const Database& db, const WriterOptions& options, std::string
   std::uint32_t largest = 0, largestStrict = 0;
   int largestPage = 0, largestStrictPage = 0;
   for (std::size_t n = 0; n < db.pages.size(); ++n) {
-    const std::uint32_t record = allocation(static_cast<std::uint32_t>(plain[n].size()));
+    const std::uint32_t record = allocation(plainSizes[n]);
     const std::uint32_t name = allocation(
         static_cast<std::uint32_t>(std::min(db.pages[n].name.size(), kMaxLineLength)) + 1);
     std::uint32_t strict = record + (compress ? std::max(name, kExpanderMinimum) : name);
@@ -361,6 +369,7 @@ bool writeDatabase(const Database& db, const WriterOptions& options, std::string
   putChunk(header, fmt::kChunkPageOffsets, offsets);
   putWord(header, fmt::kChunkEnd);
   bytes = std::move(header);
+  bytes.reserve(offset);  // the whole file
   for (const std::string& record : stored) bytes += record;
   if (report) {
     report->memoryNeeded = memory;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "authoring/code_page.h"
 #include "authoring/names.h"
@@ -44,6 +46,19 @@ std::string escapeText(const std::string& utf8) {
   return out;
 }
 
+// escapeText(cp437ToUtf8(cp437)) appended to `out`, with no string between:
+// a brace is the same byte in both codes.
+void appendEscaped(std::string& out, std::string_view cp437) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < cp437.size(); ++i) {
+    if (cp437[i] != '{' && cp437[i] != '}') continue;
+    appendCp437AsUtf8(out, cp437.substr(from, i + 1 - from));
+    out += cp437[i];
+    from = i + 1;
+  }
+  appendCp437AsUtf8(out, cp437.substr(from));
+}
+
 // An entry the viewer can never find (no "=", or no name) is not a setting a
 // source can write; a comment says it was left out.
 bool unreadable(const Setting& s, std::string& out) {
@@ -75,15 +90,21 @@ class Decompiler {
 
  private:
   // A target by page name where that resolves back to the same number.
-  std::string target(std::int16_t number) const {
+  // A page's is worked out once: links lead to the same pages again and
+  // again.
+  const std::string& target(std::int16_t number) const {
     if (number >= 0 && static_cast<std::size_t>(number) < db_.pages.size()) {
-      const Page& page = db_.pages[number];
-      if (page.hasName) {
-        std::string name = cp437ToUtf8(page.name);
-        if (usableName(name)) return name;
+      if (pageTargets_.empty()) pageTargets_.resize(db_.pages.size());
+      std::optional<std::string>& known = pageTargets_[static_cast<std::size_t>(number)];
+      if (!known) {
+        const Page& page = db_.pages[number];
+        std::string name = page.hasName ? cp437ToUtf8(page.name) : std::string();
+        known = page.hasName && usableName(name) ? name : symbolicName(number);
       }
+      return *known;
     }
-    return symbolicName(number);
+    otherTarget_ = symbolicName(number);
+    return otherTarget_;
   }
   bool usableName(const std::string& name) const {
     return unique_.count(name) && !name.empty() && name.front() != ' ' && name.back() != ' ' &&
@@ -102,6 +123,8 @@ class Decompiler {
   std::string base_;
   std::map<std::string, int> nameUses_;
   std::map<std::string, bool> unique_;
+  mutable std::vector<std::optional<std::string>> pageTargets_;  // by page number, once known
+  mutable std::string otherTarget_;                              // the last target that is no page
   std::size_t firstPageRedirect_ = 0;
 };
 
@@ -382,9 +405,10 @@ void Decompiler::page(std::size_t number, std::string& out, DecompiledSource& re
   std::size_t lastText = page.lines.size();
   while (lastText > 0 && page.lines[lastText - 1].empty()) --lastText;
   std::size_t link = 0, highlight = 0;
+  std::string text;
   for (std::size_t l = 0; l < page.lines.size(); ++l) {
-    const std::string& line = page.lines[l];
-    std::string text;
+    const std::string_view line = page.lines[l];
+    text.clear();
     std::size_t column = 0;
     while (inlined && column <= line.size()) {
       const Span* next = nullptr;
@@ -399,11 +423,11 @@ void Decompiler::page(std::size_t number, std::string& out, DecompiledSource& re
         isLink = false;
       }
       if (!next) break;
-      text += escapeText(cp437ToUtf8(line.substr(column, next->column - column)));
+      appendEscaped(text, line.substr(column, next->column - column));
       std::string spanText = cp437ToUtf8(line.substr(next->column, next->length));
       std::string body;
       if (isLink) {
-        std::string t = target(next->target);
+        const std::string& t = target(next->target);
         bool implicit = t == spanText && !(spanText.size() >= 2 && spanText.front() == '*' &&
                                            spanText.back() == '*');
         body = implicit ? escapeText(spanText) : escapeText(spanText) + " -> " + escapeText(t);
@@ -416,9 +440,11 @@ void Decompiler::page(std::size_t number, std::string& out, DecompiledSource& re
       text += "{" + body + "}";
       column = next->column + next->length;
     }
-    text += escapeText(cp437ToUtf8(line.substr(std::min(column, line.size()))));
+    appendEscaped(text, line.substr(std::min(column, line.size())));
     bool keep = (!text.empty() && text[0] == '@') || (line.empty() && l >= lastText);
-    out += (keep ? "@|" : "") + text + "\n";
+    if (keep) out += "@|";
+    out += text;
+    out += '\n';
   }
   if (!inlined) {
     for (const Span& s : page.links) {
@@ -438,6 +464,16 @@ void Decompiler::page(std::size_t number, std::string& out, DecompiledSource& re
 
 bool Decompiler::run(DecompiledSource& result, std::string& problem) {
   std::string out = "@# Decompiled by mirvoc; compile with: mirvoc THIS-FILE -o DATABASE\n";
+  // Room for the text in its longest form (three bytes a character) and the
+  // directives: the string never moves while it grows, and the room it
+  // does not use is never touched.
+  std::size_t text = 0;
+  for (const Page& page : db_.pages) {
+    text += 256 + page.name.size() * 3;
+    for (const std::string& line : page.lines) text += line.size() * 3 + 8;
+    text += (page.links.size() + page.highlights.size()) * 96 + page.settings.size() * 192;
+  }
+  out.reserve(text);
   splitRedirects();
   header(out);
   for (std::size_t n = 0; n < db_.pages.size(); ++n) {

@@ -1,8 +1,10 @@
 #include "authoring/huffman.h"
 
+#include <algorithm>
 #include <deque>
 #include <queue>
 
+#include "kernel/expander.h"
 #include "kernel/format.h"
 
 namespace mirvo::authoring {
@@ -111,30 +113,49 @@ void PrefixCode::encode(std::string_view bytes, std::string& out) const {
   if (filled > 0) out += static_cast<char>(current << (8 - filled));
 }
 
-bool expandRecord(std::string_view tree, std::string_view bits, std::size_t count,
-                  std::string& out) {
+RecordExpander::RecordExpander(std::string_view tree)
+    : tree_(tree), table_(std::make_unique<kernel::CodeTable>()) {
+  kernel::buildCodeTable(*table_, reinterpret_cast<const std::uint8_t*>(tree_.data()),
+                         static_cast<std::uint32_t>(tree_.size()));
+}
+
+RecordExpander::~RecordExpander() = default;
+
+bool RecordExpander::expand(std::string_view bits, std::size_t count, std::string& out) {
   out.clear();
-  out.reserve(count);
-  std::size_t bit = 0;
-  const std::size_t totalBits = bits.size() * 8;
-  for (std::size_t produced = 0; produced < count; ++produced) {
-    std::size_t node = 0;
-    // A well-formed path is at most 255 steps; a longer one loops or is broken.
-    for (int steps = 0;; ++steps) {
-      if (steps > 256 || node + fmt::kTreeNodeSize > tree.size() || bit >= totalBits) return false;
-      bool one = (static_cast<unsigned char>(bits[bit / 8]) >> (7 - bit % 8)) & 1;
-      ++bit;
-      std::size_t at = node + (one ? fmt::kTreeEntrySize : 0);
-      std::uint16_t entry = static_cast<std::uint16_t>(
-          static_cast<unsigned char>(tree[at]) | (static_cast<unsigned char>(tree[at + 1]) << 8));
-      if (entry & fmt::kTreeLeafBit) {
-        out += static_cast<char>(entry & 0xFF);
-        break;
-      }
-      node = at + entry;
-    }
+  if (count == 0) return true;
+  if (count > 0xFFFF) return false;
+  // The stream as the expander reads a record: the length word, then the
+  // bits; zeros behind them, so that reading ahead finds bytes, and a code
+  // that takes them has run past the record's end.
+  constexpr std::size_t kBehind = 16;
+  stream_.assign(fmt::kCompressedLengthSize + bits.size() + kBehind, 0);
+  std::copy(bits.begin(), bits.end(), stream_.begin() + fmt::kCompressedLengthSize);
+  kernel::RecordStream stream;
+  stream.buffer = stream_.data();
+  stream.size = static_cast<std::uint32_t>(stream_.size());
+  stream.context = &stream_;
+  stream.refill = [](void* context) {
+    auto& bytes = *static_cast<std::vector<std::uint8_t>*>(context);
+    std::fill(bytes.begin(), bytes.end(), 0);
+  };
+  out.resize(count);
+  std::uint64_t used = 0;
+  const kernel::KdbResult result = kernel::expandStream(
+      *table_, reinterpret_cast<const std::uint8_t*>(tree_.data()),
+      static_cast<std::uint32_t>(tree_.size()), stream, static_cast<std::uint16_t>(count),
+      reinterpret_cast<std::uint8_t*>(out.data()), &used);
+  if (result != kernel::KdbResult::ok || used > std::uint64_t{bits.size()} * 8) {
+    out.clear();
+    return false;
   }
   return true;
+}
+
+bool expandRecord(std::string_view tree, std::string_view bits, std::size_t count,
+                  std::string& out) {
+  RecordExpander expander(tree);
+  return expander.expand(bits, count, out);
 }
 
 }  // namespace mirvo::authoring

@@ -6,9 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace mirvo::kernel {
+struct CodeTable;
+}
 
 namespace mirvo::authoring {
 
@@ -33,8 +38,27 @@ class PrefixCode {
   std::array<std::vector<bool>, 256> codes_;
 };
 
-// Expands `count` bytes from the bit stream with a stored tree. False when the
-// tree leads outside itself or the stream ends early.
+// Expands records with one stored tree, through the viewer's own expander
+// (a table of 12-bit steps built once for the tree), so the tools read every
+// record exactly as the viewer does.
+class RecordExpander {
+ public:
+  explicit RecordExpander(std::string_view tree);
+  ~RecordExpander();
+  RecordExpander(const RecordExpander&) = delete;
+  RecordExpander& operator=(const RecordExpander&) = delete;
+
+  // Expands `count` bytes from the bit stream. False when the tree leads
+  // outside itself or the stream ends early.
+  [[nodiscard]] bool expand(std::string_view bits, std::size_t count, std::string& out);
+
+ private:
+  std::string tree_;
+  std::unique_ptr<kernel::CodeTable> table_;
+  std::vector<std::uint8_t> stream_;  // the bits, behind the record's length word
+};
+
+// One record with its own expander.
 [[nodiscard]] bool expandRecord(std::string_view tree, std::string_view bits, std::size_t count,
                                 std::string& out);
 

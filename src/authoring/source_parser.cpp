@@ -494,6 +494,9 @@ void Parser::handleText(std::u32string_view content, int firstColumn, bool kept)
   std::optional<std::string> bytes;
   {
     std::string out;
+    // One byte a character: the line is held at its own size, as every
+    // line of every page stays in memory until the database is written.
+    out.reserve(text.size());
     bool ok = true;
     for (std::size_t k = 0; k < text.size(); ++k) {
       std::optional<std::uint8_t> byte = cp437FromUnicode(text[k]);

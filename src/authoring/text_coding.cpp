@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "kernel/format.h"
@@ -170,7 +171,15 @@ void LineCoder::encode(std::string_view line, std::string& out) const {
 
 std::string decodeLine(std::string_view stored, const std::vector<std::string>& words,
                        std::size_t* consumed) {
-  std::string out;
+  // Decoded into a buffer that keeps its room from line to line, written
+  // through a pointer; the line itself then takes one allocation of its
+  // own size.
+  thread_local std::string buffer;
+  std::size_t n = 0;
+  const auto room = [&](std::size_t more) {
+    if (n + more > buffer.size()) buffer.resize(std::max(2 * buffer.size(), n + more + 256));
+    return buffer.data() + n;
+  };
   std::size_t i = 0;
   auto exists = [&](std::size_t k) { return k != 0 && k <= words.size(); };
   while (i < stored.size()) {
@@ -181,7 +190,9 @@ std::string decodeLine(std::string_view stored, const std::vector<std::string>& 
         i = stored.size();
         break;
       }
-      out.append(static_cast<unsigned char>(stored[i]), stored[i + 1]);
+      const std::size_t run = static_cast<unsigned char>(stored[i]);
+      std::memset(room(run), stored[i + 1], run);
+      n += run;
       i += 2;
     } else if (c >= fmt::kTokenWord && c <= fmt::kTokenCapitalWordSpace) {
       if (i >= stored.size()) break;
@@ -190,23 +201,26 @@ std::string decodeLine(std::string_view stored, const std::vector<std::string>& 
       // viewer's decoder.
       if (!exists(k)) continue;
       const std::string_view w = words[k - 1];
+      char* at = room(w.size() + 1);
       if (!w.empty()) {
-        std::size_t start = out.size();
-        out += w;
+        // Words are short: a plain loop beats a call.
+        for (std::size_t j = 0; j < w.size(); ++j) at[j] = w[j];
         if (c >= fmt::kTokenCapitalWord)
-          out[start] =
-              static_cast<char>(static_cast<unsigned char>(out[start]) - fmt::kCapitalShift);
+          at[0] = static_cast<char>(static_cast<unsigned char>(at[0]) - fmt::kCapitalShift);
+        n += w.size();
       }
-      if (c == fmt::kTokenWordSpace || c == fmt::kTokenCapitalWordSpace) out += ' ';
+      if (c == fmt::kTokenWordSpace || c == fmt::kTokenCapitalWordSpace) buffer[n++] = ' ';
     } else if (c == fmt::kTokenEscape) {
       if (i >= stored.size()) break;
-      out += stored[i++];
+      *room(1) = stored[i++];
+      ++n;
     } else {
-      out += static_cast<char>(c);
+      *room(1) = static_cast<char>(c);
+      ++n;
     }
   }
   if (consumed) *consumed = i;
-  return out;
+  return std::string(buffer.data(), n);
 }
 
 }  // namespace mirvo::authoring

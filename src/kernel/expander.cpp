@@ -69,8 +69,10 @@ struct Bits {
   std::uint32_t index = fmt::kCompressedLengthSize;  // next byte of the buffer to take
   std::uint64_t bits = 0;                            // the next `count` bits, from the top
   int count = 0;
+  std::uint64_t taken = 0;  // bytes taken from the stream
 
   std::uint8_t nextByte() {
+    ++taken;
     const std::uint8_t byte = stream.buffer[index];
     if (index == stream.size - 1) {
       stream.refill(stream.context);
@@ -87,11 +89,12 @@ struct Bits {
       std::uint64_t word = 0;
       std::memcpy(&word, stream.buffer + index, sizeof word);
       if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-      const int taken = (64 - count) >> 3;
-      const int spare = 64 - count - 8 * taken;
+      const int whole = (64 - count) >> 3;
+      const int spare = 64 - count - 8 * whole;
       bits |= (word >> count) & (~std::uint64_t{0} << spare);
-      count += 8 * taken;
-      index += static_cast<std::uint32_t>(taken);
+      count += 8 * whole;
+      index += static_cast<std::uint32_t>(whole);
+      taken += static_cast<std::uint64_t>(whole);
       return;
     }
     while (count <= 56) {
@@ -162,7 +165,8 @@ void buildCodeTable(CodeTable& table, const std::uint8_t* tree, std::uint32_t tr
 }
 
 KdbResult expandStream(const CodeTable& table, const std::uint8_t* tree, std::uint32_t treeBytes,
-                       RecordStream& stream, std::uint16_t plainSize, std::uint8_t* destination) {
+                       RecordStream& stream, std::uint16_t plainSize, std::uint8_t* destination,
+                       std::uint64_t* bitsUsed) {
   if (tree == nullptr || treeBytes < fmt::kTreeNodeSize) return KdbResult::fileError;
   Bits in{stream};
   std::uint32_t out = 0;
@@ -195,6 +199,7 @@ KdbResult expandStream(const CodeTable& table, const std::uint8_t* tree, std::ui
   for (; out < plainSize; ++out) {
     if (!walkCode(in, tree, treeBytes, 0, 0, destination + out)) return KdbResult::fileError;
   }
+  if (bitsUsed != nullptr) *bitsUsed = in.taken * 8 - static_cast<std::uint64_t>(in.count);
   return KdbResult::ok;
 }
 

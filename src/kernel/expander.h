@@ -37,8 +37,10 @@ struct RecordStream {
 
 // Writes `plainSize` bytes to `destination`: ok, or fileError when the bits
 // lead the tree nowhere (out of the tree, backwards, or deeper than any code
-// of 256 byte values). `table` must be built from `tree`.
+// of 256 byte values). `table` must be built from `tree`. `bitsUsed`, when
+// given, receives how many bits of the stream the codes took.
 KdbResult expandStream(const CodeTable& table, const std::uint8_t* tree, std::uint32_t treeBytes,
-                       RecordStream& stream, std::uint16_t plainSize, std::uint8_t* destination);
+                       RecordStream& stream, std::uint16_t plainSize, std::uint8_t* destination,
+                       std::uint64_t* bitsUsed = nullptr);
 
 }  // namespace mirvo::kernel

@@ -30,22 +30,44 @@ long areaCells(const Rect& a) {
   return static_cast<long>(areaWidth(a)) * areaHeight(a);
 }
 
-// Video memory of cell k of the area (row by row), or null off the PC.
-std::uint8_t* cellOf(const Rect& a, long k) {
+// Video memory of `cells` cells from cell k of the area (row by row), or
+// null off the PC.
+std::uint8_t* cellOf(const Rect& a, long k, int cells = 1) {
   const int row = a.top + static_cast<int>(k / areaWidth(a));
   const int column = a.left + static_cast<int>(k % areaWidth(a));
   const VideoInfo& v = vidInfo();
   const std::uint32_t offset = (static_cast<std::uint32_t>(row) * v.columns + column) * 2;
   return platform::pc().memory().pointer(platform::RealAddress{v.segment, 0}.linear().plus(offset),
-                                         2);
+                                         static_cast<std::uint32_t>(cells) * 2);
 }
 
-std::uint8_t planeByte(const Rect& a, int plane, long k) {
-  const std::uint8_t* at = cellOf(a, k);
-  return at != nullptr ? at[plane] : 0;
-}
+// The area's cells in order (row by row), a row's video memory found once:
+// the coder and the restorer touch each cell once. A row that would cross
+// the end of the PC's memory goes cell by cell (none there reads as 0).
+class AreaCells {
+ public:
+  explicit AreaCells(const Rect& a) : a_(a), width_(areaWidth(a)) {}
+  // The next cell's two bytes, or null off the PC.
+  std::uint8_t* next() {
+    if (column_ == 0) row_ = cellOf(a_, k_, width_);
+    std::uint8_t* at = row_ != nullptr ? row_ + column_ * 2 : cellOf(a_, k_);
+    ++k_;
+    if (++column_ == width_) column_ = 0;
+    return at;
+  }
+
+ private:
+  const Rect& a_;
+  int width_;
+  long k_ = 0;
+  int column_ = 0;
+  std::uint8_t* row_ = nullptr;
+};
 
 // Codes one plane; writes into `out` when it is not null. Returns the bytes.
+// A run is as many equal bytes as follow (at most kMaxRun); one that
+// reaches the area's end, or holds kMinCodedRun or more, is coded as
+// escape, length, byte; a shorter one is written out, escapes doubled.
 std::uint32_t encodePlane(const Rect& a, int plane, std::uint8_t* out) {
   const long cells = areaCells(a);
   std::uint32_t written = 0;
@@ -53,13 +75,7 @@ std::uint32_t encodePlane(const Rect& a, int plane, std::uint8_t* out) {
     if (out != nullptr) out[written] = b;
     ++written;
   };
-  long k = 0;
-  while (k < cells) {
-    const std::uint8_t value = planeByte(a, plane, k);
-    int run = 1;
-    while (k + run < cells && run < kMaxRun && planeByte(a, plane, k + run) == value) ++run;
-    k += run;
-    const bool last = k >= cells;
+  const auto flush = [&](std::uint8_t value, int run, bool last) {
     if (last || run >= kMinCodedRun) {
       put(kEscape);
       put(static_cast<std::uint8_t>(run));
@@ -70,7 +86,26 @@ std::uint32_t encodePlane(const Rect& a, int plane, std::uint8_t* out) {
         if (value == kEscape) put(kEscape);
       }
     }
+  };
+  if (cells <= 0) return 0;
+  AreaCells area(a);
+  const auto byteOf = [&] {
+    const std::uint8_t* at = area.next();
+    return at != nullptr ? at[plane] : std::uint8_t{0};
+  };
+  std::uint8_t value = byteOf();
+  int run = 1;
+  for (long k = 1; k < cells; ++k) {
+    const std::uint8_t b = byteOf();
+    if (b == value && run < kMaxRun) {
+      ++run;
+      continue;
+    }
+    flush(value, run, false);
+    value = b;
+    run = 1;
   }
+  flush(value, run, true);
   return written;
 }
 
@@ -159,11 +194,12 @@ void vidRestore(const SaveBlock* block) {
     PlaneDecoder characters{data, data + block->charStreamLength};
     PlaneDecoder attributes{data + block->charStreamLength, data + block->dataLength};
     mouHide();
+    AreaCells area(a);
     for (long k = 0; k < cells; ++k) {
       std::uint8_t c = 0;
       std::uint8_t attribute = 0;
       if (!characters.next(&c) || !attributes.next(&attribute)) break;
-      std::uint8_t* at = cellOf(a, k);
+      std::uint8_t* at = area.next();
       if (at == nullptr) break;
       at[0] = c;
       at[1] = attribute;

@@ -115,6 +115,39 @@ TEST(PrefixCode, ExpandsWhatItEncodes) {
   }
 }
 
+// The tools expand through the viewer's expander, which reads ahead of the
+// codes it takes: a record whose codes need more bits than it holds is still
+// refused (the last byte always holds a code's bit: only the rest of it is
+// padding), and one expander serves record after record of its tree.
+TEST(PrefixCode, ARecordWhoseCodesRunPastItsEndIsRefused) {
+  const std::string sample = "the quick brown fox jumps over the lazy dog, again and again";
+  std::array<std::uint64_t, 256> f{};
+  for (char c : sample) ++f[static_cast<unsigned char>(c)];
+  PrefixCode code(f);
+  std::string bits;
+  code.encode(sample, bits);
+  const std::string tree(code.tree().begin(), code.tree().end());
+  RecordExpander expander(tree);
+  std::string back;
+  struct Case {
+    const char* what;
+    std::size_t keep;  // bytes of the stream kept
+    std::size_t count;
+    bool expands;
+  } cases[] = {
+      {"the whole stream", bits.size(), sample.size(), true},
+      {"a byte short", bits.size() - 1, sample.size(), false},
+      {"no bits at all", 0, sample.size(), false},
+      {"the whole stream, nothing asked", bits.size(), 0, true},
+      {"the whole stream again", bits.size(), sample.size(), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(expander.expand(std::string_view(bits).substr(0, c.keep), c.count, back), c.expands)
+        << c.what;
+    if (c.expands) EXPECT_EQ(back, sample.substr(0, c.count)) << c.what;
+  }
+}
+
 TEST(PrefixCode, SkewedFrequenciesGiveShortCodesToCommonBytes) {
   std::string sample = std::string(1000, 'e') + "xyz";
   std::array<std::uint64_t, 256> f{};

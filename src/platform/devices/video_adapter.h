@@ -16,6 +16,7 @@
 
 #include "platform/devices/video.h"
 #include "platform/machine/pc.h"
+#include "platform/machine/zeroed_bytes.h"
 
 namespace mirvo::platform::video {
 
@@ -98,7 +99,7 @@ struct Adapter final : PcDevice, MemoryWindow {
   // The graphics planes. In graphics modes they answer for the A000h
   // window: a write goes to every plane the map mask enables, a read comes
   // from the plane the read map selects.
-  std::vector<std::uint8_t> planes = std::vector<std::uint8_t>(4 * kPlaneSize, 0);
+  ZeroedBytes planes{4 * kPlaneSize};
   std::uint8_t windowRead(std::uint32_t offset) const override {
     return plane(gc[kGcReadMap] & 3)[offset];
   }

@@ -167,7 +167,7 @@ void modeSet(Pc& pc, Adapter& adapter, std::uint8_t modeAndFlag) {
 
   if (adapter.graphics) {
     if (!keepMemory) {
-      std::fill(adapter.planes.begin(), adapter.planes.end(), 0);
+      adapter.planes.clear();
       std::fill(adapter.graphicsText.begin(), adapter.graphicsText.end(), 0);
     }
   } else if (!keepMemory) {

@@ -173,6 +173,23 @@ std::string emudosResolvePath(const Pc& pc, std::string_view path) {
   std::replace(given.begin(), given.end(), '\\', '/');
   std::string result =
       given.starts_with('/') || dos.currentDirectory == "/" ? std::string() : dos.currentDirectory;
+  // The path joined as given: when it names something, every component
+  // exists as written, and the walk below would give just this (one host
+  // call instead of one a component).
+  std::string joined = result;
+  for (std::size_t start = 0; start <= given.size();) {
+    std::size_t end = given.find('/', start);
+    if (end == std::string::npos) end = given.size();
+    const std::string_view component = std::string_view(given).substr(start, end - start);
+    start = end + 1;
+    if (component.empty() || component == ".") continue;
+    joined += '/';
+    joined += component;
+  }
+  struct stat whole;
+  if (::lstat(joined.empty() ? "/" : joined.c_str(), &whole) == 0) {
+    return joined.empty() ? "/" : joined;
+  }
   bool matching = true;  // false once a component is missing: the rest is as given
   std::size_t start = 0;
   while (start <= given.size()) {

@@ -1,11 +1,9 @@
 #include "platform/host/terminal_graphics.h"
 
-#include <chafa.h>
-#include <sixel.h>
-
 #include <algorithm>
 #include <array>
 
+#include "platform/host/terminal_picture_libraries.h"
 #include "platform/host/terminal_render.h"
 #include "platform/machine/cp437.h"
 
@@ -45,15 +43,30 @@ std::uint64_t hashBytes(std::uint64_t hash, const std::uint8_t* bytes, std::size
 
 // Owns the chafa objects of one conversion.
 struct ChafaCanvasGuard {
-  ChafaSymbolMap* symbols = chafa_symbol_map_new();
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  ChafaCanvas* canvas = nullptr;
+  explicit ChafaCanvasGuard(const ChafaLibrary& library) : chafa(library) {}
   ~ChafaCanvasGuard() {
-    if (canvas != nullptr) chafa_canvas_unref(canvas);
-    chafa_canvas_config_unref(config);
-    chafa_symbol_map_unref(symbols);
+    if (canvas != nullptr) chafa.chafa_canvas_unref(canvas);
+    chafa.chafa_canvas_config_unref(config);
+    chafa.chafa_symbol_map_unref(symbols);
   }
+  ChafaCanvasGuard(const ChafaCanvasGuard&) = delete;
+  ChafaCanvasGuard& operator=(const ChafaCanvasGuard&) = delete;
+  const ChafaLibrary& chafa;
+  ChafaSymbolMap* symbols = chafa.chafa_symbol_map_new();
+  ChafaCanvasConfig* config = chafa.chafa_canvas_config_new();
+  ChafaCanvas* canvas = nullptr;
 };
+
+// The picture part when libchafa cannot be opened: blank, with the reason
+// on its first row.
+void writeMissingLibrary(std::vector<std::uint32_t>& picture, int columns,
+                         const std::string& problem) {
+  const std::string text = "pictures are not shown: " + problem;
+  for (int column = 0; column < columns && column < static_cast<int>(text.size()); ++column) {
+    const auto c = static_cast<unsigned char>(text[column]);
+    picture[column] = (c >= 0x20 && c < 0x7F ? c : '?') | 0x07u << 8;
+  }
+}
 
 }  // namespace
 
@@ -89,7 +102,15 @@ void TerminalGraphics::compose(const VideoScreen& screen, int rows, int columns,
                                      static_cast<std::uint32_t>(pixelRows)};
   key = hashBytes(key, reinterpret_cast<const std::uint8_t*>(geometry), sizeof geometry);
 
-  if (!cached_ || key != key_ || picture_.size() != cells.size()) {
+  std::string problem;
+  const ChafaLibrary* library = chafaLibrary(&problem);
+  if (library == nullptr && (!cached_ || picture_.size() != cells.size())) {
+    picture_.assign(cells.size(), ' ' | 0x07u << 8);
+    writeMissingLibrary(picture_, columns, problem);
+    key_ = 0;
+    cached_ = true;
+  }
+  if (library != nullptr && (!cached_ || key != key_ || picture_.size() != cells.size())) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kPixelsWide) * pixelRows * 3);
     for (int y = 0; y < pixelRows; ++y) {
       for (int x = 0; x < kPixelsWide; ++x) {
@@ -104,12 +125,12 @@ void TerminalGraphics::compose(const VideoScreen& screen, int rows, int columns,
         pixel[2] = static_cast<std::uint8_t>(shade);
       }
     }
-    ChafaCanvasGuard chafa;
+    ChafaCanvasGuard chafa(*library);
     // Only the symbols code page 437 has.
     for (const char32_t c : {U' ', U'\u2580', U'\u2584', U'\u2588', U'\u258C', U'\u2590'}) {
-      chafa_symbol_map_add_by_range(chafa.symbols, c, c);
+      library->chafa_symbol_map_add_by_range(chafa.symbols, c, c);
     }
-    chafa_symbol_map_add_by_range(chafa.symbols, 0x2591, 0x2593);
+    library->chafa_symbol_map_add_by_range(chafa.symbols, 0x2591, 0x2593);
     // On a grid with fewer rows than the screen has text rows, the first and
     // last rows are the text's own; the pixels between them fill the rows
     // between.
@@ -118,13 +139,13 @@ void TerminalGraphics::compose(const VideoScreen& screen, int rows, int columns,
     const int textHeight = screen.rows > 0 ? pixelRows / screen.rows : 0;
     const int firstPixelRow = squeezed ? textHeight : 0;
     const int pixelBand = squeezed ? pixelRows - 2 * textHeight : pixelRows;
-    chafa_canvas_config_set_geometry(chafa.config, columns, bandRows);
-    chafa_canvas_config_set_canvas_mode(chafa.config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_dither_mode(chafa.config, CHAFA_DITHER_MODE_NONE);
-    chafa_canvas_config_set_preprocessing_enabled(chafa.config, FALSE);
-    chafa_canvas_config_set_symbol_map(chafa.config, chafa.symbols);
-    chafa.canvas = chafa_canvas_new(chafa.config);
-    chafa_canvas_draw_all_pixels(
+    library->chafa_canvas_config_set_geometry(chafa.config, columns, bandRows);
+    library->chafa_canvas_config_set_canvas_mode(chafa.config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    library->chafa_canvas_config_set_dither_mode(chafa.config, CHAFA_DITHER_MODE_NONE);
+    library->chafa_canvas_config_set_preprocessing_enabled(chafa.config, FALSE);
+    library->chafa_canvas_config_set_symbol_map(chafa.config, chafa.symbols);
+    chafa.canvas = library->chafa_canvas_new(chafa.config);
+    library->chafa_canvas_draw_all_pixels(
         chafa.canvas, CHAFA_PIXEL_RGB8,
         rgb.data() + static_cast<std::size_t>(firstPixelRow) * kPixelsWide * 3, kPixelsWide,
         pixelBand, kPixelsWide * 3);
@@ -133,10 +154,10 @@ void TerminalGraphics::compose(const VideoScreen& screen, int rows, int columns,
     for (int band = 0; band < bandRows; ++band) {
       const int row = band + firstRow;
       for (int column = 0; column < columns; ++column) {
-        const gunichar symbol = chafa_canvas_get_char_at(chafa.canvas, column, band);
+        const gunichar symbol = library->chafa_canvas_get_char_at(chafa.canvas, column, band);
         gint fg = 0;
         gint bg = 0;
-        chafa_canvas_get_colors_at(chafa.canvas, column, band, &fg, &bg);
+        library->chafa_canvas_get_colors_at(chafa.canvas, column, band, &fg, &bg);
         const std::uint8_t character = cp437FromUnicode(symbol).value_or(0xDB);
         std::uint8_t ink = nearestOfRgb(static_cast<std::uint32_t>(fg) & 0xFFFFFF);
         std::uint8_t paper = nearestOfRgb(static_cast<std::uint32_t>(bg) & 0xFFFFFF);
@@ -206,20 +227,23 @@ std::string sixelImage(const VideoScreen& screen, int width, int height) {
     palette[v * 3 + 1] = static_cast<unsigned char>(rgb >> 8);
     palette[v * 3 + 2] = static_cast<unsigned char>(rgb);
   }
+  const SixelLibrary* sixel = sixelLibrary();
+  if (sixel == nullptr) return out;
   sixel_output_t* output = nullptr;
   sixel_dither_t* dither = nullptr;
   const auto append = [](char* data, int size, void* priv) -> int {
     static_cast<std::string*>(priv)->append(data, static_cast<std::size_t>(size));
     return size;
   };
-  if (SIXEL_SUCCEEDED(sixel_output_new(&output, append, &out, nullptr)) &&
-      SIXEL_SUCCEEDED(sixel_dither_new(&dither, 16, nullptr))) {
-    sixel_dither_set_palette(dither, palette);
-    sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-    if (SIXEL_FAILED(sixel_encode(pixels.data(), width, height, 8, dither, output))) out.clear();
+  if (SIXEL_SUCCEEDED(sixel->sixel_output_new(&output, append, &out, nullptr)) &&
+      SIXEL_SUCCEEDED(sixel->sixel_dither_new(&dither, 16, nullptr))) {
+    sixel->sixel_dither_set_palette(dither, palette);
+    sixel->sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+    if (SIXEL_FAILED(sixel->sixel_encode(pixels.data(), width, height, 8, dither, output)))
+      out.clear();
   }
-  if (dither != nullptr) sixel_dither_unref(dither);
-  if (output != nullptr) sixel_output_unref(output);
+  if (dither != nullptr) sixel->sixel_dither_unref(dither);
+  if (output != nullptr) sixel->sixel_output_unref(output);
   return out;
 }
 

@@ -12,12 +12,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <new>
 #include <span>
 
 #include "platform/machine/address.h"
+#include "platform/machine/zeroed_bytes.h"
 
 namespace mirvo::platform {
 
@@ -32,9 +30,7 @@ class MemoryWindow {
 class PcMemory {
  public:
   // The memory starts zeroed; pages the program never touches take no room.
-  PcMemory() : bytes_(static_cast<std::uint8_t*>(std::calloc(kMemorySize, 1))) {
-    if (bytes_ == nullptr) throw std::bad_alloc();
-  }
+  PcMemory() : bytes_(kMemorySize) {}
 
   // Lets `window` answer for `size` bytes from `start` (one range at a
   // time; a null window gives the range back to memory).
@@ -47,7 +43,7 @@ class PcMemory {
   std::uint8_t read8(LinearAddress at) const {
     const std::uint32_t a = at.value & kAddressMask;
     if (a - windowStart_ < windowSize_) return window_->windowRead(a - windowStart_);
-    return bytes_[a];
+    return bytes_.data()[a];
   }
   std::uint16_t read16(LinearAddress at) const {
     return static_cast<std::uint16_t>(read8(at) | (read8(at.plus(1)) << 8));
@@ -61,7 +57,7 @@ class PcMemory {
       window_->windowWrite(a - windowStart_, value);
       return;
     }
-    bytes_[a] = value;
+    bytes_.data()[a] = value;
   }
   void write16(LinearAddress at, std::uint16_t value) {
     write8(at, static_cast<std::uint8_t>(value));
@@ -82,10 +78,10 @@ class PcMemory {
   // Host pointer to `size` bytes from `at`, or nullptr when the range would
   // cross the 1 MiB edge. Valid for the lifetime of this memory.
   std::uint8_t* pointer(LinearAddress at, std::uint32_t size) {
-    return fits(at, size) ? bytes_.get() + at.value : nullptr;
+    return fits(at, size) ? bytes_.data() + at.value : nullptr;
   }
   const std::uint8_t* pointer(LinearAddress at, std::uint32_t size) const {
-    return fits(at, size) ? bytes_.get() + at.value : nullptr;
+    return fits(at, size) ? bytes_.data() + at.value : nullptr;
   }
   std::uint8_t* pointer(RealAddress at, std::uint32_t size) { return pointer(at.linear(), size); }
   const std::uint8_t* pointer(RealAddress at, std::uint32_t size) const {
@@ -97,17 +93,14 @@ class PcMemory {
   void copyOut(LinearAddress at, std::span<std::uint8_t> destination) const;
   void fill(LinearAddress at, std::uint32_t size, std::uint8_t value);
 
-  std::span<const std::uint8_t> all() const { return {bytes_.get(), kMemorySize}; }
-  std::span<std::uint8_t> all() { return {bytes_.get(), kMemorySize}; }
+  std::span<const std::uint8_t> all() const { return {bytes_.data(), kMemorySize}; }
+  std::span<std::uint8_t> all() { return {bytes_.data(), kMemorySize}; }
 
  private:
   static bool fits(LinearAddress at, std::uint32_t size) {
     return at.value < kMemorySize && size <= kMemorySize - at.value;
   }
-  struct Free {
-    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
-  };
-  std::unique_ptr<std::uint8_t[], Free> bytes_;
+  ZeroedBytes bytes_;
   std::uint32_t windowStart_ = 0;
   std::uint32_t windowSize_ = 0;  // 0: nothing mapped
   MemoryWindow* window_ = nullptr;
