@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -200,6 +201,27 @@ TEST(ShellScreen, ASequenceOfManyArgumentsIsCutNotACrash) {
     screen.resize(5, 12);
     EXPECT_EQ(screen.cell(1, 1).chars[0], U'B');
     EXPECT_EQ(rowText(screen, 0).back(), U'A');
+  }
+}
+
+// libvterm 0.1.4 reads past the bytes it is given when a control comes
+// between a string's Esc and the "\\" that ends it (a sanitizer sees it:
+// each piece is in a heap block of its own size); such a control does not
+// reach it, and what follows shows.
+TEST(ShellScreen, AControlInAStringsTerminatorIsNoReadPastTheBytes) {
+  for (const std::string& bad : {std::string("\x1b]\x1b\0\\", 5), std::string("\x1b]0;ab\x1b\r\\"),
+                                std::string("\x1bP\x1b\n\\")}) {
+    ShellScreen screen(3, 10);
+    for (const std::size_t piece : {bad.size(), std::size_t{1}}) {
+      for (std::size_t at = 0; at < bad.size(); at += piece) {
+        const std::size_t length = std::min(piece, bad.size() - at);
+        const auto exact = std::make_unique<char[]>(length);
+        std::copy_n(bad.data() + at, length, exact.get());
+        screen.write(exact.get(), length);
+      }
+    }
+    write(screen, "\x1b[Hok");
+    EXPECT_EQ(rowText(screen, 0), U"ok");
   }
 }
 

@@ -154,6 +154,7 @@ struct ShellScreen::State {
   enum class Scan : std::uint8_t { ground, escape, csi, charset, string };
   Scan scan = Scan::ground;
   char escIntermediate = 0;  // the first intermediate of an escape sequence
+  bool afterString = false;  // that Esc came inside a string (OSC, DCS, ...)
   bool csiPrivate = false;
   bool csiOther = false;  // a leader or intermediate other than '?'
   char csiIntermediate = 0;
@@ -528,6 +529,7 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
         if (byte == 0x1B) {
           scan = Scan::escape;
           escIntermediate = 0;
+          afterString = false;
         } else if (byte == 0x0E) {
           shownSet = 1;
         } else if (byte == 0x0F) {
@@ -545,10 +547,18 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
         // on, as libvterm does; CAN and SUB end it. Bytes of no sequence
         // keep it too: taking too much for a sequence only drops parameters.
         if ((byte < 0x20 && byte != 0x1B) || byte >= 0x7F) {
-          if (byte == 0x18 || byte == 0x1A) scan = Scan::ground;
+          if (byte == 0x18 || byte == 0x1A) {
+            scan = Scan::ground;
+            afterString = false;
+          } else if (afterString && byte < 0x20) {
+            // libvterm (0.1.4) reads past the bytes it was given when a
+            // control comes between a string's Esc and the "\" after it.
+            edits.push_back({i, Edit::Kind::drop, 0});
+          }
           break;
         }
         scan = Scan::ground;
+        afterString = false;
         {
           // What follows an intermediate is taken as without one, as
           // libvterm may: a sequence it starts is followed all the same.
@@ -636,7 +646,11 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
         // BEL ends it; Esc ends it too (with "\\" as the string terminator,
         // else starting a sequence), as in libvterm and xterm.
         if (byte == 0x07) scan = Scan::ground;
-        if (byte == 0x1B) scan = Scan::escape;
+        if (byte == 0x1B) {
+          scan = Scan::escape;
+          escIntermediate = 0;
+          afterString = true;
+        }
         break;
     }
   }
