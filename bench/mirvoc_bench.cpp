@@ -10,7 +10,8 @@
 //   gzip9_bytes   gzip -9 of the page text
 //   x_gzip9       db_bytes over gzip9_bytes
 //   db_hash       a hash of the database, so that a fast wrong answer shows
-//   peak_bytes    the most memory the mirvoc process held (its peak RSS)
+//   peak_bytes    the most memory the mirvoc process held (its peak RSS,
+//                 as the kernel counts it for a process started afresh)
 //   x_source      peak_bytes over source_bytes
 //   decompile_ms  `mirvoc --decompile` of the database, the whole process
 //   gunzip_ms     `gunzip -c` of the source compressed by gzip -9, the same
@@ -24,6 +25,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -193,7 +195,67 @@ Run runProgram(const std::vector<std::string>& argv, const std::string& output =
   return run;
 }
 
-const std::string kMirvoc = std::string(MIRVO_BINARY_DIR) + "/bin/mirvoc";
+// The mirvoc measured: this build's, or another one named by
+// MIRVO_BENCH_MIRVOC (to set two builds side by side on the same sources).
+const std::string kMirvoc = [] {
+  const char* other = std::getenv("MIRVO_BENCH_MIRVOC");
+  return other != nullptr && *other != '\0' ? std::string(other)
+                                            : std::string(MIRVO_BINARY_DIR) + "/bin/mirvoc";
+}();
+
+// The peak memory of `argv`'s run. A child's peak counts the pages of the
+// process it was forked from, so the program is started by a fresh copy of
+// this benchmark in its launcher mode (a few megabytes at most, less than
+// any compile measured here), which reports the peak and the exit status.
+Run peakMemoryOf(const std::vector<std::string>& argv) {
+  Run run;
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return run;
+  std::vector<std::string> launcher = {"/proc/self/exe", "--peak-memory-of"};
+  launcher.insert(launcher.end(), argv.begin(), argv.end());
+  std::vector<char*> pointers;
+  for (const std::string& a : launcher) pointers.push_back(const_cast<char*>(a.c_str()));
+  pointers.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipeEnds[1], STDOUT_FILENO);
+    close(pipeEnds[0]);
+    execv(pointers[0], pointers.data());
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  char answer[64] = {};
+  std::size_t got = 0;
+  for (ssize_t n; got + 1 < sizeof answer &&
+                  (n = read(pipeEnds[0], answer + got, sizeof answer - 1 - got)) > 0;)
+    got += static_cast<std::size_t>(n);
+  close(pipeEnds[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return run;
+  long exitStatus = -1, kilobytes = 0;
+  if (std::sscanf(answer, "%ld %ld", &exitStatus, &kilobytes) == 2) {
+    run.ok = exitStatus == 0;
+    run.peakBytes = static_cast<double>(kilobytes) * 1024;
+  }
+  return run;
+}
+
+// The launcher: runs the program, output nowhere, and prints its exit
+// status and its peak memory in kilobytes.
+int launchMeasured(char** argv) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open("/dev/null", O_WRONLY);
+    if (out >= 0) dup2(out, STDOUT_FILENO);
+    execvp(argv[0], argv);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return 1;
+  std::printf("%d %ld\n", WIFEXITED(status) ? WEXITSTATUS(status) : 128, usage.ru_maxrss);
+  return 0;
+}
 
 // A file in a directory of its own for this run.
 std::string scratch(const std::string& name) {
@@ -213,7 +275,7 @@ void BM_MirvocPeakMemory(benchmark::State& state) {
   std::ofstream(source, std::ios::binary) << g.source;
   Run run;
   for (auto _ : state) {
-    run = runProgram({kMirvoc, "--quiet", source, "-o", scratch("peak.qdb")});
+    run = peakMemoryOf({kMirvoc, "--quiet", source, "-o", scratch("peak.qdb")});
     if (!run.ok) {
       state.SkipWithError("mirvoc did not compile the source");
       return;
@@ -267,4 +329,11 @@ BENCHMARK(BM_DecompileBesideGunzip)->Arg(16)->Iterations(1)->Unit(benchmark::kMi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::string_view(argv[1]) == "--peak-memory-of") return launchMeasured(argv + 2);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -214,40 +214,38 @@ bool writeDatabase(const Database& db, const WriterOptions& options, std::string
   }
   LineCoder coder(words);
 
-  // A compressed file's plain records are made twice: once for the byte
-  // frequencies the code is built from, once to be coded. So only one of
-  // them is held at a time, beside the coded ones (a fraction of them).
+  std::vector<std::string> plain;
   std::vector<std::uint32_t> plainSizes;
-  std::vector<std::string> stored;
-  std::array<std::uint64_t, 256> frequencies{};
   for (const Page& page : db.pages) {
-    std::string record = pageRecord(page, coder);
-    plainSizes.push_back(static_cast<std::uint32_t>(record.size()));
-    if (record.size() > 0xFFFF) {
-      diag.error(where, pageLabel(page, plainSizes.size() - 1) + " takes " +
-                            std::to_string(record.size()) +
+    plain.push_back(pageRecord(page, coder));
+    plainSizes.push_back(static_cast<std::uint32_t>(plain.back().size()));
+    if (plain.back().size() > 0xFFFF) {
+      diag.error(where, pageLabel(page, plain.size() - 1) + " takes " +
+                            std::to_string(plain.back().size()) +
                             " bytes; a page record holds at most 65535, so split the page" +
                             (page.pictures.empty() ? "" : " or make its pictures smaller"));
       return false;
     }
-    if (compress) {
-      for (char c : record) ++frequencies[static_cast<unsigned char>(c)];
-    } else {
-      stored.push_back(std::move(record));
-    }
   }
+  std::vector<std::string> stored;
   std::string tree;
   if (compress) {
+    std::array<std::uint64_t, 256> frequencies{};
+    for (const std::string& record : plain)
+      for (char c : record) ++frequencies[static_cast<unsigned char>(c)];
     PrefixCode code(frequencies);
     putWord(tree, code.nodeCount());
     tree.append(code.tree().begin(), code.tree().end());
-    for (const Page& page : db.pages) {
-      const std::string record = pageRecord(page, coder);
+    // Each plain record goes as soon as it is coded.
+    for (std::string& record : plain) {
       std::string s;
       putWord(s, static_cast<std::uint16_t>(record.size()));
       code.encode(record, s);
       stored.push_back(std::move(s));
+      std::string().swap(record);
     }
+  } else {
+    stored = std::move(plain);
   }
 
   std::string title;
