@@ -210,7 +210,7 @@ TEST(ShellScreen, ASequenceOfManyArgumentsIsCutNotACrash) {
 // reach it, and what follows shows.
 TEST(ShellScreen, AControlInAStringsTerminatorIsNoReadPastTheBytes) {
   for (const std::string& bad : {std::string("\x1b]\x1b\0\\", 5), std::string("\x1b]0;ab\x1b\r\\"),
-                                std::string("\x1bP\x1b\n\\")}) {
+                                 std::string("\x1bP\x1b\n\\")}) {
     ShellScreen screen(3, 10);
     for (const std::size_t piece : {bad.size(), std::size_t{1}}) {
       for (std::size_t at = 0; at < bad.size(); at += piece) {
@@ -297,6 +297,7 @@ TEST(ShellScreen, PlainLinesLandAsLibvtermPutsThem) {
       "\x1b+0\x1bo\r\n",                              // G3, locked
       "\x1b*0\x1bN\r\n",                              // G2 for one character
       "\x1b-A\x0e\r\n",                               // a set of 96 in G1
+      "\x1b(0\x1b%(B\r\n",                            // no designation after another intermediate
       "\x1b[4h\x1b[2;1HXXXXXXXX\r\n",                 // insert mode
       "\x1b[?69h\x1b[1;3s\r\n",                       // left and right margins
       "\x1b[2;1H\x1b#6\x1b[H\r\n",                    // a line of double width

@@ -566,7 +566,7 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
           escIntermediate = 0;
           if (byte == '[') {
             startCsi();
-          } else if (std::strchr("()*+-./", byte) != nullptr) {
+          } else if (intermediate == 0 && std::strchr("()*+-./", byte) != nullptr) {
             charsetSlot = static_cast<char>(byte);
             scan = Scan::charset;
           } else if (byte >= 0x20 && byte <= 0x2F) {
@@ -596,6 +596,13 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
         if (byte < 0x20 || byte >= 0x7F) {
           if (byte == 0x18 || byte == 0x1A) scan = Scan::ground;
           if (byte == 0x1B) scan = Scan::escape;
+          break;
+        }
+        if (byte <= 0x2F) {
+          // A second intermediate: no designation (libvterm ignores it),
+          // and a "[" after it starts a control sequence there.
+          escIntermediate = charsetSlot;
+          scan = Scan::escape;
           break;
         }
         {
