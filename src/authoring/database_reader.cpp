@@ -64,8 +64,7 @@ std::vector<Setting> parseSettings(std::string_view list, std::uint16_t count) {
   return out;
 }
 
-bool parsePage(std::string_view record, const std::vector<std::string>& words, Page& page,
-               std::string& problem) {
+bool parsePage(std::string_view record, LineDecoder& decoder, Page& page, std::string& problem) {
   Cursor c(record);
   std::uint16_t tag = 0;
   if (!c.word(tag) || tag != fmt::kRecordStart) {
@@ -113,7 +112,7 @@ bool parsePage(std::string_view record, const std::vector<std::string>& words, P
         break;
       case fmt::kPageName:
         page.hasName = true;
-        page.name = decodeLine(data, words);
+        page.name = decoder.decode(data);
         page.name.resize(std::min(page.name.size(), page.name.find('\0')));
         break;
       case fmt::kPageLinks:
@@ -178,7 +177,7 @@ bool parsePage(std::string_view record, const std::vector<std::string>& words, P
     std::size_t at = 0;
     for (std::uint16_t i = 0; i < lineCount; ++i) {
       std::size_t used = 0;
-      std::string line = decodeLine(text.substr(std::min(at, text.size())), words, &used);
+      std::string line = decoder.decode(text.substr(std::min(at, text.size())), &used);
       // The viewer's lines are C strings: a NUL a run or an escape gives
       // ends what it shows.
       line.resize(std::min(line.size(), line.find('\0')));
@@ -336,6 +335,7 @@ bool readDatabase(std::string_view file, Database& db, DatabaseLayout& layout,
     return false;
   }
   RecordExpander expander(tree);
+  LineDecoder decoder(words);
   std::string plain;
   for (std::uint16_t n = 0; n < layout.pageCount; ++n) {
     PageRecordInfo info;
@@ -364,7 +364,7 @@ bool readDatabase(std::string_view file, Database& db, DatabaseLayout& layout,
     layout.records.push_back(info);
     Page page;
     std::string why;
-    if (!parsePage(plain, words, page, why)) {
+    if (!parsePage(plain, decoder, page, why)) {
       problem = "the record of page " + std::to_string(n) + " " + why;
       return false;
     }

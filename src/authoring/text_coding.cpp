@@ -171,17 +171,26 @@ void LineCoder::encode(std::string_view line, std::string& out) const {
 
 std::string decodeLine(std::string_view stored, const std::vector<std::string>& words,
                        std::size_t* consumed) {
-  // Decoded into a buffer that keeps its room from line to line, written
-  // through a pointer; the line itself then takes one allocation of its
-  // own size.
-  thread_local std::string buffer;
+  return LineDecoder(words).decode(stored, consumed);
+}
+
+LineDecoder::LineDecoder(const std::vector<std::string>& words)
+    : words_(words), slots_(words.size() * kSlot, '\0') {
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    if (words[k].size() <= kSlot) std::copy(words[k].begin(), words[k].end(), &slots_[k * kSlot]);
+  }
+}
+
+std::string LineDecoder::decode(std::string_view stored, std::size_t* consumed) {
+  // Written through a pointer into a buffer that keeps its room from line
+  // to line; the line itself then takes one allocation of its own size.
   std::size_t n = 0;
   const auto room = [&](std::size_t more) {
-    if (n + more > buffer.size()) buffer.resize(std::max(2 * buffer.size(), n + more + 256));
-    return buffer.data() + n;
+    if (n + more > buffer_.size()) buffer_.resize(std::max(2 * buffer_.size(), n + more + 256));
+    return buffer_.data() + n;
   };
   std::size_t i = 0;
-  auto exists = [&](std::size_t k) { return k != 0 && k <= words.size(); };
+  auto exists = [&](std::size_t k) { return k != 0 && k <= words_.size(); };
   while (i < stored.size()) {
     unsigned char c = static_cast<unsigned char>(stored[i++]);
     if (c == fmt::kTokenEnd) break;
@@ -200,16 +209,19 @@ std::string decodeLine(std::string_view stored, const std::vector<std::string>& 
       // A word that does not exist gives nothing, its space too, as in the
       // viewer's decoder.
       if (!exists(k)) continue;
-      const std::string_view w = words[k - 1];
-      char* at = room(w.size() + 1);
+      const std::string& w = words_[k - 1];
+      char* at = room(std::max(w.size(), kSlot) + 1);
       if (!w.empty()) {
-        // Words are short: a plain loop beats a call.
-        for (std::size_t j = 0; j < w.size(); ++j) at[j] = w[j];
+        if (w.size() <= kSlot) {
+          std::memcpy(at, &slots_[(k - 1) * kSlot], kSlot);
+        } else {
+          std::memcpy(at, w.data(), w.size());
+        }
         if (c >= fmt::kTokenCapitalWord)
           at[0] = static_cast<char>(static_cast<unsigned char>(at[0]) - fmt::kCapitalShift);
         n += w.size();
       }
-      if (c == fmt::kTokenWordSpace || c == fmt::kTokenCapitalWordSpace) buffer[n++] = ' ';
+      if (c == fmt::kTokenWordSpace || c == fmt::kTokenCapitalWordSpace) buffer_[n++] = ' ';
     } else if (c == fmt::kTokenEscape) {
       if (i >= stored.size()) break;
       *room(1) = stored[i++];
@@ -220,7 +232,7 @@ std::string decodeLine(std::string_view stored, const std::vector<std::string>& 
     }
   }
   if (consumed) *consumed = i;
-  return std::string(buffer.data(), n);
+  return std::string(buffer_.data(), n);
 }
 
 }  // namespace mirvo::authoring

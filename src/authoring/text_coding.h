@@ -36,4 +36,19 @@ class LineCoder {
 [[nodiscard]] std::string decodeLine(std::string_view stored, const std::vector<std::string>& words,
                                      std::size_t* consumed = nullptr);
 
+// decodeLine for line after line over one word table (which must outlive
+// it): each word is laid out in a slot of its own, so a word token copies
+// one block of fixed size.
+class LineDecoder {
+ public:
+  explicit LineDecoder(const std::vector<std::string>& words);
+  [[nodiscard]] std::string decode(std::string_view stored, std::size_t* consumed = nullptr);
+
+ private:
+  static constexpr std::size_t kSlot = 32;  // a word of up to this many bytes fits its slot
+  const std::vector<std::string>& words_;
+  std::vector<char> slots_;  // kSlot bytes a word: its bytes, then zeros
+  std::string buffer_;       // the line being decoded; keeps its room
+};
+
 }  // namespace mirvo::authoring

@@ -22,6 +22,7 @@ void arenaSetup(Arena& arena, platform::RealAddress block, std::uint16_t size) {
   arena.start = block.offset;
   arena.last = static_cast<std::uint16_t>(block.offset + bytes - 1);
   arena.top = arena.start;
+  arena.lowestTop = arena.start;
   arena.free = static_cast<std::int32_t>(bytes) - 1;
   arena.host = host;
 }
@@ -41,6 +42,11 @@ void arenaRelease(Arena& arena, std::uint16_t position) {
   if (position < arena.start || position > arena.top) return;
   arena.top = position;
   arena.free = arena.last - position;
+  if (position < arena.lowestTop) arena.lowestTop = position;
+}
+
+void arenaMarkLowest(Arena& arena) {
+  arena.lowestTop = arena.top;
 }
 
 std::int32_t arenaFreeSpace(const Arena& arena) {

@@ -21,6 +21,9 @@ struct Arena {
   std::uint16_t top = 0;         // next free byte
   std::int32_t free = 0;         // bytes still available
   std::uint8_t* host = nullptr;  // host address of `start`
+  // The lowest `top` has been since arenaMarkLowest: bytes below it have
+  // not been handed out again since then.
+  std::uint16_t lowestTop = 0;
 };
 
 // Sets the arena up over `size` bytes at `block`. A block the DOS layer cannot
@@ -31,6 +34,8 @@ void arenaSetup(Arena& arena, platform::RealAddress block, std::uint16_t size);
 // Frees everything from `position` on, when start <= position <= top.
 void arenaRelease(Arena& arena, std::uint16_t position);
 std::int32_t arenaFreeSpace(const Arena& arena);
+// Starts watching how low `top` goes from now on (see Arena::lowestTop).
+void arenaMarkLowest(Arena& arena);
 // Host address of a position the arena handed out (null for position 0).
 std::uint8_t* arenaAt(const Arena& arena, std::uint16_t position);
 // True when the arena's invariants hold (see arena.cpp).

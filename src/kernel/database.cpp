@@ -410,6 +410,7 @@ KdbResult kdbOpen(const char* path, platform::RealAddress block, std::uint16_t b
   state.page = PageBlock{};
   state.path[0] = '\0';
   state.codeTable.ready = false;
+  state.expanded = KernelState::ExpandedRecord{};
   arenaSetup(state.arena, block, blockSize);
   if (arenaAllocate(state.arena, kDirectoryRecordBytes) == 0) return KdbResult::noMemory;
   if (std::strlen(path) >= kPathBufferSize) return KdbResult::fileError;
@@ -450,6 +451,7 @@ KdbResult kdbClose() {
   state.page = PageBlock{};
   state.path[0] = '\0';
   state.codeTable.ready = false;
+  state.expanded = KernelState::ExpandedRecord{};
   state.arena = Arena{};
   return KdbResult::ok;
 }
@@ -459,6 +461,11 @@ KdbResult kdbLoadPage(std::uint16_t pageNumber) {
   if (!state.open) return KdbResult::noDatabase;
   const DbDirectory& d = state.directory;
   if (pageNumber >= d.pageCount) return KdbResult::notFound;
+  // The last expansion's record, if it is this page's and still intact.
+  const KernelState::ExpandedRecord kept = state.expanded;
+  const bool intact = kept.valid && kept.page == pageNumber &&
+                      state.arena.lowestTop >= std::uint32_t{kept.position} + kept.size;
+  state.expanded.valid = false;
   if (KdbResult r = newPageBlock(state); r != KdbResult::ok) return r;
   // A page the offset table does not reach cannot be read.
   if (pageNumber >= d.offsetCount) return KdbResult::fileError;
@@ -478,9 +485,12 @@ KdbResult kdbLoadPage(std::uint16_t pageNumber) {
   const std::uint16_t record = arenaAllocate(state.arena, size);
   if (record == 0) return KdbResult::noMemory;
   if (compressed) {
-    if (KdbResult r = expandRecord(state, start, stored, size, at(state, record));
-        r != KdbResult::ok)
-      return r;
+    if (!intact || record != kept.position || size != kept.size) {
+      if (KdbResult r = expandRecord(state, start, stored, size, at(state, record));
+          r != KdbResult::ok)
+        return r;
+    }
+    state.expanded = {true, pageNumber, record, size};
   } else if (readerSeek(state.reader, state.handle, start) != 0 ||
              readerRead(state.reader, state.handle, size, at(state, record)) != size) {
     return KdbResult::fileError;
@@ -489,6 +499,7 @@ KdbResult kdbLoadPage(std::uint16_t pageNumber) {
   state.page.pageNumber = static_cast<std::int16_t>(pageNumber);
   resetCaches(state.page);
   state.hasPage = true;
+  arenaMarkLowest(state.arena);
   return KdbResult::ok;
 }
 

@@ -86,6 +86,15 @@ struct KernelState {
   PageBlock page;
   char path[kPathBufferSize] = {};
   CodeTable codeTable;  // over the open database's tree, built at its first expansion
+  // The plain record the last expansion left in the arena: while nothing
+  // below its end has been handed out again (Arena::lowestTop), loading the
+  // same page again finds its bytes there and skips the expansion.
+  struct ExpandedRecord {
+    bool valid = false;
+    std::uint16_t page = 0;
+    std::uint16_t position = 0;
+    std::uint16_t size = 0;
+  } expanded;
 };
 
 KernelState& kernelState();

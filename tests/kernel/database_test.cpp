@@ -334,6 +334,38 @@ TEST_F(KernelTest, CompressedRecordsDecodeExactlyTheirPlainLength) {
   EXPECT_EQ(line(0), "gamma");
 }
 
+// Loading the page that is loaded again keeps its expanded record only while
+// nothing has been put where it lies: a page of the same size loaded, or a
+// page built, in between leaves the bytes of that page there, and the
+// reload expands the file's record again.
+TEST_F(KernelTest, AReloadShowsThePageWhateverWasLoadedOrBuiltBetween) {
+  FixtureDatabase db = onePage({"alpha", "beta"}, true);
+  db.pages.push_back(db.pages[0]);
+  db.pages[1].lines = {"gamma", "delt"};  // the same plain size as page 0
+  ASSERT_EQ(open(db), KdbResult::ok);
+  const char* const built[] = {"built", "page"};
+  struct Step {
+    const char* what;
+    int page;  // -1: build a page instead
+    const char* first;
+  } steps[] = {
+      {"page 0", 0, "alpha"},        {"page 0 again", 0, "alpha"},
+      {"page 1", 1, "gamma"},        {"page 0 after 1", 0, "alpha"},
+      {"a built page", -1, "built"}, {"page 0 after it", 0, "alpha"},
+      {"page 1 again", 1, "gamma"},  {"page 1 once more", 1, "gamma"},
+  };
+  for (const Step& s : steps) {
+    if (s.page >= 0) {
+      ASSERT_EQ(kdbLoadPage(static_cast<std::uint16_t>(s.page)), KdbResult::ok) << s.what;
+    } else {
+      const std::string text = std::string(built[0]) + '\0' + built[1] + '\0';
+      ASSERT_EQ(kdbBuildPage(-30, "Built", 0, nullptr, 0, nullptr, 2, text.c_str()), KdbResult::ok)
+          << s.what;
+    }
+    EXPECT_EQ(line(0), s.first) << s.what;
+  }
+}
+
 TEST_F(KernelTest, CodeTreesThatLoopOrLeadOutsideThemselvesAreFileErrors) {
   const std::string record = testing::plainRecord(FixturePage{});
   auto withTree = [&](const std::string& tree) {

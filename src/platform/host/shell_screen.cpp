@@ -551,8 +551,8 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
             scan = Scan::ground;
             afterString = false;
           } else if (afterString && byte < 0x20) {
-            // libvterm (0.1.4) reads past the bytes it was given when a
-            // control comes between a string's Esc and the "\" after it.
+            // As inside the string: libvterm (0.1.4) reads past the bytes it
+            // was given on a control between a string's Esc and its "\".
             edits.push_back({i, Edit::Kind::drop, 0});
           }
           break;
@@ -566,7 +566,7 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
           escIntermediate = 0;
           if (byte == '[') {
             startCsi();
-          } else if (std::strchr("()*+-./", byte) != nullptr) {
+          } else if (intermediate == 0 && std::strchr("()*+-./", byte) != nullptr) {
             charsetSlot = static_cast<char>(byte);
             scan = Scan::charset;
           } else if (byte >= 0x20 && byte <= 0x2F) {
@@ -596,6 +596,13 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
         if (byte < 0x20 || byte >= 0x7F) {
           if (byte == 0x18 || byte == 0x1A) scan = Scan::ground;
           if (byte == 0x1B) scan = Scan::escape;
+          break;
+        }
+        if (byte <= 0x2F) {
+          // A second intermediate: no designation (libvterm ignores it),
+          // and a "[" after it starts a control sequence there.
+          escIntermediate = charsetSlot;
+          scan = Scan::escape;
           break;
         }
         {
@@ -643,13 +650,19 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
         }
         break;
       case Scan::string:
-        // BEL ends it; Esc ends it too (with "\\" as the string terminator,
-        // else starting a sequence), as in libvterm and xterm.
-        if (byte == 0x07) scan = Scan::ground;
-        if (byte == 0x1B) {
+        // BEL ends it; Esc ends it too (with "\" as the string terminator,
+        // else starting a sequence), as in libvterm and xterm; CAN and SUB
+        // cut it off.
+        if (byte == 0x07 || byte == 0x18 || byte == 0x1A) {
+          scan = Scan::ground;
+        } else if (byte == 0x1B) {
           scan = Scan::escape;
           escIntermediate = 0;
           afterString = true;
+        } else if (byte < 0x20) {
+          // Other controls mean nothing in a string, and libvterm (0.1.4)
+          // reads past the bytes it was given after one.
+          edits.push_back({i, Edit::Kind::drop, 0});
         }
         break;
     }
