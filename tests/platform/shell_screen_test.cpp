@@ -204,15 +204,17 @@ TEST(ShellScreen, ASequenceOfManyArgumentsIsCutNotACrash) {
   }
 }
 
-// libvterm 0.1.4 reads past the bytes it is given when a control comes
-// between a string's Esc and the "\\" that ends it (a sanitizer sees it:
-// each piece is in a heap block of its own size); such a control does not
-// reach it, and what follows shows.
-TEST(ShellScreen, AControlInAStringsTerminatorIsNoReadPastTheBytes) {
+// libvterm 0.1.4 reads past the bytes it is given when a control comes in
+// a string, or between a string's Esc and the "\" that ends it (a
+// sanitizer sees it: each piece is in a heap block of its own size); such
+// controls do not reach it, and what follows shows. CAN cuts a string off:
+// the line feed after it is carried out.
+TEST(ShellScreen, AControlInAStringIsNoReadPastTheBytes) {
   for (const std::string& bad : {std::string("\x1b]\x1b\0\\", 5), std::string("\x1b]0;ab\x1b\r\\"),
-                                 std::string("\x1bP\x1b\n\\")}) {
+                                 std::string("\x1bP\x1b\n\\"), std::string("\x1b]a\x01\x1b\\"),
+                                 std::string("\x1b]\\\x01\x1b\0\\", 7)}) {
     ShellScreen screen(3, 10);
-    for (const std::size_t piece : {bad.size(), std::size_t{1}}) {
+    for (const std::size_t piece : {bad.size(), std::size_t{1}, bad.size() - 1}) {
       for (std::size_t at = 0; at < bad.size(); at += piece) {
         const std::size_t length = std::min(piece, bad.size() - at);
         const auto exact = std::make_unique<char[]>(length);
@@ -223,6 +225,9 @@ TEST(ShellScreen, AControlInAStringsTerminatorIsNoReadPastTheBytes) {
     write(screen, "\x1b[Hok");
     EXPECT_EQ(rowText(screen, 0), U"ok");
   }
+  ShellScreen screen(3, 10);
+  write(screen, "\x1b]0;title\x18\r\nnext");
+  EXPECT_EQ(rowText(screen, 1), U"next");
 }
 
 // libvterm 0.1.4 loops for ever on a repeat (REP) with no character before

@@ -551,8 +551,8 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
             scan = Scan::ground;
             afterString = false;
           } else if (afterString && byte < 0x20) {
-            // libvterm (0.1.4) reads past the bytes it was given when a
-            // control comes between a string's Esc and the "\" after it.
+            // As inside the string: libvterm (0.1.4) reads past the bytes it
+            // was given on a control between a string's Esc and its "\".
             edits.push_back({i, Edit::Kind::drop, 0});
           }
           break;
@@ -650,13 +650,19 @@ void State::scanModes(const char* bytes, std::size_t size, std::vector<Edit>& ed
         }
         break;
       case Scan::string:
-        // BEL ends it; Esc ends it too (with "\\" as the string terminator,
-        // else starting a sequence), as in libvterm and xterm.
-        if (byte == 0x07) scan = Scan::ground;
-        if (byte == 0x1B) {
+        // BEL ends it; Esc ends it too (with "\" as the string terminator,
+        // else starting a sequence), as in libvterm and xterm; CAN and SUB
+        // cut it off.
+        if (byte == 0x07 || byte == 0x18 || byte == 0x1A) {
+          scan = Scan::ground;
+        } else if (byte == 0x1B) {
           scan = Scan::escape;
           escIntermediate = 0;
           afterString = true;
+        } else if (byte < 0x20) {
+          // Other controls mean nothing in a string, and libvterm (0.1.4)
+          // reads past the bytes it was given after one.
+          edits.push_back({i, Edit::Kind::drop, 0});
         }
         break;
     }
