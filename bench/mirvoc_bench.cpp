@@ -257,14 +257,24 @@ int launchMeasured(char** argv) {
   return 0;
 }
 
-// A file in a directory of its own for this run.
+// A file in a directory of its own for this run, removed with all it holds
+// when the benchmark ends.
 std::string scratch(const std::string& name) {
-  static const std::filesystem::path directory = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mirvoc-bench-XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    return std::filesystem::path(made != nullptr ? made : ".");
-  }();
-  return (directory / name).string();
+  struct Directory {
+    std::filesystem::path path;
+    Directory() {
+      std::string pattern =
+          (std::filesystem::temp_directory_path() / "mirvoc-bench-XXXXXX").string();
+      if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~Directory() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Directory directory;
+  return (directory.path.empty() ? std::filesystem::path(".") / name : directory.path / name)
+      .string();
 }
 
 // The mirvoc program compiling a source of 1, 4 and 16 MiB: its peak memory
