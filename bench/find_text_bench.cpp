@@ -20,7 +20,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +31,7 @@
 
 #include "config/viewer_settings.h"
 #include "dos/dos.h"
+#include "fastest.h"
 #include "kernel/database_writer.h"
 #include "kernel/kdb.h"
 #include "kernel/near_heap.h"
@@ -41,6 +41,7 @@
 #include "navigation/history.h"
 #include "navigation/text_search.h"
 #include "platform/host/headless_pc.h"
+#include "synthetic_text.h"
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "viewer/page_layout.h"
@@ -52,18 +53,12 @@ namespace {
 using mirvo::testing::FixtureDatabase;
 using mirvo::testing::FixturePage;
 namespace kernel = mirvo::kernel;
+using mirvo::bench::fastest;
 
 constexpr std::uint16_t kBlockSize = 65500;
 constexpr const char* kMissing = "qzqzq";
 constexpr const char* kMissingExpression = "/qz(qz)+q";
-
-struct Random {
-  std::uint32_t state = 2026;
-  std::uint32_t next(std::uint32_t bound) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % bound;
-  }
-};
+constexpr std::uint32_t kSeed = 2026;
 
 const char* const kWords[] = {
     "the",    "of",     "and",     "to",     "a",        "in",     "is",     "that",
@@ -79,20 +74,15 @@ FixtureDatabase makeDatabase(int pages, std::string* plain) {
   db.title = "Find Benchmark";
   db.compressed = true;
   db.redirects = {{-8, 0}};
-  Random random;
+  mirvo::bench::SyntheticText text(kSeed, kWords);
   plain->clear();
   for (int p = 0; p < pages; ++p) {
     FixturePage page;
     page.name = "Topic " + std::to_string(p);
-    const int lines = 16 + static_cast<int>(random.next(16));
+    const int lines = 16 + static_cast<int>(text.next(16));
     for (int l = 0; l < lines; ++l) {
-      std::string line;
-      while (line.size() < 56 + random.next(20)) {
-        const std::size_t k = random.next(std::size(kWords)) * random.next(100) / 100;
-        line += kWords[k];
-        line += random.next(9) == 0 ? ", " : " ";
-      }
-      if (random.next(4) == 0) line[0] = static_cast<char>(line[0] - 'a' + 'A');
+      std::string line = text.line(56, 20);
+      if (text.next(4) == 0) mirvo::bench::capitalise(line);
       *plain += line;
       *plain += '\n';
       page.lines.push_back(std::move(line));
@@ -208,23 +198,11 @@ struct Machine {
   bool ready = false;
 };
 
-std::string grepCommand(const Files& f) {
-  return "grep -i -F -c " + std::string(kMissing) + " " + (f.directory / "large.txt").string() +
-         " > /dev/null";
-}
-
-// The fastest of `rounds` runs of `run`, in seconds.
-template <typename Run>
-double fastest(int rounds, Run run) {
-  double best = 0;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (i == 0 || seconds < best) best = seconds;
-  }
-  return best;
+// grep with `mode` (-F or -E) counting the lines of the plain text that hold
+// `text`, its output dropped.
+std::string grepCommand(const Files& f, const char* mode, const char* text) {
+  return std::string("grep -i ") + mode + " -c '" + text + "' " +
+         (f.directory / "large.txt").string() + " > /dev/null";
 }
 
 // The viewer's search for the missing text, as the user starts it, from
@@ -237,15 +215,18 @@ std::int16_t searchOnce(std::int16_t first = 0, const char* text = kMissing) {
   return mirvo::navigation::findAgain();
 }
 
+// Whether the viewer opened the file; the benchmark is skipped when not.
+bool opened(benchmark::State& state, const Machine& m) {
+  if (!m.ready) state.SkipWithError("cannot open the benchmark database");
+  return m.ready;
+}
+
 // The search over the last 1/16, 1/4 and all of the pages: the cost grows
 // with the pages searched (us_per_page stays the same).
 void BM_ViewerFindsNothingInPart(benchmark::State& state) {
   const Files& f = files();
   Machine m(f);
-  if (!m.ready) {
-    state.SkipWithError("cannot open the benchmark database");
-    return;
-  }
+  if (!opened(state, m)) return;
   const int pages = f.pages / static_cast<int>(state.range(0));
   const auto first = static_cast<std::int16_t>(f.pages - pages);
   double seconds = 0;
@@ -263,34 +244,36 @@ BENCHMARK(BM_ViewerFindsNothingInPart)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-double grepOnce(const Files& f, int rounds) {
-  const std::string command = grepCommand(f);
-  return fastest(rounds, [&] { (void)std::system(command.c_str()); });
+// The viewer's search for `text` over every page as the benchmark's
+// iterations (result: the command it answered), then, beside the peer in the
+// same run, the fastest of three more searches and of three runs of
+// `grepCommand`, and the viewer's time over grep's. False when the viewer
+// could not open the file (the benchmark skipped).
+bool searchBesideGrep(benchmark::State& state, const Files& f, const char* text,
+                      const std::string& grepCommand) {
+  Machine m(f);
+  if (!opened(state, m)) return false;
+  std::int16_t result = 0;
+  double viewer = 0;
+  m.answerEachWait([&state, &result, &viewer, text] {
+    for (auto _ : state) result = searchOnce(0, text);
+    viewer = fastest(3, [text] { (void)searchOnce(0, text); });
+  });
+  const double grep = fastest(3, [&grepCommand] { (void)std::system(grepCommand.c_str()); });
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.textBytes));
+  state.counters["result"] = result;
+  state.counters["viewer_ms"] = viewer * 1e3;
+  state.counters["grep_ms"] = grep * 1e3;
+  state.counters["x_grep"] = grep > 0 ? viewer / grep : 0;
+  return true;
 }
 
 void BM_ViewerFindsNothing(benchmark::State& state) {
   const Files& f = files();
-  Machine m(f);
-  if (!m.ready) {
-    state.SkipWithError("cannot open the benchmark database");
-    return;
-  }
-  std::int16_t result = 0;
-  double viewer = 0;
-  m.answerEachWait([&state, &result, &viewer] {
-    for (auto _ : state) result = searchOnce();
-    viewer = fastest(3, [] { (void)searchOnce(); });
-  });
+  if (!searchBesideGrep(state, f, kMissing, grepCommand(f, "-F", kMissing))) return;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * f.pages);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.textBytes));
   state.counters["pages"] = f.pages;
   state.counters["text_bytes"] = static_cast<double>(f.textBytes);
-  state.counters["result"] = result;
-  // The peer in the same run: the viewer's time over grep's.
-  const double grep = grepOnce(f, 3);
-  state.counters["viewer_ms"] = viewer * 1e3;
-  state.counters["grep_ms"] = grep * 1e3;
-  state.counters["x_grep"] = grep > 0 ? viewer / grep : 0;
 }
 BENCHMARK(BM_ViewerFindsNothing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -307,31 +290,14 @@ BENCHMARK(BM_ViewerFindsNothing_wait)->Unit(benchmark::kMillisecond)->UseRealTim
 // through regexec), beside `grep -i -E` with the same expression.
 void BM_ViewerExpressionFindsNothing(benchmark::State& state) {
   const Files& f = files();
-  Machine m(f);
-  if (!m.ready) {
-    state.SkipWithError("cannot open the benchmark database");
-    return;
-  }
-  std::int16_t result = 0;
-  double viewer = 0;
-  m.answerEachWait([&state, &result, &viewer] {
-    for (auto _ : state) result = searchOnce(0, kMissingExpression);
-    viewer = fastest(3, [] { (void)searchOnce(0, kMissingExpression); });
-  });
-  const std::string command = "grep -i -E -c '" + std::string(kMissingExpression + 1) + "' " +
-                              (f.directory / "large.txt").string() + " > /dev/null";
-  const double grep = fastest(3, [&command] { (void)std::system(command.c_str()); });
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.textBytes));
-  state.counters["result"] = result;
-  state.counters["viewer_ms"] = viewer * 1e3;
-  state.counters["grep_ms"] = grep * 1e3;
-  state.counters["x_grep"] = grep > 0 ? viewer / grep : 0;
+  (void)searchBesideGrep(state, f, kMissingExpression,
+                         grepCommand(f, "-E", kMissingExpression + 1));
 }
 BENCHMARK(BM_ViewerExpressionFindsNothing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GrepFindsNothing(benchmark::State& state) {
   const Files& f = files();
-  const std::string command = grepCommand(f);
+  const std::string command = grepCommand(f, "-F", kMissing);
   int status = 0;
   for (auto _ : state) status = std::system(command.c_str());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.textBytes));

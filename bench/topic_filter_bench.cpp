@@ -15,27 +15,23 @@
 
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "fastest.h"
 #include "navigation/topic_filter.h"
+#include "synthetic_text.h"
 
 namespace {
 
+using mirvo::bench::fastest;
+
 constexpr int kTopics = 10000;
 constexpr int kDatabases = 4;
-
-struct Random {
-  std::uint32_t state = 2027;
-  std::uint32_t next(std::uint32_t bound) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % bound;
-  }
-};
+constexpr std::uint32_t kSeed = 2027;
 
 const char* const kWords[] = {
     "page",    "link",     "press",  "key",      "window",   "file",   "text",     "line",
@@ -55,16 +51,11 @@ struct Store {
     directory = pattern;
     plainPath = (directory / "topics.txt").string();
     std::ofstream plain(plainPath);
-    Random random;
+    mirvo::bench::SyntheticText text(kSeed, kWords);
     mirvo::navigation::topicFilterReset();
     for (int i = 0; i < kTopics; ++i) {
-      std::string name;
-      const int words = 1 + static_cast<int>(random.next(4));
-      for (int w = 0; w < words; ++w) {
-        if (w > 0) name += ' ';
-        name += kWords[random.next(std::size(kWords))];
-      }
-      name[0] = static_cast<char>(name[0] - 'a' + 'A');
+      std::string name = text.phrase(1 + static_cast<int>(text.next(4)));
+      mirvo::bench::capitalise(name);
       if (!mirvo::navigation::topicsAdd(name.c_str(), i * kDatabases / kTopics,
                                         static_cast<std::int16_t>(i % 1000))) {
         std::abort();
@@ -81,19 +72,6 @@ const Store& store() {
 }
 
 const char* const kTyped[] = {"printer", "scroll", "ing", "e"};
-
-template <typename Run>
-double fastest(int rounds, Run run) {
-  double best = 0;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (i == 0 || seconds < best) best = seconds;
-  }
-  return best;
-}
 
 // Every keystroke of `word`, through `key` (the text typed so far).
 template <typename Key>

@@ -1,6 +1,7 @@
 #include "resident/startup_code.h"
 
 #include <cstring>
+#include <span>
 
 #include "dos/dos.h"
 #include "kernel/near_heap.h"
@@ -119,7 +120,14 @@ std::uint16_t findResidentCopy(std::uint16_t ownCodeSegment) {
     own[i] =
         memory.read8(RealAddress{ownCodeSegment, static_cast<std::uint16_t>(kStampOffset + i)});
   }
+  // The stamp's first byte is looked at in the plain bytes where no device
+  // answers (a megabyte of mostly nothing); the rest as before.
+  const std::span<const std::uint8_t> bytes = memory.all();
   for (std::uint16_t s = 0xA001; s != ownCodeSegment; ++s) {
+    const platform::LinearAddress first = RealAddress{s, kStampOffset}.linear();
+    const std::uint8_t b =
+        memory.windowed(first) ? memory.read8(first) : bytes[first.value & platform::kAddressMask];
+    if (b != own[0]) continue;
     int i = 0;
     while (i < kStampSize &&
            memory.read8(RealAddress{s, static_cast<std::uint16_t>(kStampOffset + i)}) == own[i]) {

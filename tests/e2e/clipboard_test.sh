@@ -11,9 +11,7 @@ E2E_ROWS=25
 work=$(mktemp -d)
 trap 'rm -rf "$work"; e2e_cleanup' EXIT INT TERM HUP
 
-printf '@title Clip\n@page Home\n@as home\nFirst line \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\nSecond na\xc3\xafve \xe2\x98\xba\nThird\n' \
-  >"$work/clip.mvs"
-"$MIRVO_BIN/mirvoc" -q "$work/clip.mvs" -o "$work/clip.qdb" || e2e_fail "mirvoc failed"
+e2e_compile "$work/clip" '@title Clip\n@page Home\n@as home\nFirst line \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\nSecond na\xc3\xafve \xe2\x98\xba\nThird\n'
 # The two lines (a command's output loses its last line end).
 expected=$(printf 'First line \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\nSecond na\xc3\xafve \xe2\x98\xba')
 config="$E2E_HOME/.config/mirvo"

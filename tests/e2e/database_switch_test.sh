@@ -10,24 +10,16 @@ E2E_ROWS=25
 work=$(mktemp -d)
 trap 'rm -rf "$work"; e2e_cleanup' EXIT INT TERM HUP
 
-# compile DIRECTORY NAME SOURCE: compiles SOURCE into DIRECTORY/NAME.qdb.
-compile() {
-  mkdir -p "$work/$1"
-  printf '%b' "$3" >"$work/$1/$2.mvs"
-  "$MIRVO_BIN/mirvoc" -q "$work/$1/$2.mvs" -o "$work/$1/$2.qdb" 2>/dev/null ||
-    e2e_fail "mirvoc could not compile $2"
-}
-
 tour='@title Tour\n@shortname Long tour\n@page Tour home\n@as home\n{Nowhere -> !lookup}\n'
 tour+='@page Topics\n@as index\n{Kettle -> Kettle}\n@page Kettle\nA kettle.\n'
 tour+='@page Not here\n@as not-found\nTour has no such topic.\n'
-compile one tour "$tour"
-compile one glass '@title Glass\n@page Glass topics\n@as index\n{Tea -> Tea}\n@page Tea\nTea in glass.\n'
+e2e_compile "$work/one/tour" "$tour"
+e2e_compile "$work/one/glass" '@title Glass\n@page Glass topics\n@as index\n{Tea -> Tea}\n@page Tea\nTea in glass.\n'
 pond='@title Pond\n@shortname Pond\n@button "Ducks" key F2 -> @home\n@page Pond home\n@as home\nWater.\n'
 pond+='@page Pond topics\n@as index\n{Frog -> Frog}\n@page Frog\nA frog.\n'
 pond+='@page Pond lacks it\n@as not-found\nPond has no such topic.\n'
-compile two tour "$tour"
-compile two pond "$pond"
+e2e_compile "$work/two/tour" "$tour"
+e2e_compile "$work/two/pond" "$pond"
 mkdir -p "$work/none"
 
 # e2e_wait_title TEXT: waits for TEXT in the window's title border.
@@ -70,12 +62,7 @@ e2e_wait_short_name "Long tour"
 
 # Met by a lookup: Glass has the topic but no home page, so it is not
 # opened; the tour's not-found page shows and F2 goes home in the tour.
-e2e_send M-g
-e2e_wait_for "Topic Search"
-e2e_send s
-e2e_wait_for "Indexed Topic:"
-e2e_send -l tea
-e2e_send Enter
+e2e_topic_search tea
 e2e_wait_title "Not here"
 e2e_send F2
 e2e_wait_title "Tour home"

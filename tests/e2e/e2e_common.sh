@@ -204,6 +204,51 @@ e2e_choose_file() {
 # e2e_viewer_on TITLE: waits for the page TITLE in the window's border.
 e2e_viewer_on() { e2e_wait_for "┤$1├"; }
 
+# e2e_compile PATH SOURCE: compiles the mirvoc source SOURCE (its backslash
+# escapes, \n and \xHH, expanded as printf %b does) into PATH.qdb, with the
+# source beside it as PATH.mvs; PATH's folder is made when missing.
+e2e_compile() {
+  mkdir -p "$(dirname "$1")"
+  printf '%b' "$2" >"$1.mvs"
+  local report
+  report=$("$MIRVO_BIN/mirvoc" -q "$1.mvs" -o "$1.qdb" 2>&1) ||
+    e2e_fail "mirvoc could not compile $1.mvs: $report"
+}
+
+# e2e_topic_search [TOPIC]: opens Goto, Topic Search and waits for its box;
+# with TOPIC, types it and presses Enter.
+e2e_topic_search() {
+  e2e_send M-g
+  e2e_wait_for "Find Again  Shft-F4"
+  e2e_send s
+  e2e_wait_for "┤Search All Databases├"
+  e2e_wait_for "Indexed Topic:"
+  if [ $# -gt 0 ]; then
+    e2e_send -l "$1"
+    e2e_send Enter
+  fi
+}
+
+# e2e_start_tour: starts the viewer on the bundled tour and goes past its
+# title page to the contents.
+e2e_start_tour() {
+  e2e_start mirvo /M=tour
+  e2e_wait_for "Press any key to continue..."
+  e2e_send Space
+  e2e_wait_title "┤Contents├"
+}
+
+# e2e_tour_long_page: from the tour's contents, opens "A long page" and
+# scrolls it down a screen.
+e2e_tour_long_page() {
+  e2e_send a
+  sleep 0.1
+  e2e_send Enter
+  e2e_wait_title "┤A long page├"
+  e2e_send PgDn
+  e2e_wait_for "15  Home and End jump to the first"
+}
+
 # A script of several cases: ends the last case's server and names the next
 # one's after the script and NAME (default: the case's number).
 e2e_next_case() {

@@ -9,10 +9,7 @@ E2E_ROWS=25
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"; e2e_cleanup' EXIT INT TERM HUP
-printf '@title Keep\n@page Kept page\n@as home\nThis text stays.\n{Leave -> !exit-keep-screen}\n' \
-  >"$work/keep.mvs"
-"$MIRVO_BIN/mirvoc" -q "$work/keep.mvs" -o "$work/keep.qdb" 2>/dev/null ||
-  e2e_fail "mirvoc could not compile the fixture"
+e2e_compile "$work/keep" '@title Keep\n@page Kept page\n@as home\nThis text stays.\n{Leave -> !exit-keep-screen}\n'
 
 E2E_ENV="MIRVOINIT=$work/ MIRVO_DATA_DIR=$work/"
 e2e_start mirvo "/M=$work/keep.qdb"

@@ -66,19 +66,10 @@ e2e_wait_exit 0
 e2e_tmux kill-session -t e2e >/dev/null 2>&1
 e2e_start mirvo /M=help
 e2e_wait_title "Using the Mirvo viewer"
-topic_search() {
-  e2e_send M-g
-  sleep 0.1
-  e2e_send s
-  e2e_wait_for "┤Search All Databases├"
-  e2e_wait_for "Indexed Topic:"
-  e2e_send -l "$1"
-  e2e_send Enter
-}
-topic_search pict
+e2e_topic_search pict
 e2e_wait_title "Picture pages"
 e2e_wait_short_name "Guide"
-topic_search "links in c"
+e2e_topic_search "links in c"
 e2e_wait_title "Links in columns"
 e2e_wait_short_name "Tour"
 e2e_send Escape

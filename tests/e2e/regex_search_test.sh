@@ -14,9 +14,7 @@ trap 'rm -rf "$work"; e2e_cleanup' EXIT INT TERM HUP
 source='@title Locks\n@page Home\n@as home\nWelcome.\n'
 source+='@page Doors\nThe door was locking itself.\nTwo locks, and more locks.\nA lock alone.\n'
 source+='@page Keys\nKeys and LOCKS.\n'
-printf '%b' "$source" >"$work/locks.mvs"
-"$MIRVO_BIN/mirvoc" -q "$work/locks.mvs" -o "$work/locks.qdb" 2>/dev/null ||
-  e2e_fail "mirvoc could not compile the fixture"
+e2e_compile "$work/locks" "$source"
 
 # colours_of ROW COLUMN LENGTH: the ANSI colours "fg/bg" of the pane's cells
 # there (0-based), one line per distinct pair.

@@ -12,16 +12,8 @@ config="$E2E_HOME/.config/mirvo"
 mkdir -p "$config"
 
 printf '[Viewer Global]\r\nmanRememberPlace=1\r\n' >"$config/MIRVO.INI"
-e2e_start mirvo /M=tour
-e2e_wait_for "Press any key to continue..."
-e2e_send Space
-e2e_wait_title "┤Contents├"
-e2e_send a
-sleep 0.1
-e2e_send Enter
-e2e_wait_title "┤A long page├"
-e2e_send PgDn
-e2e_wait_for "15  Home and End jump to the first"
+e2e_start_tour
+e2e_tour_long_page
 first_row=$(e2e_screen | sed -n 3p)
 e2e_send F10
 e2e_wait_exit 0
@@ -41,10 +33,7 @@ e2e_wait_exit 0
 
 # Named, the database starts as ever; the place it ends at is kept.
 e2e_next_case
-e2e_start mirvo /M=tour
-e2e_wait_for "Press any key to continue..."
-e2e_send Space
-e2e_wait_title "┤Contents├"
+e2e_start_tour
 e2e_send F10
 e2e_wait_exit 0
 grep -q "^manLastPage=[0-9]*,0,Contents" "$config/MIRVO.INI" ||

@@ -13,21 +13,15 @@ E2E_ROWS=25
 work=$(mktemp -d)
 trap 'rm -rf "$work"; e2e_cleanup' EXIT INT TERM HUP
 
-# compile NAME SOURCE: compiles SOURCE into NAME.qdb.
-compile() {
-  printf '%b' "$2" >"$work/$1.mvs"
-  "$MIRVO_BIN/mirvoc" -q "$work/$1.mvs" -o "$work/$1.qdb" 2>/dev/null ||
-    e2e_fail "mirvoc could not compile $1"
-}
 kitchen='@title Kitchen\n@shortname Kitchen\n@page Kitchen home\n@as home\nPots and pans.\n'
 kitchen+='@page Kitchen topics\n@as index\n{Kettle -> Kettle}\n{Teapot -> Teapot}\n'
 kitchen+='{Kitchen tea -> Kettle}\n@page Kettle\nA kettle.\n@page Teapot\nA teapot.\n'
 kitchen+='@page Not here\n@as not-found\nThe kitchen has no such topic.\n'
-compile kitchen "$kitchen"
+e2e_compile "$work/kitchen" "$kitchen"
 glass='@title Glass\n@shortname Glass\n@page Glass home\n@as home\nGlasses.\n'
 glass+='@page Glass topics\n@as index\n{Tea -> Tea}\n{Teacup -> Teacup}\n{Steam -> Tea}\n'
 glass+='@page Tea\nTea in glass.\n@page Teacup\nA cup of glass.\n'
-compile glass "$glass"
+e2e_compile "$work/glass" "$glass"
 
 # list_is ROW...: the rows under the field read ROW... (trailing blanks
 # cut), then a blank row.
@@ -46,19 +40,11 @@ for line in sys.stdin.read().split("\n")[8:16]:
   done
 }
 
-topic_search() {
-  e2e_send M-g
-  sleep 0.1
-  e2e_send s
-  e2e_wait_for "┤Search All Databases├"
-  e2e_wait_for "Indexed Topic:"
-}
-
 mkdir -p "$work/none"
 E2E_ENV="MIRVOPATH=$work MIRVOINIT=$work/ MIRVO_DATA_DIR=$work/none/"
 e2e_start mirvo "$work/kitchen.qdb"
 e2e_wait_title "┤Kitchen home├"
-topic_search
+e2e_topic_search
 e2e_send -l "te"
 e2e_wait_for "5 topics"
 e2e_send -l "a"
@@ -78,7 +64,7 @@ e2e_wait_title "┤Kitchen home├"
 
 # No topic matches: the list stays empty, and Enter looks the text up as
 # before, which ends on the current database's not-found page.
-topic_search
+e2e_topic_search
 e2e_send -l "zzz"
 sleep 0.2
 list_is ""

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/host/headless_pc.h"
 
 namespace mirvo::platform {
@@ -18,6 +22,42 @@ TEST(PcMemory, WrapsEveryByteAtTheMebibyteEdge) {
   EXPECT_EQ(RealAddress({0xFFFF, 0x0010}).linear().value, 0u);
   EXPECT_EQ(memory.pointer(LinearAddress{kMemorySize - 1}, 2), nullptr);
   EXPECT_NE(memory.pointer(LinearAddress{kMemorySize - 2}, 2), nullptr);
+}
+
+// fill16 writes what write16 one value after another writes: in plain
+// memory, across the edge (wrapping), and into a range a device answers for
+// (which sees every byte), or partly so.
+TEST(PcMemory, Fill16WritesWhatWrite16DoesEverywhere) {
+  struct Recorder : MemoryWindow {
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> writes;
+    std::uint8_t windowRead(std::uint32_t) const override { return 0; }
+    void windowWrite(std::uint32_t offset, std::uint8_t value) override {
+      writes.emplace_back(offset, value);
+    }
+  };
+  struct Case {
+    const char* what;
+    std::uint32_t at;
+    std::uint32_t count;
+  } cases[] = {
+      {"plain memory", 0xB8000, 2000},         {"across the edge", kMemorySize - 3, 4},
+      {"inside the window", 0xA0010, 8},       {"into the window from below", 0x9FFFC, 6},
+      {"out of the window above", 0xAFFFC, 6}, {"nothing", 0x1000, 0},
+  };
+  for (const Case& c : cases) {
+    PcMemory filled;
+    PcMemory written;
+    Recorder filledWindow;
+    Recorder writtenWindow;
+    filled.mapWindow(LinearAddress{0xA0000}, 0x10000, &filledWindow);
+    written.mapWindow(LinearAddress{0xA0000}, 0x10000, &writtenWindow);
+    filled.fill16(LinearAddress{c.at}, c.count, 0x1F41);
+    for (std::uint32_t i = 0; i < c.count; ++i)
+      written.write16(LinearAddress{c.at}.plus(2 * i), 0x1F41);
+    EXPECT_TRUE(std::equal(filled.all().begin(), filled.all().end(), written.all().begin()))
+        << c.what;
+    EXPECT_EQ(filledWindow.writes, writtenWindow.writes) << c.what;
+  }
 }
 
 TEST(Pc, InterruptDispatchesThroughTheVectorInMemory) {

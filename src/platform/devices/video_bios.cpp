@@ -106,9 +106,18 @@ struct Window {
 
 void textFillRow(Pc& pc, const Adapter& adapter, std::uint16_t row, const Window& window,
                  std::uint8_t attribute) {
+  const auto cell = static_cast<std::uint16_t>(attribute << 8 | kBlank);
+  const std::uint8_t page = activePage(pc);
+  // The row's cells follow each other unless the offset wraps in the segment.
+  const std::uint32_t first = std::uint32_t{page} * pageSizeOf(pc) +
+                              (std::uint32_t{row} * adapter.columns + window.left) * 2;
+  const std::uint32_t count = window.right - window.left + 1u;
+  if ((first & 0xFFFF) + 2 * count <= 0x10000) {
+    pc.memory().fill16(cellAt(pc, adapter, page, Position{row, window.left}), count, cell);
+    return;
+  }
   for (std::uint16_t column = window.left; column <= window.right; ++column) {
-    pc.memory().write16(cellAt(pc, adapter, activePage(pc), Position{row, column}),
-                        static_cast<std::uint16_t>(attribute << 8 | kBlank));
+    pc.memory().write16(cellAt(pc, adapter, page, Position{row, column}), cell);
   }
 }
 

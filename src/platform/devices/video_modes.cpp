@@ -84,9 +84,7 @@ std::uint8_t modeSelectValue(std::uint8_t mode) {
 
 void textClear(Pc& pc, const Adapter& adapter) {
   const LinearAddress start = RealAddress{adapter.textSegment(), 0}.linear();
-  for (std::uint32_t at = 0; at < adapter.textBufferSize(); at += 2) {
-    pc.memory().write16(start.plus(at), 0x0720);
-  }
+  pc.memory().fill16(start, adapter.textBufferSize() / 2, 0x0720);
 }
 
 void crtcLayout(Adapter& adapter) {

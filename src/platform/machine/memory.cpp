@@ -18,4 +18,19 @@ void PcMemory::fill(LinearAddress at, std::uint32_t size, std::uint8_t value) {
   for (std::uint32_t i = 0; i < size; ++i) write8(at.plus(i), value);
 }
 
+void PcMemory::fill16(LinearAddress at, std::uint32_t count, std::uint16_t value) {
+  const std::uint32_t a = at.value & kAddressMask;
+  const std::uint64_t end = std::uint64_t{a} + 2 * std::uint64_t{count};
+  const bool device = windowSize_ != 0 && a < windowStart_ + windowSize_ && end > windowStart_;
+  if (end > kMemorySize || device) {
+    for (std::uint32_t i = 0; i < count; ++i) write16(at.plus(2 * i), value);
+    return;
+  }
+  std::uint8_t* bytes = bytes_.data() + a;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    bytes[2 * i] = static_cast<std::uint8_t>(value);
+    bytes[2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
+  }
+}
+
 }  // namespace mirvo::platform

@@ -92,6 +92,15 @@ class PcMemory {
   void copyIn(LinearAddress at, std::span<const std::uint8_t> source);
   void copyOut(LinearAddress at, std::span<std::uint8_t> destination) const;
   void fill(LinearAddress at, std::uint32_t size, std::uint8_t value);
+  // `count` 16-bit values from `at` on, as write16 writes them one by one;
+  // straight into the bytes where no device answers and the edge is not
+  // crossed (a screen cleared at once).
+  void fill16(LinearAddress at, std::uint32_t count, std::uint16_t value);
+
+  // True where a device answers instead of the memory (see mapWindow).
+  bool windowed(LinearAddress at) const {
+    return (at.value & kAddressMask) - windowStart_ < windowSize_;
+  }
 
   std::span<const std::uint8_t> all() const { return {bytes_.data(), kMemorySize}; }
   std::span<std::uint8_t> all() { return {bytes_.data(), kMemorySize}; }

@@ -113,4 +113,13 @@ inline std::string currentTitle() {
   return title != nullptr ? title : "";
 }
 
+// The title of the database the kernel has open, which the session's view
+// of it above must agree with; a note in its place when the kernel cannot
+// say.
+inline std::string openTitle() {
+  kernel::DatabaseInfo open;
+  if (kernel::kdbGetDatabaseInfo(&open) != kernel::KdbResult::ok) return "(the kernel cannot say)";
+  return open.title != nullptr ? open.title : "";
+}
+
 }  // namespace mirvo::navigation::test

@@ -90,9 +90,7 @@ TEST(LookupEverywhere, SkipsTheCurrentTextFilesAndTooLargeDatabasesAndEndsInTheL
 
   EXPECT_EQ(lookupEverywhere("nothing", false), pgNotFound);
   EXPECT_EQ(currentTitle(), "More") << "the database tried last stays open";
-  kernel::DatabaseInfo open;
-  ASSERT_EQ(kernel::kdbGetDatabaseInfo(&open), kernel::KdbResult::ok);
-  EXPECT_STREQ(open.title, "More");
+  EXPECT_EQ(openTitle(), "More");
 }
 
 TEST(LookupEverywhere, AFileThatNoLongerOpensIsSkippedAndTheViewerKeepsADatabase) {
@@ -105,9 +103,7 @@ TEST(LookupEverywhere, AFileThatNoLongerOpensIsSkippedAndTheViewerKeepsADatabase
   std::ofstream(broken, std::ios::trunc) << "not a database any more";
   EXPECT_EQ(lookupEverywhere("zebra", false), pgNotFound);
   EXPECT_EQ(currentTitle(), "Fruit");
-  kernel::DatabaseInfo open;
-  ASSERT_EQ(kernel::kdbGetDatabaseInfo(&open), kernel::KdbResult::ok);
-  EXPECT_STREQ(open.title, "Fruit");
+  EXPECT_EQ(openTitle(), "Fruit");
 }
 
 TEST(TopicSearch, TheDialogThenHereThenEverywhereAndBackWhenNothingIsFound) {

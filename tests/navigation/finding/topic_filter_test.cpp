@@ -285,9 +285,7 @@ TEST(TopicSearch, OverATextFileTheDatabaseItCameFromIsHere) {
   ASSERT_TRUE(f.machine.pc().finished());
   EXPECT_EQ(box.result, pageNamed("Grape"));
   EXPECT_EQ(backtrackCount(), 2) << "no switch, nothing to come back to";
-  kernel::DatabaseInfo open;
-  ASSERT_EQ(kernel::kdbGetDatabaseInfo(&open), kernel::KdbResult::ok);
-  EXPECT_STREQ(open.title, "Fruit");
+  EXPECT_EQ(openTitle(), "Fruit");
 }
 
 // The other databases are read once; the one that was open is open again
@@ -304,9 +302,7 @@ TEST(TopicSearch, GatheringLeavesTheDatabaseAsItWas) {
   EXPECT_EQ(gathered, 5 + 2 + 2);
   f.keys({"esc"});
   EXPECT_TRUE(f.shows("┤Fruit home├"));
-  kernel::DatabaseInfo open;
-  ASSERT_EQ(kernel::kdbGetDatabaseInfo(&open), kernel::KdbResult::ok);
-  EXPECT_STREQ(open.title, "Fruit");
+  EXPECT_EQ(openTitle(), "Fruit");
   EXPECT_EQ(currentTitle(), "Fruit");
   f.keys({"enter"});  // the home page's link
   EXPECT_TRUE(f.shows("┤Fruit index├"));
