@@ -42,9 +42,9 @@ ROWS, COLUMNS = 40, 120
 WORDS = ("lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor "
          "incididunt ut labore et dolore magna aliqua").split()
 FLOOD_BYTES = 50000000
-# What is kept of the output to look for a marker in: more than a screen
-# of the viewer, which may come in the same read as the marker before it.
-TAIL_BYTES = 256 * 1024
+# What is kept of the output between reads, to find a marker that two
+# reads cut in half (each read is looked at whole, with this before it).
+TAIL_BYTES = 4096
 # The home page's title, once the pop-up has drawn its first screen.
 POPUP_TITLE = b"Using the Mirvo viewer"
 # What the terminal face writes when a pop-up takes the terminal back.
@@ -73,6 +73,7 @@ class Terminal:
                                         preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
         os.close(slave)
         self.tail = b""
+        self.window = b""  # the last read, with the tail before it
 
     def drain(self, seconds, until=None):
         """Reads for up to `seconds`; stops early when `until` (a function of
@@ -90,8 +91,13 @@ class Terminal:
                     return None
                 if not chunk:
                     return None
-                self.tail = (self.tail + chunk)[-TAIL_BYTES:]
-            if until is not None and until(self.tail):
+                if until is None:
+                    continue  # only drained: nothing kept, so as not to slow the reading
+                self.window = self.tail + chunk
+                self.tail = self.window[-TAIL_BYTES:]
+                if until(self.window):
+                    return time.perf_counter()
+            elif until is not None and until(self.tail):
                 return time.perf_counter()
 
     def quiet(self, seconds=0.4, limit=10):
@@ -205,8 +211,12 @@ def hot_key_latency(mirvo, env, flood_bytes):
     drawn = None
     if shown is not None:
         # The shell is held while the viewer is up: what comes is the viewer.
-        term.tail = term.tail[term.tail.find(POPUP_MARKER):]
-        drawn = term.drain(10, lambda tail: POPUP_TITLE in tail)
+        after = term.window[term.window.find(POPUP_MARKER):]
+        if POPUP_TITLE in after:
+            drawn = shown
+        else:
+            term.tail = after[-TAIL_BYTES:]
+            drawn = term.drain(10, lambda tail: POPUP_TITLE in tail)
     latency = None if drawn is None else (shown - sent, drawn - sent)
     term.quiet(0.3)
     term.send(b"\x1b[21~")  # F10 leaves the viewer; the flood goes on
