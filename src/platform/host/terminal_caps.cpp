@@ -1,12 +1,13 @@
 #include "platform/host/terminal_caps.h"
 
 #include <langinfo.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+
+#include "platform/host/terminal_terminfo.h"
 
 // After the project's headers: term.h defines macros with common names.
 #include <term.h>
@@ -67,12 +68,10 @@ TerminalCaps terminalProbeCaps(const TerminalEnvironment& environment) {
   caps.term = environment.term.empty() ? "xterm" : environment.term;
   caps.utf8 = environment.utf8;
 
-  int status = 0;
-  TERMINAL* const previous = cur_term;
-  const bool known = setupterm(caps.term.c_str(), STDIN_FILENO, &status) == 0;
+  const TerminfoEntry entry(caps.term);
   int colorCount = 8;
   bool rgb = false;
-  if (known) {
+  if (entry.known()) {
     colorCount = tigetnum("colors");
     rgb = tigetflag("RGB") > 0 || tigetflag("Tc") > 0 || validString(tigetstr("setrgbf"));
     caps.placesCursor = validString(tigetstr("cup"));
@@ -84,9 +83,6 @@ TerminalCaps terminalProbeCaps(const TerminalEnvironment& environment) {
     caps.clipboard = validString(tigetstr("Ms"));
     // Style 0 is the user's own default; terminfo's Se names a fixed one.
     if (caps.cursorStyles) caps.cursorStyleReset = "\x1b[0 q";
-    TERMINAL* const probed = cur_term;
-    set_curterm(previous);
-    del_curterm(probed);
   } else {
     caps.enterScreen = "\x1b[?1049h";
     caps.leaveScreen = "\x1b[?1049l";

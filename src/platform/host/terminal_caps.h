@@ -1,6 +1,7 @@
 // What the user's terminal can do, probed once at start from the
 // environment (TERM, COLORTERM, NO_COLOR, the locale) and terminfo. The
-// renderer and the face read only this record; nothing else asks terminfo.
+// renderer and the face read only this record; besides it only the key
+// table (terminal_keys.h) asks terminfo, from the same entry (terminal_terminfo.h).
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/host/terminal_terminfo.h"
 #include "platform/machine/cp437.h"
 
 namespace mirvo::platform {
@@ -72,9 +73,8 @@ void addKeyString(std::vector<TerminalKeyString>& table, const char* value, Term
 
 std::vector<TerminalKeyString> loadKeyStrings(const std::string& term) {
   std::vector<TerminalKeyString> table;
-  int status = 0;
-  TERMINAL* const previous = cur_term;
-  if (setupterm(term.c_str(), -1, &status) != 0) return table;
+  const TerminfoEntry entry(term);
+  if (!entry.known()) return table;
   for (const NamedCapability& capability : kNamedCapabilities) {
     addKeyString(table, tigetstr(capability.name),
                  terminalKeyStroke(capability.key, {.shift = capability.shift}));
@@ -84,9 +84,6 @@ std::vector<TerminalKeyString> loadKeyStrings(const std::string& term) {
     std::snprintf(name, sizeof name, "kf%d", number);
     addKeyString(table, tigetstr(name), terminalKeyFromFunction(number, {}));
   }
-  TERMINAL* const loaded = cur_term;
-  set_curterm(previous);
-  del_curterm(loaded);
   return table;
 }
 
