@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/host/terminal_keys.h"
+
 namespace mirvo::platform {
 namespace {
 
@@ -50,6 +54,36 @@ TEST(TerminalCaps, ScreenAndKeypadStringsComeFromTerminfo) {
   const TerminalCaps unknown = terminalProbeCaps({.term = "no-such-terminal"});
   EXPECT_TRUE(unknown.placesCursor);
   EXPECT_EQ(unknown.enterScreen, "\x1b[?1049h");
+}
+
+// The capabilities and the keys share one entry per terminal, read once:
+// each answer still comes from its own terminal's entry, whatever was read
+// before it, and an unknown name in between changes nothing.
+TEST(TerminalCaps, EachTerminalAnswersFromItsOwnEntryWhateverWasReadBefore) {
+  const auto hasKey = [](const std::string& term, const std::string& bytes) {
+    const std::vector<TerminalKeyString>& keys = terminalKeyStrings(term);
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const TerminalKeyString& key) { return key.bytes == bytes; });
+  };
+  const TerminalCaps xterm = terminalProbeCaps({.term = "xterm-256color"});
+  EXPECT_TRUE(hasKey("linux", "\x1b[[A")) << "the console's F1";
+  const TerminalCaps unknown = terminalProbeCaps({.term = "no-such-terminal"});
+  EXPECT_EQ(unknown.enterScreen, "\x1b[?1049h");
+  const TerminalCaps console = terminalProbeCaps({.term = "linux"});
+  EXPECT_TRUE(hasKey("xterm-256color", "\x1bOP")) << "xterm's F1";
+  EXPECT_FALSE(hasKey("xterm-256color", "\x1b[[A"));
+  EXPECT_TRUE(terminalKeyStrings("no-such-terminal").empty());
+
+  const TerminalCaps xtermAgain = terminalProbeCaps({.term = "xterm-256color"});
+  EXPECT_EQ(xtermAgain.enterScreen, xterm.enterScreen);
+  EXPECT_EQ(xtermAgain.keypadOn, xterm.keypadOn);
+  EXPECT_TRUE(xtermAgain.cursorStyles);
+  EXPECT_EQ(xtermAgain.colors, TerminalColors::sixteen);
+  const TerminalCaps consoleAgain = terminalProbeCaps({.term = "linux"});
+  EXPECT_EQ(consoleAgain.enterScreen, "");
+  EXPECT_FALSE(consoleAgain.cursorStyles);
+  EXPECT_EQ(consoleAgain.colors, console.colors);
+  EXPECT_EQ(consoleAgain.colors, TerminalColors::eight);
 }
 
 // The clipboard (OSC 52) and hyperlinks (OSC 8) go only where the terminal's
