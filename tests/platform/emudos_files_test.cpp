@@ -16,6 +16,7 @@ using DosFiles = DosFixture;
 TEST_F(DosFiles, NamesResolveComponentByComponentWithoutRegardToCase) {
   writeFile("manual.qdb", "m");
   writeFile("Sub/Mixed.TXT", "x");
+  writeFile("Sub/Inner/Leaf.txt", "l");
   boot();
   const std::string absolute = directory().string() + "/SUB/MIXED.TXT";
   const struct {
@@ -29,6 +30,12 @@ TEST_F(DosFiles, NamesResolveComponentByComponentWithoutRegardToCase) {
       {"New.Txt", path("New.Txt")},          // nothing matches: as given
       {"SUB/New.Txt", path("Sub/New.Txt")},  // the directory still matches
       {"NoSuch/Deeper.txt", path("NoSuch/Deeper.txt")},
+      // A leading part as written, then components that match only ignoring case.
+      {"Sub/INNER/leaf.TXT", path("Sub/Inner/Leaf.txt")},
+      {"Sub/Inner/LEAF.TXT", path("Sub/Inner/Leaf.txt")},
+      {"Sub/Inner/../Inner/leaf.txt", path("Sub/Inner/../Inner/Leaf.txt")},
+      {"sub/Inner/Missing/leaf.txt", path("Sub/Inner/Missing/leaf.txt")},
+      {"Sub/Inner/Missing/leaf.txt", path("Sub/Inner/Missing/leaf.txt")},
       {absolute.c_str(), path("Sub/Mixed.TXT")},
   };
   for (const auto& c : cases) {

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/emudos/emudos_internal.h"
 
@@ -177,6 +178,7 @@ std::string emudosResolvePath(const Pc& pc, std::string_view path) {
   // exists as written, and the walk below would give just this (one host
   // call instead of one a component).
   std::string joined = result;
+  std::vector<std::size_t> prefixEnds;  // where each component ends in `joined`
   for (std::size_t start = 0; start <= given.size();) {
     std::size_t end = given.find('/', start);
     if (end == std::string::npos) end = given.size();
@@ -185,12 +187,22 @@ std::string emudosResolvePath(const Pc& pc, std::string_view path) {
     if (component.empty() || component == ".") continue;
     joined += '/';
     joined += component;
+    prefixEnds.push_back(joined.size());
   }
   struct stat whole;
   if (::lstat(joined.empty() ? "/" : joined.c_str(), &whole) == 0) {
     return joined.empty() ? "/" : joined;
   }
-  bool matching = true;  // false once a component is missing: the rest is as given
+  // The longest leading part that names something as written: each of its
+  // components exists as written, so the walk below keeps them without
+  // asking, and asks about the next one only by listing its directory.
+  std::size_t asWritten = prefixEnds.empty() ? 0 : prefixEnds.size() - 1;
+  for (; asWritten > 0; --asWritten) {
+    struct stat part;
+    if (::lstat(joined.substr(0, prefixEnds[asWritten - 1]).c_str(), &part) == 0) break;
+  }
+  bool matching = true;   // false once a component is missing: the rest is as given
+  std::size_t index = 0;  // of the component among those joined
   std::size_t start = 0;
   while (start <= given.size()) {
     std::size_t end = given.find('/', start);
@@ -198,10 +210,12 @@ std::string emudosResolvePath(const Pc& pc, std::string_view path) {
     const std::string component = given.substr(start, end - start);
     start = end + 1;
     if (component.empty() || component == ".") continue;
+    const std::size_t at = index++;
     std::string candidate = result + "/" + component;
-    if (matching && component != "..") {
+    if (matching && component != ".." && at >= asWritten) {
       struct stat info;
-      if (::lstat(candidate.c_str(), &info) != 0) {
+      // The component just after the part found above is missing as written.
+      if (at == asWritten || ::lstat(candidate.c_str(), &info) != 0) {
         std::string found;
         if (DIR* directory = ::opendir(result.empty() ? "/" : result.c_str())) {
           while (const dirent* entry = ::readdir(directory)) {
