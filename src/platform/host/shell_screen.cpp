@@ -208,6 +208,16 @@ struct ShellScreen::State {
     Kind kind;
     std::size_t value;  // repeat: the count; lines: where they end
   };
+  // libvterm (0.1.4) reads a little past the bytes it is given on some
+  // malformed sequences (a sanitizer sees it): it always gets them from a
+  // buffer of our own, with zero bytes after them, which end what it reads.
+  std::vector<char> fed;
+  void feed(const char* bytes, std::size_t size) {
+    constexpr std::size_t kSlack = 64;
+    fed.assign(size + kSlack, '\0');
+    std::copy_n(bytes, size, fed.begin());
+    vterm_input_write(vt, fed.data(), size);
+  }
   // Follows the modes in the bytes and notes the edits.
   void scanModes(const char* bytes, std::size_t size, std::vector<Edit>& edits);
   void applyModes(bool set);
@@ -477,7 +487,7 @@ void State::putPlainLines(const char* bytes, std::size_t from, std::size_t to) {
   // Only from the first column (a CR that a left margin would stop short
   // of, or a one-column screen whose wrap is still to come, go the long way).
   if (cursor.column != 0 || lines.columns < 2) {
-    vterm_input_write(vt, bytes + from, to - from);
+    feed(bytes + from, to - from);
     return;
   }
   // The lines still to come.
@@ -499,7 +509,7 @@ void State::putPlainLines(const char* bytes, std::size_t from, std::size_t to) {
       if (count < lines.columns && row[count].width == 0) blank(row[count]);
     }
     const std::uint64_t before = rowScrolls;
-    vterm_input_write(vt, "\r\n", 2);
+    feed("\r\n", 2);
     at = text + 2;
     --left;
     // That line feed scrolled whole rows (the cursor is at the foot of the
@@ -690,7 +700,7 @@ void ShellScreen::write(const char* bytes, std::size_t size) {
   s.scanModes(bytes, size, edits);
   std::size_t from = 0;
   for (const State::Edit& edit : edits) {
-    vterm_input_write(s.vt, bytes + from, edit.at - from);
+    s.feed(bytes + from, edit.at - from);
     if (edit.kind == State::Edit::Kind::lines) {
       s.putPlainLines(bytes, edit.at, edit.value);
       from = edit.value;
@@ -700,7 +710,7 @@ void ShellScreen::write(const char* bytes, std::size_t size) {
     if (edit.kind == State::Edit::Kind::drop) continue;
     // The repeat: a final libvterm ignores ends the sequence, then the last
     // character again, as far as the end of the line.
-    vterm_input_write(s.vt, "y", 1);
+    s.feed("y", 1);
     if (s.lastWidth < 1 || s.lastChars[0] == 0) continue;
     const long room = (s.grid().columns - s.cursor.column) / s.lastWidth;
     std::string text;
@@ -710,9 +720,9 @@ void ShellScreen::write(const char* bytes, std::size_t size) {
     }
     std::string repeated;
     for (long n = std::min(static_cast<long>(edit.value), room); n > 0; --n) repeated += text;
-    vterm_input_write(s.vt, repeated.data(), repeated.size());
+    s.feed(repeated.data(), repeated.size());
   }
-  vterm_input_write(s.vt, bytes + from, size - from);
+  s.feed(bytes + from, size - from);
   ++s.generation;
 }
 
@@ -723,11 +733,11 @@ void ShellScreen::resize(int rows, int columns) {
   // keeps it and then scrolls past its rows. The region goes first, and the
   // cursor comes back where it was.
   const ShellCursor was = cursor();
-  vterm_input_write(s.vt, "\x1b[r", 3);
+  s.feed("\x1b[r", 3);
   vterm_set_size(s.vt, rows, columns);
   const std::string back = "\x1b[" + std::to_string(std::min(was.row, rows - 1) + 1) + ";" +
                            std::to_string(std::min(was.column, columns - 1) + 1) + "H";
-  vterm_input_write(s.vt, back.data(), back.size());
+  s.feed(back.data(), back.size());
   // libvterm leaves the grid to us when its resize callback takes it.
   for (auto& grid : s.grids) {
     if (grid.rows != rows || grid.columns != columns) grid.resize(rows, columns);
