@@ -22,31 +22,12 @@ e2e_compile "$work/two/tour" "$tour"
 e2e_compile "$work/two/pond" "$pond"
 mkdir -p "$work/none"
 
-# e2e_wait_title TEXT: waits for TEXT in the window's title border.
-e2e_wait_title() {
-  local deadline=$((SECONDS + E2E_DEADLINE))
-  while ! e2e_screen | sed -n 2p | grep -qF -- "┤$1├"; do
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the title border does not read $1"
-    sleep 0.05
-  done
-}
-
-# e2e_wait_short_name NAME: the database's short name, alone, on the menu bar.
-e2e_wait_short_name() {
-  local deadline=$((SECONDS + E2E_DEADLINE))
-  while ! e2e_screen | sed -n 1p | grep -qE -- "Help +│ $1 *\$"; do
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the menu bar does not name $1 alone"
-    sleep 0.05
-  done
-}
-
-
 # Chosen from the file list: refused with a box; the tour stays current.
 E2E_ENV="MIRVOPATH=$work/one MIRVOINIT=$work/ MIRVO_DATA_DIR=$work/none/"
 e2e_start mirvo /M=tour
-e2e_wait_title "Tour home"
+e2e_wait_title "┤Tour home├"
 e2e_send F9
-e2e_wait_title "<< File List >>"
+e2e_wait_title "┤<< File List >>├"
 glass_row=$(e2e_screen | grep -nF "   Glass" | cut -d: -f1)
 tour_row=$(e2e_screen | grep -nF "√  Tour" | cut -d: -f1)
 [ -n "$glass_row" ] && [ -n "$tour_row" ] || e2e_fail "the file list lacks a database"
@@ -54,18 +35,18 @@ tour_row=$(e2e_screen | grep -nF "√  Tour" | cut -d: -f1)
 e2e_send Enter
 e2e_wait_for "'Glass' has no home page."
 e2e_send Enter
-e2e_wait_title "<< File List >>"
+e2e_wait_title "┤<< File List >>├"
 e2e_wait_for "√  Tour"
 e2e_send Escape
-e2e_wait_title "Tour home"
-e2e_wait_short_name "Long tour"
+e2e_wait_title "┤Tour home├"
+e2e_wait_short_name "Long tour" "Help +"
 
 # Met by a lookup: Glass has the topic but no home page, so it is not
 # opened; the tour's not-found page shows and F2 goes home in the tour.
 e2e_topic_search tea
-e2e_wait_title "Not here"
+e2e_wait_title "┤Not here├"
 e2e_send F2
-e2e_wait_title "Tour home"
+e2e_wait_title "┤Tour home├"
 e2e_send F10
 e2e_wait_exit 0
 
@@ -74,13 +55,13 @@ e2e_wait_exit 0
 E2E_ENV="MIRVOPATH=$work/two MIRVOINIT=$work/ MIRVO_DATA_DIR=$work/none/"
 e2e_tmux kill-session -t e2e >/dev/null 2>&1
 e2e_start mirvo /M=tour
-e2e_wait_title "Tour home"
+e2e_wait_title "┤Tour home├"
 e2e_send Enter
-e2e_wait_title "Pond lacks it"
-e2e_wait_short_name "Pond"
+e2e_wait_title "┤Pond lacks it├"
+e2e_wait_short_name "Pond" "Help +"
 e2e_screen | tail -n 1 | grep -qF "Ducks" || e2e_fail "the button bar is not the pond's"
 e2e_send F2
-e2e_wait_title "Pond home"
+e2e_wait_title "┤Pond home├"
 e2e_send F10
 e2e_wait_exit 0
 e2e_pass

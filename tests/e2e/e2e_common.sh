@@ -161,6 +161,16 @@ e2e_wait_title() {
   done
 }
 
+# e2e_wait_short_name NAME [BEFORE]: the database's short name ends the menu
+# bar, after BEFORE (an extended pattern; "Help +" for the name alone).
+e2e_wait_short_name() {
+  local deadline=$((SECONDS + E2E_DEADLINE))
+  while ! e2e_screen | sed -n 1p | grep -qE -- "${2:-}│ $1 *\$"; do
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the menu bar does not name $1${2:+ alone}"
+    sleep 0.05
+  done
+}
+
 # e2e_wait_other_title TITLE: waits until the viewer shows a page other
 # than TITLE, and prints its title.
 e2e_wait_other_title() {

@@ -8,26 +8,18 @@
 E2E_COLUMNS=80
 E2E_ROWS=25
 
-e2e_wait_title() {
-  local deadline=$((SECONDS + E2E_DEADLINE))
-  while ! e2e_screen | sed -n 2p | grep -qF -- "┤$1├"; do
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the title border does not read $1"
-    sleep 0.05
-  done
-}
-
 
 # found_on TITLE: the search stopped on TITLE with "index" marked, a ◄
 # after it (none of the hits is followed by a link).
 found_on() {
-  e2e_wait_title "$1"
+  e2e_wait_title "┤$1├"
   e2e_wait_for "index◄"
 }
 
 e2e_start mirvo /M=tour
 e2e_wait_for "Press any key to continue..."
 e2e_send Space
-e2e_wait_title "Contents"
+e2e_wait_title "┤Contents├"
 
 e2e_send F4
 e2e_wait_for "┤Find Text├"
@@ -42,14 +34,14 @@ done
 e2e_send S-F4
 e2e_wait_for "Text not found."
 e2e_send Space
-e2e_wait_title "Not found"
+e2e_wait_title "┤Not found├"
 e2e_screen | grep -qF "Text not found." && e2e_fail "the box did not close"
 
 # Find Again is disabled now: Shift+F4 does not search.
 e2e_send S-F4
 sleep 0.3
 e2e_screen | grep -qF "Searching for..." && e2e_fail "Find Again searched after a failed search"
-e2e_wait_title "Not found"
+e2e_wait_title "┤Not found├"
 e2e_send F10
 e2e_wait_exit 0
 e2e_pass

@@ -8,30 +8,12 @@
 E2E_COLUMNS=80
 E2E_ROWS=25
 
-# e2e_wait_title TEXT: waits for TEXT in the window's title border.
-e2e_wait_title() {
-  local deadline=$((SECONDS + E2E_DEADLINE))
-  while ! e2e_screen | sed -n 2p | grep -qF -- "┤$1├"; do
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the title border does not read $1"
-    sleep 0.05
-  done
-}
-
-# e2e_wait_short_name NAME: the database's short name on the menu bar.
-e2e_wait_short_name() {
-  local deadline=$((SECONDS + E2E_DEADLINE))
-  while ! e2e_screen | sed -n 1p | grep -qE -- "│ $1 *\$"; do
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the menu bar does not name $1"
-    sleep 0.05
-  done
-}
-
 # lookup_starts KEYWORD TITLE SHORT-NAME: mirvo /M=tour KEYWORD opens at
 # the page TITLE of the database SHORT-NAME, without the title page.
 lookup_starts() {
   e2e_tmux kill-session -t e2e >/dev/null 2>&1
   e2e_start mirvo /M=tour "$1"
-  e2e_wait_title "$2"
+  e2e_wait_title "┤$2├"
   e2e_wait_short_name "$3"
   e2e_screen | grep -qF "Press any key to continue..." && e2e_fail "$1: the title page showed"
 }
@@ -41,12 +23,12 @@ lookup_starts() {
 lookup_starts "\"links in\"" "Links in columns" "Tour"
 # Esc returns to the index, with the found link under the link cursor.
 e2e_send Escape
-e2e_wait_title "Topics"
+e2e_wait_title "┤Topics├"
 e2e_tmux capture-pane -p -e -t e2e | grep -qP "\x1b\[[0-9;]*47m ?Links in columns" ||
   e2e_fail "the link cursor is not on the found topic"
 e2e_send Escape
 sleep 0.1
-e2e_wait_title "Contents"
+e2e_wait_title "┤Contents├"
 e2e_send F10
 e2e_wait_exit 0
 
@@ -65,16 +47,16 @@ e2e_wait_exit 0
 # the tour has, from which Esc comes back to the guide's home page.
 e2e_tmux kill-session -t e2e >/dev/null 2>&1
 e2e_start mirvo /M=help
-e2e_wait_title "Using the Mirvo viewer"
+e2e_wait_title "┤Using the Mirvo viewer├"
 e2e_topic_search pict
-e2e_wait_title "Picture pages"
+e2e_wait_title "┤Picture pages├"
 e2e_wait_short_name "Guide"
 e2e_topic_search "links in c"
-e2e_wait_title "Links in columns"
+e2e_wait_title "┤Links in columns├"
 e2e_wait_short_name "Tour"
 e2e_send Escape
 sleep 0.1
-e2e_wait_title "Using the Mirvo viewer"
+e2e_wait_title "┤Using the Mirvo viewer├"
 e2e_wait_short_name "Guide"
 e2e_send F10
 e2e_wait_exit 0
